@@ -1,0 +1,236 @@
+#include "answer.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "out.h"
+#include "report.h"
+
+namespace {
+
+bool is_space(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The length of the run of digits at s[i..n).
+std::size_t digits(const char* s, std::size_t i, std::size_t n)
+{
+    std::size_t k = i;
+    while (k < n && is_digit(s[k]))
+        ++k;
+    return k - i;
+}
+
+// The exponent of a well-formed real: 0 when it has none, saturated far
+// beyond any float's.
+long long exponent_of(const char* s, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n && s[i] != 'e' && s[i] != 'E')
+        ++i;
+    if (i == n)
+        return 0;
+    ++i;
+    const bool neg = s[i] == '-';
+    if (s[i] == '+' || s[i] == '-')
+        ++i;
+    long long e = 0;
+    for (; i < n; ++i)
+        if (e < 1000000000)
+            e = e * 10 + (s[i] - '0');
+    return neg ? -e : e;
+}
+
+// Whether a well-formed nonzero real is at least 1 in magnitude: whether
+// the power of ten of its first nonzero digit is 0 or more.
+bool at_least_one(const char* s, std::size_t n)
+{
+    std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    const std::size_t int_len = digits(s, i, n);
+    long long first = 0;
+    bool seen = false;
+    for (std::size_t k = 0; k < int_len && !seen; ++k)
+        if (s[i + k] != '0') {
+            first = static_cast<long long>(int_len - 1 - k);
+            seen = true;
+        }
+    i += int_len;
+    if (!seen && i < n && s[i] == '.') {
+        ++i;
+        const std::size_t frac_len = digits(s, i, n);
+        for (std::size_t k = 0; k < frac_len && !seen; ++k)
+            if (s[i + k] != '0') {
+                first = -static_cast<long long>(k + 1);
+                seen = true;
+            }
+    }
+    return first + exponent_of(s, n) >= 0;
+}
+
+// Whether s[0..n) is a decimal real: [+-] (d+ [. d*] | . d+) [(e|E) [+-] d+].
+bool well_formed(const char* s, std::size_t n)
+{
+    std::size_t i = 0;
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    std::size_t mant = digits(s, i, n);
+    i += mant;
+    if (i < n && s[i] == '.') {
+        ++i;
+        const std::size_t frac = digits(s, i, n);
+        i += frac;
+        mant += frac;
+    }
+    if (mant == 0)
+        return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        const std::size_t ex = digits(s, i, n);
+        if (ex == 0)
+            return false;
+        i += ex;
+    }
+    return i == n;
+}
+
+// Writes tok to standard error in double quotes, bytes that are not
+// printable ASCII as \xHH.
+void quote(const char* tok)
+{
+    std::fputc('"', stderr);
+    for (const char* p = tok; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+            std::fputc(c, stderr);
+        else
+            std::fprintf(stderr, "\\x%02X", c);
+    }
+    std::fputc('"', stderr);
+}
+
+// Reads a token for the question what; false, reported, when there is none.
+bool ask(const char* what, char* tok, std::size_t* len)
+{
+    if (!out_flush_stdout())
+        return false;
+    switch (read_token(stdin, tok, len)) {
+    case tok_ok:
+        return true;
+    case tok_end:
+        report("%s: the input ended before this answer", what);
+        return false;
+    case tok_long:
+        std::fprintf(stderr, "%s: %s: ", program, what);
+        quote(tok);
+        std::fprintf(stderr, "... is longer than %d characters\n", static_cast<int>(max_token));
+        return false;
+    case tok_error:
+        break;
+    }
+    report("standard input: %s", std::strerror(errno));
+    return false;
+}
+
+void refuse(const char* what, const char* tok, const char* why)
+{
+    std::fprintf(stderr, "%s: %s: ", program, what);
+    quote(tok);
+    std::fprintf(stderr, " %s\n", why);
+}
+
+}  // namespace
+
+tok_result read_token(std::FILE* in, char* buf, std::size_t* len)
+{
+    int c = std::fgetc(in);
+    while (c != EOF && is_space(c))
+        c = std::fgetc(in);
+    std::size_t n = 0;
+    bool cut = false;
+    for (; c != EOF && !is_space(c); c = std::fgetc(in)) {
+        if (n < max_token)
+            buf[n++] = static_cast<char>(c);
+        else
+            cut = true;
+    }
+    buf[n] = '\0';
+    *len = n;
+    if (c == EOF && std::ferror(in))
+        return tok_error;
+    if (cut)
+        return tok_long;
+    return n == 0 ? tok_end : tok_ok;
+}
+
+bool parse_real(const char* s, std::size_t n, float* v)
+{
+    if (!well_formed(s, n))
+        return false;
+    // from_chars takes no plus sign.
+    const char* first = s[0] == '+' ? s + 1 : s;
+    float x = 0.0f;
+    const auto r = std::from_chars(first, s + n, x, std::chars_format::general);
+    if (r.ptr != s + n)
+        return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        if (at_least_one(s, n))
+            return false;
+        x = s[0] == '-' ? -0.0f : 0.0f;
+    } else if (r.ec != std::errc()) {
+        return false;
+    }
+    *v = x;
+    return true;
+}
+
+bool parse_int(const char* s, std::size_t n, int16_t* v)
+{
+    std::size_t i = (n > 0 && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
+    if (i == n || digits(s, i, n) != n - i)
+        return false;
+    long value = 0;
+    for (; i < n; ++i) {
+        value = value * 10 + (s[i] - '0');
+        if (value > 32768)
+            return false;
+    }
+    if (s[0] == '-')
+        value = -value;
+    if (value > 32767)
+        return false;
+    *v = static_cast<int16_t>(value);
+    return true;
+}
+
+bool ask_real(const char* what, float* v, char* tok)
+{
+    std::size_t len = 0;
+    if (!ask(what, tok, &len))
+        return false;
+    if (!parse_real(tok, len, v)) {
+        refuse(what, tok, "is not a decimal number within the range of a float");
+        return false;
+    }
+    return true;
+}
+
+bool ask_int(const char* what, int16_t* v, char* tok)
+{
+    std::size_t len = 0;
+    if (!ask(what, tok, &len))
+        return false;
+    if (!parse_int(tok, len, v)) {
+        refuse(what, tok, "is not a whole number from -32768 to 32767");
+        return false;
+    }
+    return true;
+}

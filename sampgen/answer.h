@@ -1,0 +1,35 @@
+// Answers typed at standard input: each is the next white-space-separated
+// token, a real like "%f" (held as a float) or an integer like "%d" (held
+// as a 16-bit integer).  A token that is not wholly such a number is refused
+// rather than read in part.
+#ifndef SAMPGEN_ANSWER_H
+#define SAMPGEN_ANSWER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+constexpr std::size_t max_token = 256;
+
+enum tok_result { tok_ok, tok_end, tok_long, tok_error };
+
+// Reads the next token of in into buf (room for max_token chars plus a NUL).
+// tok_long: the token is longer than max_token; buf holds its start and the
+// rest of it has been read.  tok_error: reading failed (errno says why).
+tok_result read_token(std::FILE* in, char* buf, std::size_t* len);
+
+// A decimal real: optional sign, digits with an optional point and fraction
+// (at least one digit), optional exponent.  Rounded to the nearest float;
+// refused when that is not finite.  A value too small for a float is 0.
+bool parse_real(const char* s, std::size_t n, float* v);
+
+// Decimal digits with an optional sign, from -32768 to 32767.
+bool parse_int(const char* s, std::size_t n, int16_t* v);
+
+// Read the answer to the question named what from standard input, after
+// flushing the prompt.  On refusal they report "sampgen: what: ..." on
+// standard error and return false.  The token read is left in tok.
+bool ask_real(const char* what, float* v, char* tok);
+bool ask_int(const char* what, int16_t* v, char* tok);
+
+#endif

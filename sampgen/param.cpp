@@ -1,0 +1,66 @@
+#include "param.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+int put(char* buf, int n, const char* s)
+{
+    const auto len = static_cast<int>(std::strlen(s));
+    std::memcpy(buf + n, s, static_cast<std::size_t>(len));
+    return n + len;
+}
+
+int put_int(char* buf, int n, int v)
+{
+    return static_cast<int>(std::to_chars(buf + n, buf + max_param_line, v).ptr - buf);
+}
+
+int put_real(char* buf, int n, float v, int width)
+{
+    return n + fmt_real(buf + n, v, width);
+}
+
+}  // namespace
+
+int fmt_real(char* buf, float v, int width)
+{
+    char digits[48];  // the largest float has 39 digits
+    const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 0);
+    const auto len = static_cast<int>(r.ptr - digits);
+    const int pad = width > len ? width - len : 0;
+    std::memset(buf, ' ', static_cast<std::size_t>(pad));
+    std::memcpy(buf + pad, digits, static_cast<std::size_t>(len));
+    return pad + len;
+}
+
+int log_fsmp(char* buf, float fsmp)
+{
+    int n = put(buf, 0, "Sampling Frequency = ");
+    n = put_real(buf, n, fsmp, 6);
+    return put(buf, n, " Hertz\r\n");
+}
+
+int log_wave(char* buf, int i, float fwv)
+{
+    int n = put(buf, 0, "Frequency of Wave ");
+    n = put_int(buf, n, i);
+    n = put(buf, n, " = ");
+    n = put_real(buf, n, fwv, 6);
+    return put(buf, n, " Hertz\r\n");
+}
+
+int log_nsmp(char* buf, float nsmp)
+{
+    int n = put(buf, 0, "Number of samples = ");
+    n = put_real(buf, n, nsmp, 4);
+    return put(buf, n, "\r\n");
+}
+
+int log_guard(char* buf, int16_t exp)
+{
+    int n = put(buf, 0, "Guard bits = ");
+    n = put_int(buf, n, exp);
+    return put(buf, n, "\r\n");
+}

@@ -1,0 +1,61 @@
+// The composite-cosine sample loop: the sum of up to ten cosines of equal
+// amplitude, scaled to the 16-bit full scale over the wave count and the
+// guard-bit factor, clamped at the top and truncated toward zero.
+#ifndef SAMPGEN_SYNTH_H
+#define SAMPGEN_SYNTH_H
+
+#include <cstdint>
+
+#include "ext.h"
+
+constexpr int max_waves = 10;
+constexpr int max_guard = 16;  // from 16 guard bits on every sample is 0
+
+// The time base.  t_max is the time of the last requested sample and t_smp
+// the sampling period, both stored as floats; the loop goes on while
+// t_max + t_smp, not rounded to float, exceeds the accumulated time t.
+float smp_t_max(float nsmp, float fsmp);
+float smp_period(float fsmp);
+bool smp_more(float t_max, float t_smp, float t);
+float smp_step(float t, float t_smp);
+
+// Phase per second of a wave of frequency fwv: fwv x 6.28318, the first
+// product of its phase, which does not change from sample to sample.
+long double smp_rate(float fwv);
+
+// The sample word at time t of the j waves whose rates are rate[0..j-1],
+// for the divisor d = j x div_mod.  With no waves it is 0.
+int16_t smp_word(int16_t j, const long double rate[], float t, long double d);
+
+enum smp_plan {
+    smp_ends,     // the loop ends after *count samples
+    smp_endless,  // the time stops advancing before the loop test fails
+    smp_phase,    // the phase of wave *wave is not a finite float
+};
+
+// What the loop would do with these answers, found without computing a
+// sample: whether it ends and after how many samples, and whether every
+// phase stays finite up to the last sample.
+smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp,
+                   std::uint64_t* count, int* wave);
+
+// Runs the loop, handing each sample word in time order to emit, which
+// returns false to stop it.  The answers must have passed smp_check, j must
+// not exceed max_waves, and div_mod must be 2 to the guard bits (at most
+// max_guard of them).
+template <class F>
+void smp_loop(float fsmp, int16_t j, const float fwv[], float nsmp,
+              std::int32_t div_mod, F&& emit)
+{
+    long double rate[max_waves] = {};
+    for (int i = 0; i < j; ++i)
+        rate[i] = smp_rate(fwv[i]);
+    const long double d = static_cast<long double>(j) * div_mod;
+    const float t_max = smp_t_max(nsmp, fsmp);
+    const float t_smp = smp_period(fsmp);
+    for (float t = 0.0f; smp_more(t_max, t_smp, t); t = smp_step(t, t_smp))
+        if (!emit(smp_word(j, rate, t, d)))
+            return;
+}
+
+#endif
