@@ -33,7 +33,7 @@ int finish(std::FILE* fp, std::FILE* fq, bool ok)
 {
     ok = out_close(fq, par_name) && ok;
     ok = out_close(fp, smp_name) && ok;
-    ok = out_flush_stdout() && ok;
+    ok = ok && out_flush_stdout();  // a console failure is reported once
     return ok ? 0 : 1;
 }
 

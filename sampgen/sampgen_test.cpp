@@ -1,0 +1,308 @@
+// The built program, run in a fresh folder with its answers on standard
+// input; files and console text compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string banner =
+    "Digital Waveform Sampler And Data Generator\n\n"
+    "Generates A Composite Waveform From Up To\n"
+    "Ten Cosine Waves Of Equal Amplitude\n\n"
+    "Data File input.dat Contains 16-Bit Samples\n"
+    "Data File param.dat Contains signal paramemters\n";
+const std::string ask_fsmp = "Please enter the sampling frequency\nAssume All Frequencies Are In Hertz\n";
+const std::string ask_j = "Please enter the number of waves to be sampled\nMaximum Number Of Waves Is 10\n";
+const std::string ask_nsmp = "Please enter the number of samples\n";
+const std::string ask_exp = "Please enter the number of guard bits\n";
+const std::string ask_bin = "Output data file in hex or binary? (0 for binary, 1 for hex)\n";
+
+std::string ask_wave(int i)
+{
+    return "Please enter the frequency for wave " + std::to_string(i) + "\n";
+}
+
+std::string read_file(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class SampgenRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string templ = (fs::temp_directory_path() / "sampgen-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        base = templ;
+        dir = base / "run";
+        fs::create_directory(dir);
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    // Runs the program in dir with input on standard input.
+    void run(const std::string& input)
+    {
+        write_file(base / "in", input);
+        const std::string cmd = "cd '" + dir.string() + "' && '" SAMPGEN_EXE "' < '" +
+                                (base / "in").string() + "' > '" + (base / "out").string() +
+                                "' 2> '" + (base / "err").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        status = WEXITSTATUS(rc);
+        out = read_file(base / "out");
+        err = read_file(base / "err");
+    }
+    std::string file(const char* name) const { return read_file(dir / name); }
+    bool exists(const char* name) const { return fs::exists(dir / name); }
+
+    fs::path base, dir;
+    int status = -1;
+    std::string out, err;
+};
+
+const std::string typical_param =
+    "Sampling Frequency =   8000 Hertz\r\n"
+    "Frequency of Wave 1 =   1000 Hertz\r\n"
+    "Number of samples =    8\r\n"
+    "Guard bits = 0\r\n";
+
+TEST_F(SampgenRun, TypicalRunWritesBothFilesAndTheWholeDialogue)
+{
+    run("8000\n1\n1000\n8\n0\n1\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, banner + ask_fsmp + ask_j + ask_wave(1) + ask_nsmp + ask_exp + ask_bin);
+    EXPECT_EQ(file("param.dat"), typical_param);
+    EXPECT_EQ(file("input.dat"), "7FFF\r\n5A82\r\n0000\r\nA57E\r\n8000\r\nA57E\r\n0000\r\n5A82\r\n");
+}
+
+TEST_F(SampgenRun, AnswersOnOneLineGiveTheSameRun)
+{
+    run("8000 1 1000 8 0 1");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, banner + ask_fsmp + ask_j + ask_wave(1) + ask_nsmp + ask_exp + ask_bin);
+    EXPECT_EQ(file("param.dat"), typical_param);
+    EXPECT_EQ(file("input.dat").size(), 8u * 6u);
+}
+
+TEST_F(SampgenRun, BinaryLinesOfTwoWavesWithAGuardBit)
+{
+    run("8000 2 1000 2000 8 1 0\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, banner + ask_fsmp + ask_j + ask_wave(1) + ask_wave(2) + ask_nsmp + ask_exp +
+                       ask_bin);
+    EXPECT_EQ(file("input.dat"),
+              "0100000000000000\r\n0001011010100000\r\n1110000000000001\r\n1110100101100000\r\n"
+              "0000000000000000\r\n1110100101100000\r\n1110000000000000\r\n0001011010100000\r\n");
+}
+
+TEST_F(SampgenRun, ParameterLogKeepsWhatWasAnswered)
+{
+    // Three waves, a fractional sample count and negative guard bits.
+    run("8000 3 1000 2000 3000 1024.6 -2 1");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("param.dat"),
+              "Sampling Frequency =   8000 Hertz\r\n"
+              "Frequency of Wave 1 =   1000 Hertz\r\n"
+              "Frequency of Wave 2 =   2000 Hertz\r\n"
+              "Frequency of Wave 3 =   3000 Hertz\r\n"
+              "Number of samples = 1025\r\n"
+              "Guard bits = -2\r\n");
+    const std::string neg = file("input.dat");
+    run("8000 3 1000 2000 3000 1024.6 0 1");
+    EXPECT_EQ(file("input.dat"), neg);
+    EXPECT_EQ(neg.substr(0, 6), "7FFF\r\n");
+}
+
+TEST_F(SampgenRun, TimeBaseDecidesTheSampleCount)
+{
+    struct row {
+        const char* answers;
+        std::size_t lines;
+    };
+    const row rows[] = {
+        {"8000 1 440 256 0 1", 256},    {"8000 1 440 1024 0 1", 1025},
+        {"10000 1 440 1000 0 1", 1000}, {"44100 1 440 1024 0 1", 1024},
+        {"48000 1 440 2048 0 1", 2049}, {"48000 1 440 2048 0 0", 2049},
+        {"8000 1 440 0 0 1", 0},
+    };
+    for (const row& r : rows) {
+        run(r.answers);
+        EXPECT_EQ(status, 0) << r.answers;
+        const std::size_t width = r.answers[std::strlen(r.answers) - 1] == '1' ? 6 : 18;
+        EXPECT_EQ(file("input.dat").size(), r.lines * width) << r.answers;
+    }
+}
+
+TEST_F(SampgenRun, NoWavesGiveZeroSamplesWithoutFrequencyPrompts)
+{
+    for (const char* answers : {"8000 0 4 0 1", "8000 -3 4 0 1"}) {
+        run(answers);
+        EXPECT_EQ(status, 0) << answers;
+        EXPECT_EQ(out, banner + ask_fsmp + ask_j + ask_nsmp + ask_exp + ask_bin);
+        EXPECT_EQ(file("param.dat"),
+                  "Sampling Frequency =   8000 Hertz\r\nNumber of samples =    4\r\nGuard bits = 0\r\n");
+        EXPECT_EQ(file("input.dat"), "0000\r\n0000\r\n0000\r\n0000\r\n");
+    }
+}
+
+TEST_F(SampgenRun, FifteenGuardBitsDoNotInvertTheSignal)
+{
+    run("2000 1 1000 2 15 1");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("input.dat"), "0001\r\nFFFF\r\n");
+    run("2000 1 1000 2 40 1");
+    EXPECT_EQ(file("input.dat"), "0000\r\n0000\r\n");
+    EXPECT_EQ(file("param.dat").substr(file("param.dat").rfind("Guard")), "Guard bits = 40\r\n");
+}
+
+// A refused answer ends the run with status 1 and a message naming the
+// question; the files keep what had been written.
+TEST_F(SampgenRun, RefusedAnswersEndTheRun)
+{
+    const std::string fsmp_line = "Sampling Frequency =   8000 Hertz\r\n";
+    struct row {
+        const char* answers;
+        const char* message;
+        std::string param;
+    };
+    const row rows[] = {
+        {"", "sampgen: sampling frequency: the input ended before this answer\n", ""},
+        {"abc", "sampgen: sampling frequency: \"abc\" is not a decimal number within the range of a float\n", ""},
+        {"8000Hz", "sampgen: sampling frequency: \"8000Hz\" is not", ""},
+        {"1e999", "sampgen: sampling frequency: \"1e999\" is not", ""},
+        {"inf", "sampgen: sampling frequency: \"inf\" is not", ""},
+        {"0x10", "sampgen: sampling frequency: \"0x10\" is not", ""},
+        {"0", "sampgen: sampling frequency: 0 is not greater than 0\n", ""},
+        {"-8000", "sampgen: sampling frequency: -8000 is not greater than 0\n", ""},
+        {"8000 2.5", "sampgen: number of waves: \"2.5\" is not a whole number from -32768 to 32767\n",
+         fsmp_line},
+        {"8000 70000", "sampgen: number of waves: \"70000\" is not a whole", fsmp_line},
+        {"8000 11", "sampgen: number of waves: 11 is more than 10\n", fsmp_line},
+        {"8000 2 1000", "sampgen: frequency for wave 2: the input ended before this answer\n",
+         fsmp_line + "Frequency of Wave 1 =   1000 Hertz\r\n"},
+        {"8000 1 1000 8 x", "sampgen: number of guard bits: \"x\" is not a whole",
+         fsmp_line + "Frequency of Wave 1 =   1000 Hertz\r\nNumber of samples =    8\r\n"},
+        {"8000 1 1000 8 0 hex", "sampgen: output format: \"hex\" is not a whole", typical_param},
+    };
+    for (const row& r : rows) {
+        run(r.answers);
+        EXPECT_EQ(status, 1) << r.answers;
+        EXPECT_EQ(err.substr(0, std::strlen(r.message)), r.message) << r.answers;
+        EXPECT_EQ(file("param.dat"), r.param) << r.answers;
+        EXPECT_EQ(file("input.dat"), "") << r.answers;
+    }
+}
+
+TEST_F(SampgenRun, TooManyWavesAreRefusedBeforeAnyFrequencyPrompt)
+{
+    run("8000 11 1 2 3 4 5 6 7 8 9 10 11 8 0 1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, banner + ask_fsmp + ask_j);
+}
+
+TEST_F(SampgenRun, UnreachableSampleCountsAndRunawayPhasesWriteNoSample)
+{
+    struct row {
+        const char* answers;
+        const char* message;
+    };
+    const row rows[] = {
+        {"8000 1 1000 1e30 0 1", "sampgen: number of samples: 1e+30 samples at 8000 Hz cannot be reached"},
+        {"8000 2 1000 3e38 10000 0 1", "sampgen: frequency for wave 2: the phase of 3e+38 Hz"},
+    };
+    for (const row& r : rows) {
+        run(r.answers);
+        EXPECT_EQ(status, 1) << r.answers;
+        EXPECT_EQ(err.substr(0, std::strlen(r.message)), r.message) << r.answers;
+        EXPECT_EQ(file("input.dat"), "") << r.answers;
+        EXPECT_NE(file("param.dat").find("Guard bits = 0\r\n"), std::string::npos) << r.answers;
+    }
+}
+
+TEST_F(SampgenRun, OtherEncodingsWriteTheLogButNoSample)
+{
+    for (const char* bin : {"2", "-1"}) {
+        run(std::string("8000 1 1000 8 0 ") + bin);
+        EXPECT_EQ(status, 1) << bin;
+        EXPECT_EQ(err, std::string("sampgen: warning: output format ") + bin +
+                           " is neither 0 (binary) nor 1 (hex); no samples were written to input.dat\n");
+        EXPECT_EQ(file("param.dat"), typical_param);
+        EXPECT_EQ(file("input.dat"), "");
+    }
+}
+
+TEST_F(SampgenRun, ReplacesOldFiles)
+{
+    write_file(dir / "input.dat", std::string(100, 'x'));
+    write_file(dir / "param.dat", std::string(100, 'y'));
+    run("8000 1 1000 8 0 1");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("param.dat"), typical_param);
+    EXPECT_EQ(file("input.dat").size(), 48u);
+}
+
+TEST_F(SampgenRun, FilesThatCannotBeCreatedAreReported)
+{
+    fs::create_directory(dir / "input.dat");
+    run("8000 1 1000 8 0 1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "sampgen: input.dat: Is a directory\n");
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(exists("param.dat"));
+    fs::remove(dir / "input.dat");
+
+    fs::create_directory(dir / "param.dat");
+    run("8000 1 1000 8 0 1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "sampgen: param.dat: Is a directory\n");
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(SampgenRun, FailedWritesAreReported)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", dir / "input.dat");
+    run("8000 1 1000 8 0 1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "sampgen: input.dat: No space left on device\n");
+    EXPECT_EQ(file("param.dat"), typical_param);
+    fs::remove(dir / "input.dat");
+    fs::remove(dir / "param.dat");
+
+    fs::create_symlink("/dev/full", dir / "param.dat");
+    run("8000 1 1000 8 0 1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "sampgen: param.dat: No space left on device\n");
+}
+
+TEST_F(SampgenRun, FailedConsoleOutputIsReported)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    write_file(base / "in", "8000 1 1000 8 0 1");
+    const std::string cmd = "cd '" + dir.string() + "' && '" SAMPGEN_EXE "' < '" +
+                            (base / "in").string() + "' > /dev/full 2> '" + (base / "err").string() + "'";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 1);
+    EXPECT_EQ(read_file(base / "err"), "sampgen: standard output: No space left on device\n");
+}
+
+}  // namespace
