@@ -1,0 +1,28 @@
+// Answers typed at standard input: each is the next white-space-separated
+// token, an integer like "%d", held as a 16-bit integer.  A token that is
+// not wholly such a number is refused rather than read in part.
+#ifndef COEFGEN_ANSWER_H
+#define COEFGEN_ANSWER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+constexpr std::size_t max_token = 256;
+
+enum tok_result { tok_ok, tok_end, tok_long, tok_error };
+
+// Reads the next token of in into buf (room for max_token chars plus a NUL).
+// tok_long: the token is longer than max_token; buf holds its start and the
+// rest of it has been read.  tok_error: reading failed (errno says why).
+tok_result read_token(std::FILE* in, char* buf, std::size_t* len);
+
+// Decimal digits with an optional sign, from -32768 to 32767.
+bool parse_int(const char* s, std::size_t n, int16_t* v);
+
+// Reads the answer to the question named what from standard input, after
+// flushing the prompt.  On refusal it reports "coefgen: what: ..." on
+// standard error and returns false.
+bool ask_int(const char* what, int16_t* v);
+
+#endif

@@ -1,0 +1,232 @@
+// The built program, run in a fresh folder with its answers on standard
+// input; files and console text compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string head =
+    "Quarvel Twiddle Generator for FFT's\t Version 1.00\n"
+    "Built only from this project's own code and the C++ standard library, each under its licence.\n"
+    "\n"
+    "Enter number of FFT points\n"
+    "\nEnter twiddle factor format option\n"
+    "1.  Real and Imaginary twiddles in seperate files (as in RAD 2)\n"
+    "2.  Real and Imaginary twiddles interlaced in same file (as in RAD 4)\n";
+const std::string done1 = "\nReal Twiddles in file twid_real.dat\nImaginary Twiddles in file twid_imag.dat\n";
+const std::string done2 = "\nTwiddles in file twids.dat\n";
+
+std::string read_file(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// Lines with CR LF ends.
+std::string lines(const std::vector<const char*>& words)
+{
+    std::string s;
+    for (const char* w : words)
+        s += std::string(w) + "\r\n";
+    return s;
+}
+
+class CoefgenRun : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string templ = (fs::temp_directory_path() / "coefgen-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        base = templ;
+        dir = base / "run";
+        fs::create_directory(dir);
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    // Runs the program in dir with input on standard input.
+    void run(const std::string& input)
+    {
+        write_file(base / "in", input);
+        const std::string cmd = "cd '" + dir.string() + "' && '" COEFGEN_EXE "' < '" +
+                                (base / "in").string() + "' > '" + (base / "out").string() +
+                                "' 2> '" + (base / "err").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        status = WEXITSTATUS(rc);
+        out = read_file(base / "out");
+        err = read_file(base / "err");
+    }
+    std::string file(const char* name) const { return read_file(dir / name); }
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path base, dir;
+    int status = -1;
+    std::string out, err;
+};
+
+using names = std::vector<std::string>;
+
+TEST_F(CoefgenRun, SeparateFilesOfEightPoints)
+{
+    run("8\n1\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, head + done1);
+    EXPECT_EQ(files(), (names{"twid_imag.dat", "twid_real.dat"}));
+    EXPECT_EQ(file("twid_real.dat"), lines({"7FFF00", "5A8200", "000000", "A57E00"}));
+    EXPECT_EQ(file("twid_imag.dat"), lines({"000000", "A57E00", "800100", "A57E00"}));
+}
+
+TEST_F(CoefgenRun, InterlacedFileOfEightPoints)
+{
+    run("8 2");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, head + done2);
+    EXPECT_EQ(files(), (names{"twids.dat"}));
+    EXPECT_EQ(file("twids.dat"),
+              lines({"7FFF00", "000000", "5A8200", "A57E00", "000000", "800100", "A57E00", "A57E00"}));
+}
+
+TEST_F(CoefgenRun, FivePointsHaveTwoEntries)
+{
+    run("5 1");
+    EXPECT_EQ(file("twid_real.dat"), lines({"7FFF00", "278E00"}));
+    EXPECT_EQ(file("twid_imag.dat"), lines({"000000", "864500"}));
+}
+
+TEST_F(CoefgenRun, TableOf1024Points)
+{
+    run("1024 1");
+    EXPECT_EQ(status, 0);
+    const std::string re = file("twid_real.dat");
+    const std::string im = file("twid_imag.dat");
+    ASSERT_EQ(re.size(), 512u * 8u);
+    ASSERT_EQ(im.size(), 512u * 8u);
+    auto entry = [](const std::string& s, std::size_t k) { return s.substr(k * 8, 8); };
+    EXPECT_EQ(entry(re, 1), "7FFE00\r\n");
+    EXPECT_EQ(entry(im, 1), "FF3700\r\n");
+    EXPECT_EQ(entry(re, 256), "000000\r\n");
+    EXPECT_EQ(entry(im, 256), "800100\r\n");
+    EXPECT_EQ(entry(re, 511), "800200\r\n");
+    EXPECT_EQ(entry(im, 511), "FF3700\r\n");
+    // The interlaced file holds the same words, real and imaginary in turn.
+    run("1024 2");
+    const std::string both = file("twids.dat");
+    ASSERT_EQ(both.size(), 1024u * 8u);
+    for (std::size_t k = 0; k < 512; ++k) {
+        ASSERT_EQ(entry(both, 2 * k), entry(re, k)) << k;
+        ASSERT_EQ(entry(both, 2 * k + 1), entry(im, k)) << k;
+    }
+}
+
+TEST_F(CoefgenRun, SmallAndNegativePointCountsGiveTheAngleZeroEntry)
+{
+    for (const char* npts : {"3", "2", "1", "0", "-1", "-8", "-32768"}) {
+        run(std::string(npts) + " 1");
+        EXPECT_EQ(status, 0) << npts;
+        EXPECT_EQ(file("twid_real.dat"), lines({"7FFF00"})) << npts;
+        EXPECT_EQ(file("twid_imag.dat"), lines({"000000"})) << npts;
+        run(std::string(npts) + " 2");
+        EXPECT_EQ(file("twids.dat"), lines({"7FFF00", "000000"})) << npts;
+    }
+}
+
+TEST_F(CoefgenRun, LargestPointCount)
+{
+    run("32767 2");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("twids.dat").size(), 2u * 16383u * 8u);
+}
+
+TEST_F(CoefgenRun, InvalidOptionCreatesAndChangesNoFile)
+{
+    write_file(dir / "twids.dat", "old bytes\n");
+    for (const char* opt : {"3", "0", "-1"}) {
+        run(std::string("8 ") + opt);
+        EXPECT_EQ(status, 1) << opt;
+        EXPECT_EQ(out, head + "ERROR --- invalid option specified\n") << opt;
+        EXPECT_EQ(files(), (names{"twids.dat"})) << opt;
+        EXPECT_EQ(file("twids.dat"), "old bytes\n") << opt;
+    }
+}
+
+TEST_F(CoefgenRun, RefusedAnswersCreateNoFile)
+{
+    struct row {
+        const char* answers;
+        const char* message;
+    };
+    const row rows[] = {
+        {"", "coefgen: number of FFT points: the input ended before this answer\n"},
+        {"abc 1", "coefgen: number of FFT points: \"abc\" is not a whole number from -32768 to 32767\n"},
+        {"8.5 1", "coefgen: number of FFT points: \"8.5\" is not a whole number"},
+        {"1e3 1", "coefgen: number of FFT points: \"1e3\" is not a whole number"},
+        {"0x10 1", "coefgen: number of FFT points: \"0x10\" is not a whole number"},
+        {"70000 1", "coefgen: number of FFT points: \"70000\" is not a whole number"},
+        {"8", "coefgen: twiddle factor format option: the input ended before this answer\n"},
+        {"8 one", "coefgen: twiddle factor format option: \"one\" is not a whole number"},
+    };
+    for (const row& r : rows) {
+        run(r.answers);
+        EXPECT_EQ(status, 1) << r.answers;
+        EXPECT_EQ(err.substr(0, std::strlen(r.message)), r.message) << r.answers;
+        EXPECT_TRUE(files().empty()) << r.answers;
+    }
+}
+
+TEST_F(CoefgenRun, FilesThatCannotBeCreatedOrWrittenAreReported)
+{
+    fs::create_directory(dir / "twid_imag.dat");
+    run("8 1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "coefgen: twid_imag.dat: Is a directory\n");
+    EXPECT_EQ(out, head);
+    fs::remove(dir / "twid_imag.dat");
+
+    fs::create_directory(dir / "twids.dat");
+    run("8 2");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "coefgen: twids.dat: Is a directory\n");
+    EXPECT_EQ(out, head);
+    fs::remove(dir / "twids.dat");
+
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", dir / "twids.dat");
+    run("8 2");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "coefgen: twids.dat: No space left on device\n");
+    EXPECT_EQ(out, head);
+    fs::remove(dir / "twid_real.dat");
+    fs::create_symlink("/dev/full", dir / "twid_real.dat");
+    run("8 1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "coefgen: twid_real.dat: No space left on device\n");
+    EXPECT_EQ(out, head);
+}
+
+}  // namespace

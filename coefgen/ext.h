@@ -1,0 +1,70 @@
+// Extended-precision arithmetic of the twiddle computation.
+//
+// The angle step, the angle of an entry and the scaled twiddle are each
+// evaluated with a 64-bit significand and rounded once, when stored as a
+// double.  x_mul and x_div are one such operation each: the exact result
+// rounded to a 64-bit significand, ties to even, held in a long double.
+//
+// Where long double is the x87 format the hardware does exactly that.  Where
+// it is wider (binary128) the operation is done in long double, its rounding
+// error is recovered exactly, and both are rounded to 64 bits by round_sig;
+// the error term decides the cases where the wide result sits exactly on a
+// halfway point of the 64-bit grid.
+#ifndef COEFGEN_EXT_H
+#define COEFGEN_EXT_H
+
+#include <cmath>
+#include <limits>
+
+static_assert(std::numeric_limits<long double>::is_iec559 &&
+                  std::numeric_limits<long double>::digits >= 64,
+              "long double must be an IEEE format of at least 64 bits");
+
+// s + e rounded to p significant bits, ties to even, where s is a result of
+// type T and e its exact rounding error (|e| at most half an ulp of s in T).
+template <int p, class T> T round_sig(T s, T e)
+{
+    if (s == 0 || !std::isfinite(s))
+        return s;
+    int ex = 0;
+    T m = std::frexp(s, &ex);  // s = m * 2^ex, 0.5 <= |m| < 1
+    T y = std::ldexp(m, p);    // p bits before the point, the rest after
+    T n = std::trunc(y);
+    T f = std::fabs(y - n);    // exact
+    bool away = false;
+    if (f > T(0.5))
+        away = true;
+    else if (f == T(0.5))
+        away = e == 0 ? std::fmod(n, T(2)) != 0 : (e > 0) == (s > 0);
+    if (away)
+        n += s > 0 ? 1 : -1;
+    return std::ldexp(n, ex - p);
+}
+
+// The exact product and quotient of a and b, rounded to p bits.
+template <int p, class T> T mul_sig(T a, T b)
+{
+    T s = a * b;
+    if constexpr (std::numeric_limits<T>::digits == p)
+        return s;
+    T e = std::fma(a, b, -s);
+    return std::isfinite(e) ? round_sig<p>(s, e) : s;
+}
+
+template <int p, class T> T div_sig(T a, T b)
+{
+    T q = a / b;
+    if constexpr (std::numeric_limits<T>::digits == p)
+        return q;
+    T r = std::fma(-q, b, a);  // a - q b, exact
+    return std::isfinite(r) ? round_sig<p>(q, r / b) : q;
+}
+
+inline long double x_mul(long double a, long double b) { return mul_sig<64>(a, b); }
+inline long double x_div(long double a, long double b) { return div_sig<64>(a, b); }
+
+// Sets the x87 unit to a 64-bit significand and rounding to nearest, which
+// not every C runtime leaves it at; elsewhere there is nothing to set.
+void x_init();
+
+#endif
