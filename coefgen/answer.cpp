@@ -13,10 +13,7 @@ bool is_space(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Writes tok to standard error in double quotes, bytes that are not
 // printable ASCII as \xHH.
@@ -50,7 +47,7 @@ tok_result read_token(std::FILE* in, char* buf, std::size_t* len)
     }
     buf[n] = '\0';
     *len = n;
-    if (c == EOF && std::ferror(in))
+    if (c == EOF && std::ferror(in) != 0)
         return tok_error;
     if (cut)
         return tok_long;

@@ -14,14 +14,21 @@ TEST(AnswerTest, IntegersAreDecimalDigitsWithin16Bits)
         int16_t value;
     };
     const row good[] = {
-        {"0", 0}, {"8", 8}, {"+1024", 1024}, {"-5", -5}, {"32767", 32767}, {"-32768", -32768}, {"007", 7},
+        {"0", 0},
+        {"8", 8},
+        {"+1024", 1024},
+        {"-5", -5},
+        {"32767", 32767},
+        {"-32768", -32768},
+        {"007", 7},
     };
     for (const row& r : good) {
         int16_t v = 99;
         ASSERT_TRUE(parse_int(r.text, std::strlen(r.text), &v)) << r.text;
         EXPECT_EQ(v, r.value) << r.text;
     }
-    const char* bad[] = {"", "abc", "8.5", "1e3", "0x10", "70000", "32768", "-32769", "+", "-", "8pts", "--8"};
+    const char* bad[] = {
+        "", "abc", "8.5", "1e3", "0x10", "70000", "32768", "-32769", "+", "-", "8pts", "--8"};
     for (const char* s : bad) {
         int16_t v = 99;
         EXPECT_FALSE(parse_int(s, std::strlen(s), &v)) << s;

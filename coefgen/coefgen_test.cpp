@@ -17,15 +17,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string head =
-    "Quarvel Twiddle Generator for FFT's\t Version 1.00\n"
-    "Built only from this project's own code and the C++ standard library, each under its licence.\n"
-    "\n"
-    "Enter number of FFT points\n"
-    "\nEnter twiddle factor format option\n"
-    "1.  Real and Imaginary twiddles in seperate files (as in RAD 2)\n"
-    "2.  Real and Imaginary twiddles interlaced in same file (as in RAD 4)\n";
-const std::string done1 = "\nReal Twiddles in file twid_real.dat\nImaginary Twiddles in file twid_imag.dat\n";
+const std::string head = "Quarvel Twiddle Generator for FFT's\t Version 1.00\n"
+                         "Built only from this project's own code and the C++ standard library, "
+                         "each under its licence.\n"
+                         "\n"
+                         "Enter number of FFT points\n"
+                         "\nEnter twiddle factor format option\n"
+                         "1.  Real and Imaginary twiddles in seperate files (as in RAD 2)\n"
+                         "2.  Real and Imaginary twiddles interlaced in same file (as in RAD 4)\n";
+const std::string done1 =
+    "\nReal Twiddles in file twid_real.dat\nImaginary Twiddles in file twid_imag.dat\n";
 const std::string done2 = "\nTwiddles in file twids.dat\n";
 
 std::string read_file(const fs::path& p)
@@ -107,8 +108,9 @@ TEST_F(CoefgenRun, InterlacedFileOfEightPoints)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, head + done2);
     EXPECT_EQ(files(), (names{"twids.dat"}));
-    EXPECT_EQ(file("twids.dat"),
-              lines({"7FFF00", "000000", "5A8200", "A57E00", "000000", "800100", "A57E00", "A57E00"}));
+    EXPECT_EQ(
+        file("twids.dat"),
+        lines({"7FFF00", "000000", "5A8200", "A57E00", "000000", "800100", "A57E00", "A57E00"}));
 }
 
 TEST_F(CoefgenRun, FivePointsHaveTwoEntries)
@@ -182,7 +184,8 @@ TEST_F(CoefgenRun, RefusedAnswersCreateNoFile)
     };
     const row rows[] = {
         {"", "coefgen: number of FFT points: the input ended before this answer\n"},
-        {"abc 1", "coefgen: number of FFT points: \"abc\" is not a whole number from -32768 to 32767\n"},
+        {"abc 1",
+         "coefgen: number of FFT points: \"abc\" is not a whole number from -32768 to 32767\n"},
         {"8.5 1", "coefgen: number of FFT points: \"8.5\" is not a whole number"},
         {"1e3 1", "coefgen: number of FFT points: \"1e3\" is not a whole number"},
         {"0x10 1", "coefgen: number of FFT points: \"0x10\" is not a whole number"},

@@ -30,7 +30,7 @@ template <int p, class T> T round_sig(T s, T e)
     T m = std::frexp(s, &ex);  // s = m * 2^ex, 0.5 <= |m| < 1
     T y = std::ldexp(m, p);    // p bits before the point, the rest after
     T n = std::trunc(y);
-    T f = std::fabs(y - n);    // exact
+    T f = std::fabs(y - n);  // exact
     bool away = false;
     if (f > T(0.5))
         away = true;

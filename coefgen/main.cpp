@@ -16,10 +16,7 @@ const char* const real_name = "twid_real.dat";
 const char* const imag_name = "twid_imag.dat";
 const char* const both_name = "twids.dat";
 
-void say(const char* s)
-{
-    std::fputs(s, stdout);
-}
+void say(const char* s) { std::fputs(s, stdout); }
 
 bool put_word(std::FILE* f, const char* name, std::uint32_t w)
 {

@@ -12,10 +12,7 @@ constexpr double scale = 32767.0;
 
 }  // namespace
 
-double ang_step(int16_t npts)
-{
-    return static_cast<double>(x_div(full_circle, npts));
-}
+double ang_step(int16_t npts) { return static_cast<double>(x_div(full_circle, npts)); }
 
 int tw_quant(double value)
 {
@@ -32,10 +29,7 @@ int tw_quant(double value)
     return static_cast<int>(n) + adj;  // |x| <= 32767
 }
 
-std::uint32_t tw_word(int q)
-{
-    return (static_cast<std::uint32_t>(q) & 0xFFFFu) << 8;
-}
+std::uint32_t tw_word(int q) { return (static_cast<std::uint32_t>(q) & 0xFFFFu) << 8; }
 
 void tw_entry(int16_t k, double step, std::uint32_t* re, std::uint32_t* im)
 {

@@ -14,10 +14,7 @@ bool is_space(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The length of the run of digits at s[i..n).
 std::size_t digits(const char* s, std::size_t i, std::size_t n)
@@ -164,7 +161,7 @@ tok_result read_token(std::FILE* in, char* buf, std::size_t* len)
     }
     buf[n] = '\0';
     *len = n;
-    if (c == EOF && std::ferror(in))
+    if (c == EOF && std::ferror(in) != 0)
         return tok_error;
     if (cut)
         return tok_long;

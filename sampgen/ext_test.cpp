@@ -48,8 +48,11 @@ template <class F> F random_value(std::mt19937_64& gen)
 {
     constexpr int bits = std::numeric_limits<F>::digits;
     std::uint64_t m = gen() >> (64 - bits);
-    if (gen() % 2 != 0)
-        m &= gen() & gen() & gen();
+    if (gen() % 2 != 0) {
+        const std::uint64_t a = gen();
+        const std::uint64_t b = gen();
+        m &= a & b;
+    }
     m |= std::uint64_t{1} << (bits - 1);
     const int e = static_cast<int>(gen() % 121) - 60;
     const F v = std::ldexp(static_cast<F>(m), e - bits);
@@ -71,15 +74,9 @@ template <class F> void check_random(int rounds)
     }
 }
 
-TEST(ExtTest, MatchesDoubleArithmetic)
-{
-    check_random<double>(200000);
-}
+TEST(ExtTest, MatchesDoubleArithmetic) { check_random<double>(200000); }
 
-TEST(ExtTest, MatchesFloatArithmetic)
-{
-    check_random<float>(200000);
-}
+TEST(ExtTest, MatchesFloatArithmetic) { check_random<float>(200000); }
 
 TEST(ExtTest, ModelOperationsAreOneRoundingTo64Bits)
 {

@@ -17,10 +17,7 @@ namespace {
 const char* const smp_name = "input.dat";
 const char* const par_name = "param.dat";
 
-void say(const char* s)
-{
-    std::fputs(s, stdout);
-}
+void say(const char* s) { std::fputs(s, stdout); }
 
 bool log_line(std::FILE* fq, const char* line, int n)
 {
@@ -120,7 +117,8 @@ int main()
     if (bin != enc_binary && bin != enc_hex) {
         report("warning: output format %d is neither 0 (binary) nor 1 (hex); "
                "no samples were written to %s",
-               bin, smp_name);
+               bin,
+               smp_name);
         return finish(fp, fq, false);
     }
 
@@ -132,13 +130,16 @@ int main()
     case smp_endless:
         report("number of samples: %g samples at %g Hz cannot be reached: the "
                "single-precision sample time stops advancing after %llu samples",
-               static_cast<double>(nsmp), static_cast<double>(fsmp),
+               static_cast<double>(nsmp),
+               static_cast<double>(fsmp),
                static_cast<unsigned long long>(count));
         return finish(fp, fq, false);
     case smp_phase:
         report("frequency for wave %d: the phase of %g Hz over %g samples at %g Hz "
                "is beyond the range of a float",
-               wave, static_cast<double>(fwv[wave - 1]), static_cast<double>(nsmp),
+               wave,
+               static_cast<double>(fwv[wave - 1]),
+               static_cast<double>(nsmp),
                static_cast<double>(fsmp));
         return finish(fp, fq, false);
     }

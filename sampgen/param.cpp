@@ -17,10 +17,7 @@ int put_int(char* buf, int n, int v)
     return static_cast<int>(std::to_chars(buf + n, buf + max_param_line, v).ptr - buf);
 }
 
-int put_real(char* buf, int n, float v, int width)
-{
-    return n + fmt_real(buf + n, v, width);
-}
+int put_real(char* buf, int n, float v, int width) { return n + fmt_real(buf + n, v, width); }
 
 }  // namespace
 

@@ -15,14 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string banner =
-    "Digital Waveform Sampler And Data Generator\n\n"
-    "Generates A Composite Waveform From Up To\n"
-    "Ten Cosine Waves Of Equal Amplitude\n\n"
-    "Data File input.dat Contains 16-Bit Samples\n"
-    "Data File param.dat Contains signal paramemters\n";
-const std::string ask_fsmp = "Please enter the sampling frequency\nAssume All Frequencies Are In Hertz\n";
-const std::string ask_j = "Please enter the number of waves to be sampled\nMaximum Number Of Waves Is 10\n";
+const std::string banner = "Digital Waveform Sampler And Data Generator\n\n"
+                           "Generates A Composite Waveform From Up To\n"
+                           "Ten Cosine Waves Of Equal Amplitude\n\n"
+                           "Data File input.dat Contains 16-Bit Samples\n"
+                           "Data File param.dat Contains signal paramemters\n";
+const std::string ask_fsmp =
+    "Please enter the sampling frequency\nAssume All Frequencies Are In Hertz\n";
+const std::string ask_j =
+    "Please enter the number of waves to be sampled\nMaximum Number Of Waves Is 10\n";
 const std::string ask_nsmp = "Please enter the number of samples\n";
 const std::string ask_exp = "Please enter the number of guard bits\n";
 const std::string ask_bin = "Output data file in hex or binary? (0 for binary, 1 for hex)\n";
@@ -76,11 +77,10 @@ protected:
     std::string out, err;
 };
 
-const std::string typical_param =
-    "Sampling Frequency =   8000 Hertz\r\n"
-    "Frequency of Wave 1 =   1000 Hertz\r\n"
-    "Number of samples =    8\r\n"
-    "Guard bits = 0\r\n";
+const std::string typical_param = "Sampling Frequency =   8000 Hertz\r\n"
+                                  "Frequency of Wave 1 =   1000 Hertz\r\n"
+                                  "Number of samples =    8\r\n"
+                                  "Guard bits = 0\r\n";
 
 TEST_F(SampgenRun, TypicalRunWritesBothFilesAndTheWholeDialogue)
 {
@@ -89,7 +89,8 @@ TEST_F(SampgenRun, TypicalRunWritesBothFilesAndTheWholeDialogue)
     EXPECT_EQ(err, "");
     EXPECT_EQ(out, banner + ask_fsmp + ask_j + ask_wave(1) + ask_nsmp + ask_exp + ask_bin);
     EXPECT_EQ(file("param.dat"), typical_param);
-    EXPECT_EQ(file("input.dat"), "7FFF\r\n5A82\r\n0000\r\nA57E\r\n8000\r\nA57E\r\n0000\r\n5A82\r\n");
+    EXPECT_EQ(file("input.dat"),
+              "7FFF\r\n5A82\r\n0000\r\nA57E\r\n8000\r\nA57E\r\n0000\r\n5A82\r\n");
 }
 
 TEST_F(SampgenRun, AnswersOnOneLineGiveTheSameRun)
@@ -105,8 +106,8 @@ TEST_F(SampgenRun, BinaryLinesOfTwoWavesWithAGuardBit)
 {
     run("8000 2 1000 2000 8 1 0\n");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, banner + ask_fsmp + ask_j + ask_wave(1) + ask_wave(2) + ask_nsmp + ask_exp +
-                       ask_bin);
+    EXPECT_EQ(out,
+              banner + ask_fsmp + ask_j + ask_wave(1) + ask_wave(2) + ask_nsmp + ask_exp + ask_bin);
     EXPECT_EQ(file("input.dat"),
               "0100000000000000\r\n0001011010100000\r\n1110000000000001\r\n1110100101100000\r\n"
               "0000000000000000\r\n1110100101100000\r\n1110000000000000\r\n0001011010100000\r\n");
@@ -137,9 +138,12 @@ TEST_F(SampgenRun, TimeBaseDecidesTheSampleCount)
         std::size_t lines;
     };
     const row rows[] = {
-        {"8000 1 440 256 0 1", 256},    {"8000 1 440 1024 0 1", 1025},
-        {"10000 1 440 1000 0 1", 1000}, {"44100 1 440 1024 0 1", 1024},
-        {"48000 1 440 2048 0 1", 2049}, {"48000 1 440 2048 0 0", 2049},
+        {"8000 1 440 256 0 1", 256},
+        {"8000 1 440 1024 0 1", 1025},
+        {"10000 1 440 1000 0 1", 1000},
+        {"44100 1 440 1024 0 1", 1024},
+        {"48000 1 440 2048 0 1", 2049},
+        {"48000 1 440 2048 0 0", 2049},
         {"8000 1 440 0 0 1", 0},
     };
     for (const row& r : rows) {
@@ -156,8 +160,9 @@ TEST_F(SampgenRun, NoWavesGiveZeroSamplesWithoutFrequencyPrompts)
         run(answers);
         EXPECT_EQ(status, 0) << answers;
         EXPECT_EQ(out, banner + ask_fsmp + ask_j + ask_nsmp + ask_exp + ask_bin);
-        EXPECT_EQ(file("param.dat"),
-                  "Sampling Frequency =   8000 Hertz\r\nNumber of samples =    4\r\nGuard bits = 0\r\n");
+        EXPECT_EQ(
+            file("param.dat"),
+            "Sampling Frequency =   8000 Hertz\r\nNumber of samples =    4\r\nGuard bits = 0\r\n");
         EXPECT_EQ(file("input.dat"), "0000\r\n0000\r\n0000\r\n0000\r\n");
     }
 }
@@ -184,20 +189,26 @@ TEST_F(SampgenRun, RefusedAnswersEndTheRun)
     };
     const row rows[] = {
         {"", "sampgen: sampling frequency: the input ended before this answer\n", ""},
-        {"abc", "sampgen: sampling frequency: \"abc\" is not a decimal number within the range of a float\n", ""},
+        {"abc",
+         "sampgen: sampling frequency: \"abc\" is not a decimal number within the range of a "
+         "float\n",
+         ""},
         {"8000Hz", "sampgen: sampling frequency: \"8000Hz\" is not", ""},
         {"1e999", "sampgen: sampling frequency: \"1e999\" is not", ""},
         {"inf", "sampgen: sampling frequency: \"inf\" is not", ""},
         {"0x10", "sampgen: sampling frequency: \"0x10\" is not", ""},
         {"0", "sampgen: sampling frequency: 0 is not greater than 0\n", ""},
         {"-8000", "sampgen: sampling frequency: -8000 is not greater than 0\n", ""},
-        {"8000 2.5", "sampgen: number of waves: \"2.5\" is not a whole number from -32768 to 32767\n",
+        {"8000 2.5",
+         "sampgen: number of waves: \"2.5\" is not a whole number from -32768 to 32767\n",
          fsmp_line},
         {"8000 70000", "sampgen: number of waves: \"70000\" is not a whole", fsmp_line},
         {"8000 11", "sampgen: number of waves: 11 is more than 10\n", fsmp_line},
-        {"8000 2 1000", "sampgen: frequency for wave 2: the input ended before this answer\n",
+        {"8000 2 1000",
+         "sampgen: frequency for wave 2: the input ended before this answer\n",
          fsmp_line + "Frequency of Wave 1 =   1000 Hertz\r\n"},
-        {"8000 1 1000 8 x", "sampgen: number of guard bits: \"x\" is not a whole",
+        {"8000 1 1000 8 x",
+         "sampgen: number of guard bits: \"x\" is not a whole",
          fsmp_line + "Frequency of Wave 1 =   1000 Hertz\r\nNumber of samples =    8\r\n"},
         {"8000 1 1000 8 0 hex", "sampgen: output format: \"hex\" is not a whole", typical_param},
     };
@@ -224,7 +235,8 @@ TEST_F(SampgenRun, UnreachableSampleCountsAndRunawayPhasesWriteNoSample)
         const char* message;
     };
     const row rows[] = {
-        {"8000 1 1000 1e30 0 1", "sampgen: number of samples: 1e+30 samples at 8000 Hz cannot be reached"},
+        {"8000 1 1000 1e30 0 1",
+         "sampgen: number of samples: 1e+30 samples at 8000 Hz cannot be reached"},
         {"8000 2 1000 3e38 10000 0 1", "sampgen: frequency for wave 2: the phase of 3e+38 Hz"},
     };
     for (const row& r : rows) {
@@ -241,8 +253,9 @@ TEST_F(SampgenRun, OtherEncodingsWriteTheLogButNoSample)
     for (const char* bin : {"2", "-1"}) {
         run(std::string("8000 1 1000 8 0 ") + bin);
         EXPECT_EQ(status, 1) << bin;
-        EXPECT_EQ(err, std::string("sampgen: warning: output format ") + bin +
-                           " is neither 0 (binary) nor 1 (hex); no samples were written to input.dat\n");
+        EXPECT_EQ(err,
+                  std::string("sampgen: warning: output format ") + bin +
+                      " is neither 0 (binary) nor 1 (hex); no samples were written to input.dat\n");
         EXPECT_EQ(file("param.dat"), typical_param);
         EXPECT_EQ(file("input.dat"), "");
     }
@@ -299,7 +312,8 @@ TEST_F(SampgenRun, FailedConsoleOutputIsReported)
         GTEST_SKIP() << "no /dev/full";
     write_file(base / "in", "8000 1 1000 8 0 1");
     const std::string cmd = "cd '" + dir.string() + "' && '" SAMPGEN_EXE "' < '" +
-                            (base / "in").string() + "' > /dev/full 2> '" + (base / "err").string() + "'";
+                            (base / "in").string() + "' > /dev/full 2> '" +
+                            (base / "err").string() + "'";
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(rc), 1);
     EXPECT_EQ(read_file(base / "err"), "sampgen: standard output: No space left on device\n");

@@ -10,37 +10,19 @@ constexpr double full_circle = 6.28318;
 constexpr float full_scale = 32768.0f;
 constexpr float top = 32767.0f;
 
-float phase(long double rate, float t)
-{
-    return static_cast<float>(x_mul(rate, t));
-}
+float phase(long double rate, float t) { return static_cast<float>(x_mul(rate, t)); }
 
 }  // namespace
 
-float smp_t_max(float nsmp, float fsmp)
-{
-    return static_cast<float>(x_div(x_sub(nsmp, 1), fsmp));
-}
+float smp_t_max(float nsmp, float fsmp) { return static_cast<float>(x_div(x_sub(nsmp, 1), fsmp)); }
 
-float smp_period(float fsmp)
-{
-    return static_cast<float>(x_div(1, fsmp));
-}
+float smp_period(float fsmp) { return static_cast<float>(x_div(1, fsmp)); }
 
-bool smp_more(float t_max, float t_smp, float t)
-{
-    return x_add(t_max, t_smp) > t;
-}
+bool smp_more(float t_max, float t_smp, float t) { return x_add(t_max, t_smp) > t; }
 
-float smp_step(float t, float t_smp)
-{
-    return static_cast<float>(x_add(t, t_smp));
-}
+float smp_step(float t, float t_smp) { return static_cast<float>(x_add(t, t_smp)); }
 
-long double smp_rate(float fwv)
-{
-    return x_mul(fwv, full_circle);
-}
+long double smp_rate(float fwv) { return x_mul(fwv, full_circle); }
 
 int16_t smp_word(int16_t j, const long double rate[], float t, long double d)
 {
@@ -58,8 +40,8 @@ int16_t smp_word(int16_t j, const long double rate[], float t, long double d)
     return static_cast<int16_t>(static_cast<std::int32_t>(csum));
 }
 
-smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp,
-                   std::uint64_t* count, int* wave)
+smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::uint64_t* count,
+                   int* wave)
 {
     const float t_max = smp_t_max(nsmp, fsmp);
     const float t_smp = smp_period(fsmp);

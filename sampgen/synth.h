@@ -36,16 +36,15 @@ enum smp_plan {
 // What the loop would do with these answers, found without computing a
 // sample: whether it ends and after how many samples, and whether every
 // phase stays finite up to the last sample.
-smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp,
-                   std::uint64_t* count, int* wave);
+smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::uint64_t* count,
+                   int* wave);
 
 // Runs the loop, handing each sample word in time order to emit, which
 // returns false to stop it.  The answers must have passed smp_check, j must
 // not exceed max_waves, and div_mod must be 2 to the guard bits (at most
 // max_guard of them).
 template <class F>
-void smp_loop(float fsmp, int16_t j, const float fwv[], float nsmp,
-              std::int32_t div_mod, F&& emit)
+void smp_loop(float fsmp, int16_t j, const float fwv[], float nsmp, std::int32_t div_mod, F&& emit)
 {
     long double rate[max_waves] = {};
     for (int i = 0; i < j; ++i)

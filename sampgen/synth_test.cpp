@@ -62,8 +62,13 @@ TEST(SynthTest, SampleCountFollowsTheAccumulatedTime)
         std::uint64_t count;
     };
     const row rows[] = {
-        {8000, 256, 256}, {8000, 1024, 1025}, {10000, 1000, 1000},
-        {44100, 1024, 1024}, {48000, 2048, 2049}, {8000, 1, 1}, {8000, 0, 0},
+        {8000, 256, 256},
+        {8000, 1024, 1025},
+        {10000, 1000, 1000},
+        {44100, 1024, 1024},
+        {48000, 2048, 2049},
+        {8000, 1, 1},
+        {8000, 0, 0},
     };
     for (const row& r : rows) {
         EXPECT_EQ(run({r.fsmp, 1, {100}, r.nsmp, 0}).size(), r.count) << r.fsmp << " " << r.nsmp;
@@ -83,8 +88,16 @@ TEST(SynthTest, GuardBitsHalveTheAmplitudeAndNeverInvertIt)
         int16_t first;
     };
     const row rows[] = {
-        {1, 0, 32767}, {1, 1, 16384}, {1, -2, 32767}, {3, 0, 32767}, {3, 2, 8192},
-        {1, 14, 2}, {1, 15, 1}, {3, 15, 1}, {1, 16, 0}, {10, 30000, 0},
+        {1, 0, 32767},
+        {1, 1, 16384},
+        {1, -2, 32767},
+        {3, 0, 32767},
+        {3, 2, 8192},
+        {1, 14, 2},
+        {1, 15, 1},
+        {3, 15, 1},
+        {1, 16, 0},
+        {10, 30000, 0},
     };
     for (const row& r : rows) {
         std::array<float, max_waves> fwv{};
