@@ -14,6 +14,8 @@
 #define SAMPGEN_EXT_H
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 static_assert(std::numeric_limits<long double>::is_iec559 &&
@@ -74,6 +76,28 @@ inline long double x_add(long double a, long double b) { return add_sig<64>(a, b
 inline long double x_sub(long double a, long double b) { return add_sig<64>(a, -b); }
 inline long double x_mul(long double a, long double b) { return mul_sig<64>(a, b); }
 inline long double x_div(long double a, long double b) { return div_sig<64>(a, b); }
+
+// Rounding to float without the extended step.  A double s within slack
+// units in its last place of an exact value v gives the float of the model,
+// the float nearest to v rounded to 64 bits, as (float)s whenever s is more
+// than slack units away from every halfway point between two floats (and
+// within the normal range of floats): then v, its 64-bit rounding and s all
+// lie on the same side of that halfway point.  to_float returns false in
+// the rare case where it cannot tell; the caller then takes the long way.
+inline bool to_float(double s, std::uint64_t slack, float* f)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &s, sizeof bits);
+    const auto e = static_cast<unsigned>((bits >> 52) & 0x7FF);
+    constexpr std::uint64_t below = (std::uint64_t{1} << 29) - 1;  // bits under float precision
+    constexpr std::uint64_t half = std::uint64_t{1} << 28;
+    const std::uint64_t low = bits & below;
+    const std::uint64_t off = low > half ? low - half : half - low;
+    if (e < 1023 - 126 || e > 1023 + 127 || off <= slack)
+        return false;
+    *f = static_cast<float>(s);
+    return true;
+}
 
 // Sets the x87 unit to a 64-bit significand and rounding to nearest, which
 // not every C runtime leaves it at; elsewhere there is nothing to set.

@@ -144,12 +144,18 @@ int main()
         return finish(fp, fq, false);
     }
 
+    // Lines are gathered into blocks and written a block at a time.
+    static char block[1 << 16];
+    std::size_t used = 0;
     bool ok = true;
     smp_loop(fsmp, j, fwv, nsmp, div_mod, [&](int16_t fval) {
-        char text[max_line];
-        const int n = smp_line(text, bin, fval);
-        ok = out_write(fp, smp_name, text, static_cast<std::size_t>(n));
+        if (used + max_line > sizeof block) {
+            ok = out_write(fp, smp_name, block, used);
+            used = 0;
+        }
+        used += static_cast<std::size_t>(smp_line(block + used, bin, fval));
         return ok;
     });
+    ok = ok && out_write(fp, smp_name, block, used);
     return finish(fp, fq, ok);
 }

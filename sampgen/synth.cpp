@@ -10,30 +10,60 @@ constexpr double full_circle = 6.28318;
 constexpr float full_scale = 32768.0f;
 constexpr float top = 32767.0f;
 
-float phase(long double rate, float t) { return static_cast<float>(x_mul(rate, t)); }
-
 }  // namespace
+
+// Each operation of the sample loop is first tried in double precision,
+// and taken the long way only where to_float cannot tell the result: the
+// sum of a double and a float and the quotient of a float by an integer
+// are within half a unit of their double result, the product of a rate and
+// a float (the rate rounded to double first) within three.
 
 float smp_t_max(float nsmp, float fsmp) { return static_cast<float>(x_div(x_sub(nsmp, 1), fsmp)); }
 
 float smp_period(float fsmp) { return static_cast<float>(x_div(1, fsmp)); }
 
-bool smp_more(float t_max, float t_smp, float t) { return x_add(t_max, t_smp) > t; }
+long double smp_end(float t_max, float t_smp) { return x_add(t_max, t_smp); }
 
-float smp_step(float t, float t_smp) { return static_cast<float>(x_add(t, t_smp)); }
+float smp_step(float t, float t_smp)
+{
+    float f = 0.0f;
+    if (to_float(static_cast<double>(t) + static_cast<double>(t_smp), 1, &f))
+        return f;
+    return static_cast<float>(x_add(t, t_smp));
+}
 
-long double smp_rate(float fwv) { return x_mul(fwv, full_circle); }
+smp_rate smp_rate_of(float fwv)
+{
+    const long double ext = x_mul(fwv, full_circle);
+    return {ext, static_cast<double>(ext)};
+}
 
-int16_t smp_word(int16_t j, const long double rate[], float t, long double d)
+float smp_phase_at(const smp_rate& rate, float t)
+{
+    float f = 0.0f;
+    if (to_float(rate.near * static_cast<double>(t), 3, &f))
+        return f;
+    return static_cast<float>(x_mul(rate.ext, t));
+}
+
+int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d)
 {
     if (j <= 0)
         return 0;
     float csum = 0.0f;
     for (int i = 0; i < j; ++i) {
-        const float rad = phase(rate[i], t);
-        csum = static_cast<float>(x_add(std::cos(static_cast<double>(rad)), csum));
+        const double c = std::cos(static_cast<double>(smp_phase_at(rate[i], t)));
+        float sum = 0.0f;
+        if (!to_float(c + static_cast<double>(csum), 1, &sum))
+            sum = static_cast<float>(x_add(c, csum));
+        csum = sum;
     }
-    csum = static_cast<float>(x_div(x_mul(csum, full_scale), d));
+    // csum x 32768 is exact in any format.
+    const double scaled = static_cast<double>(csum) * static_cast<double>(full_scale);
+    float q = 0.0f;
+    if (!to_float(scaled / static_cast<double>(d), 1, &q))
+        q = static_cast<float>(x_div(scaled, d));
+    csum = q;
     if (csum > top)
         csum = top;
     // csum lies in [-32768, 32767]: each cosine is at least -1.
@@ -45,9 +75,10 @@ smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::ui
 {
     const float t_max = smp_t_max(nsmp, fsmp);
     const float t_smp = smp_period(fsmp);
+    const long double t_end = smp_end(t_max, t_smp);
     float t_last = 0.0f;
     *count = 0;
-    for (float t = 0.0f; smp_more(t_max, t_smp, t);) {
+    for (float t = 0.0f; t_end > t;) {
         ++*count;
         t_last = t;
         const float next = smp_step(t, t_smp);
@@ -57,7 +88,7 @@ smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::ui
     }
     // The magnitude of a phase never falls as the time grows.
     for (int i = 0; *count > 0 && i < j; ++i) {
-        if (!std::isfinite(phase(smp_rate(fwv[i]), t_last))) {
+        if (!std::isfinite(smp_phase_at(smp_rate_of(fwv[i]), t_last))) {
             *wave = i + 1;
             return smp_phase;
         }

@@ -13,19 +13,27 @@ constexpr int max_guard = 16;  // from 16 guard bits on every sample is 0
 
 // The time base.  t_max is the time of the last requested sample and t_smp
 // the sampling period, both stored as floats; the loop goes on while
-// t_max + t_smp, not rounded to float, exceeds the accumulated time t.
+// their sum t_end, not rounded to float, exceeds the accumulated time t.
 float smp_t_max(float nsmp, float fsmp);
 float smp_period(float fsmp);
-bool smp_more(float t_max, float t_smp, float t);
+long double smp_end(float t_max, float t_smp);
 float smp_step(float t, float t_smp);
 
 // Phase per second of a wave of frequency fwv: fwv x 6.28318, the first
-// product of its phase, which does not change from sample to sample.
-long double smp_rate(float fwv);
+// product of its phase, which does not change from sample to sample; held
+// as the model has it and as the nearest double.
+struct smp_rate {
+    long double ext;
+    double near;
+};
+smp_rate smp_rate_of(float fwv);
+
+// The phase of a wave at time t: rate x t, stored as a float.
+float smp_phase_at(const smp_rate& rate, float t);
 
 // The sample word at time t of the j waves whose rates are rate[0..j-1],
 // for the divisor d = j x div_mod.  With no waves it is 0.
-int16_t smp_word(int16_t j, const long double rate[], float t, long double d);
+int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d);
 
 enum smp_plan {
     smp_ends,     // the loop ends after *count samples
@@ -46,13 +54,14 @@ smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::ui
 template <class F>
 void smp_loop(float fsmp, int16_t j, const float fwv[], float nsmp, std::int32_t div_mod, F&& emit)
 {
-    long double rate[max_waves] = {};
+    smp_rate rate[max_waves] = {};
     for (int i = 0; i < j; ++i)
-        rate[i] = smp_rate(fwv[i]);
-    const long double d = static_cast<long double>(j) * div_mod;
+        rate[i] = smp_rate_of(fwv[i]);
+    const std::int32_t d = j * div_mod;
     const float t_max = smp_t_max(nsmp, fsmp);
     const float t_smp = smp_period(fsmp);
-    for (float t = 0.0f; smp_more(t_max, t_smp, t); t = smp_step(t, t_smp))
+    const long double t_end = smp_end(t_max, t_smp);
+    for (float t = 0.0f; t_end > t; t = smp_step(t, t_smp))
         if (!emit(smp_word(j, rate, t, d)))
             return;
 }

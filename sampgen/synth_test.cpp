@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -138,6 +140,55 @@ TEST(SynthTest, CheckFindsEndlessRunsAndRunawayPhases)
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(smp_check(8000, 1, fwv, -3e38f, &count, &wave), smp_ends);
     EXPECT_EQ(count, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The double-precision shortcuts of the loop must give the model's floats
+// exactly, including where the model rounds twice.
+TEST(SynthTest, ShortcutsAgreeWithTheModel)
+{
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<float> freq(-30000.0f, 30000.0f);
+    std::uniform_real_distribution<float> time(0.0f, 60.0f);
+    std::uniform_real_distribution<double> cosine(-1.0, 1.0);
+    std::uniform_real_distribution<float> partial(-10.0f, 10.0f);
+    for (int i = 0; i < 200000; ++i) {
+        const smp_rate rate = smp_rate_of(freq(gen));
+        const float t = time(gen);
+        ASSERT_EQ(smp_phase_at(rate, t), static_cast<float>(x_mul(rate.ext, t)));
+        const double c = cosine(gen);
+        const float s = partial(gen);
+        float f = 0.0f;
+        if (to_float(c + static_cast<double>(s), 1, &f)) {
+            ASSERT_EQ(f, static_cast<float>(x_add(c, s)));
+        }
+        const float t_smp = 1.0f / 44100.0f;
+        ASSERT_EQ(smp_step(t, t_smp), static_cast<float>(x_add(t, t_smp)));
+    }
+}
+
+TEST(SynthTest, HalfwayCasesTakeTheLongWay)
+{
+    float f = 0.0f;
+    // 1 + 2^-24 + 2^-70 rounds to 1 + 2^-24 with a 64-bit significand, a
+    // halfway point between two floats, and then to even: to 1, not up.
+    const double c = std::ldexp(1.0, -24) + std::ldexp(1.0, -70);
+    EXPECT_FALSE(to_float(c + 1.0, 1, &f));
+    EXPECT_EQ(static_cast<float>(x_add(c, 1.0f)), 1.0f);
+    // 1 + 2^-24 + 2^-60 is past the halfway point even after rounding.
+    const double up = std::ldexp(1.0, -24) + std::ldexp(1.0, -60);
+    EXPECT_FALSE(to_float(up + 1.0, 1, &f));
+    EXPECT_EQ(static_cast<float>(x_add(up, 1.0f)), 1.0f + std::ldexp(1.0f, -23));
+    // Far from a halfway point the shortcut answers.
+    EXPECT_TRUE(to_float(1.0 + std::ldexp(1.0, -30), 1, &f));
+    EXPECT_EQ(f, 1.0f);
+    // Outside the normal range of floats it does not.
+    EXPECT_FALSE(to_float(0.0, 1, &f));
+    EXPECT_FALSE(to_float(1e-40, 1, &f));
+    EXPECT_FALSE(to_float(1e39, 1, &f));
 }
 
 }  // namespace
