@@ -14,9 +14,10 @@ constexpr float top = 32767.0f;
 
 // Each operation of the sample loop is first tried in double precision,
 // and taken the long way only where to_float cannot tell the result: the
-// sum of a double and a float and the quotient of a float by an integer
-// are within half a unit of their double result, the product of a rate and
-// a float (the rate rounded to double first) within three.
+// sum of a double and a float is within half a unit of its double result;
+// the product of a rate and a float, and the quotient of a float by an
+// integer, taken as products with the rate and the reciprocal rounded to
+// double, within three.
 
 float smp_t_max(float nsmp, float fsmp) { return static_cast<float>(x_div(x_sub(nsmp, 1), fsmp)); }
 
@@ -46,7 +47,7 @@ float smp_phase_at(const smp_rate& rate, float t)
     return static_cast<float>(x_mul(rate.ext, t));
 }
 
-int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d)
+int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d, double d_inv)
 {
     if (j <= 0)
         return 0;
@@ -61,7 +62,7 @@ int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d)
     // csum x 32768 is exact in any format.
     const double scaled = static_cast<double>(csum) * static_cast<double>(full_scale);
     float q = 0.0f;
-    if (!to_float(scaled / static_cast<double>(d), 1, &q))
+    if (!to_float(scaled * d_inv, 3, &q))
         q = static_cast<float>(x_div(scaled, d));
     csum = q;
     if (csum > top)

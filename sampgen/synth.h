@@ -32,8 +32,9 @@ smp_rate smp_rate_of(float fwv);
 float smp_phase_at(const smp_rate& rate, float t);
 
 // The sample word at time t of the j waves whose rates are rate[0..j-1],
-// for the divisor d = j x div_mod.  With no waves it is 0.
-int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d);
+// for the divisor d = j x div_mod, whose reciprocal rounded to double is
+// d_inv.  With no waves it is 0.
+int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d, double d_inv);
 
 enum smp_plan {
     smp_ends,     // the loop ends after *count samples
@@ -58,11 +59,12 @@ void smp_loop(float fsmp, int16_t j, const float fwv[], float nsmp, std::int32_t
     for (int i = 0; i < j; ++i)
         rate[i] = smp_rate_of(fwv[i]);
     const std::int32_t d = j * div_mod;
+    const double d_inv = j > 0 ? 1.0 / d : 0.0;
     const float t_max = smp_t_max(nsmp, fsmp);
     const float t_smp = smp_period(fsmp);
     const long double t_end = smp_end(t_max, t_smp);
     for (float t = 0.0f; t_end > t; t = smp_step(t, t_smp))
-        if (!emit(smp_word(j, rate, t, d)))
+        if (!emit(smp_word(j, rate, t, d, d_inv)))
             return;
 }
 

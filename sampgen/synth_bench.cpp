@@ -1,0 +1,93 @@
+// Benchmarks of the sample loop against its floor, the same number of bare
+// std::cos calls on float phases; the ratio of the two is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "line.h"
+#include "synth.h"
+
+namespace {
+
+constexpr float fsmp = 44100.0f;
+constexpr float nsmp = 44100.0f;  // one second a run
+const float fwv[max_waves] = {440, 1000, 1500, 2200, 3300, 4700, 6800, 8200, 10000, 15000};
+
+void bare_cos(benchmark::State& state)
+{
+    const auto j = static_cast<int>(state.range(0));
+    float rate[max_waves];
+    for (int i = 0; i < j; ++i)
+        rate[i] = fwv[i] * 6.28318f;
+    const float t_smp = 1.0f / fsmp;
+    for (auto _ : state) {
+        double sum = 0.0;
+        float t = 0.0f;
+        for (int n = 0; n < static_cast<int>(nsmp); ++n) {
+            for (int i = 0; i < j; ++i)
+                sum += std::cos(static_cast<double>(rate[i] * t));
+            t += t_smp;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(nsmp) * j);
+}
+
+void synth(benchmark::State& state)
+{
+    const auto j = static_cast<int16_t>(state.range(0));
+    static char block[1 << 16];
+    for (auto _ : state) {
+        std::size_t used = 0;
+        smp_loop(fsmp, j, fwv, nsmp, 1, [&](int16_t fval) {
+            if (used + max_line > sizeof block)
+                used = 0;
+            used += static_cast<std::size_t>(smp_line(block + used, enc_hex, fval));
+            return true;
+        });
+        benchmark::DoNotOptimize(block);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(nsmp) * j);
+}
+
+BENCHMARK(bare_cos)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(synth)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Keeps the time per iteration of every benchmark (the median, where it
+// is repeated) to compare them at the end.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    ratio_reporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            const bool one = r.run_type == Run::RT_Iteration && r.iterations > 0;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (one || median)
+                seconds[r.run_name.str()] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* waves : {"1", "10"}) {
+        const auto s = reporter.seconds.find(std::string("synth/") + waves);
+        const auto b = reporter.seconds.find(std::string("bare_cos/") + waves);
+        if (s != reporter.seconds.end() && b != reporter.seconds.end())
+            std::printf(
+                "ratio synth/%s : bare_cos/%s = %.3f\n", waves, waves, s->second / b->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
