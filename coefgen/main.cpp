@@ -25,6 +25,22 @@ bool put_word(std::FILE* f, const char* name, std::uint32_t w)
     return out_write(f, name, text, word_line);
 }
 
+// Writes the entries of a table, the angle-0 entry and entries 1 to
+// half - 1: each real word to fr and then its imaginary word to fi, which
+// is the same file in the interlaced layout.
+bool put_table(std::FILE* fr, const char* r_name, std::FILE* fi, const char* i_name, int16_t half,
+               double step)
+{
+    bool ok = put_word(fr, r_name, tw_real0) && put_word(fi, i_name, tw_imag0);
+    for (int16_t k = 1; ok && k < half; ++k) {
+        std::uint32_t re = 0;
+        std::uint32_t im = 0;
+        tw_entry(k, step, &re, &im);
+        ok = put_word(fr, r_name, re) && put_word(fi, i_name, im);
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main()
@@ -54,7 +70,7 @@ int main()
     // has the angle-0 entry alone and needs no angle step.
     const auto half = static_cast<int16_t>(npts / 2);
     const double step = half >= 2 ? ang_step(npts) : 0.0;
-    bool ok = true;
+    bool ok = false;
 
     if (opt == 1) {
         std::FILE* fr = out_create(real_name);
@@ -65,13 +81,7 @@ int main()
             out_close(fr, real_name);
             return 1;
         }
-        ok = put_word(fr, real_name, tw_real0) && put_word(fi, imag_name, tw_imag0);
-        for (int16_t k = 1; ok && k < half; ++k) {
-            std::uint32_t re = 0;
-            std::uint32_t im = 0;
-            tw_entry(k, step, &re, &im);
-            ok = put_word(fr, real_name, re) && put_word(fi, imag_name, im);
-        }
+        ok = put_table(fr, real_name, fi, imag_name, half, step);
         ok = out_close(fr, real_name) && ok;
         ok = out_close(fi, imag_name) && ok;
         if (ok) {
@@ -82,13 +92,7 @@ int main()
         std::FILE* f = out_create(both_name);
         if (f == nullptr)
             return 1;
-        ok = put_word(f, both_name, tw_real0) && put_word(f, both_name, tw_imag0);
-        for (int16_t k = 1; ok && k < half; ++k) {
-            std::uint32_t re = 0;
-            std::uint32_t im = 0;
-            tw_entry(k, step, &re, &im);
-            ok = put_word(f, both_name, re) && put_word(f, both_name, im);
-        }
+        ok = put_table(f, both_name, f, both_name, half, step);
         ok = out_close(f, both_name) && ok;
         if (ok)
             say("\nTwiddles in file twids.dat\n");

@@ -35,13 +35,15 @@ int smp_line(char* buf, int16_t bin, int16_t fval)
     if (bin == enc_hex) {
         std::memcpy(buf, text.hex[hi].data(), 2);
         std::memcpy(buf + 2, text.hex[lo].data(), 2);
-        std::memcpy(buf + 4, "\r\n", 2);
+        buf[4] = '\r';
+        buf[5] = '\n';
         return 6;
     }
     if (bin == enc_binary) {
         std::memcpy(buf, text.bin[hi].data(), 8);
         std::memcpy(buf + 8, text.bin[lo].data(), 8);
-        std::memcpy(buf + 16, "\r\n", 2);
+        buf[16] = '\r';
+        buf[17] = '\n';
         return 18;
     }
     return 0;
