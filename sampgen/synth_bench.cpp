@@ -16,9 +16,11 @@ constexpr float fsmp = 44100.0f;
 constexpr float nsmp = 44100.0f;  // one second a run
 const float fwv[max_waves] = {440, 1000, 1500, 2200, 3300, 4700, 6800, 8200, 10000, 15000};
 
+// range(0) waves over range(1) samples.
 void bare_cos(benchmark::State& state)
 {
     const auto j = static_cast<int>(state.range(0));
+    const auto samples = static_cast<int>(state.range(1));
     float rate[max_waves];
     for (int i = 0; i < j; ++i)
         rate[i] = fwv[i] * 6.28318f;
@@ -26,14 +28,14 @@ void bare_cos(benchmark::State& state)
     for (auto _ : state) {
         double sum = 0.0;
         float t = 0.0f;
-        for (int n = 0; n < static_cast<int>(nsmp); ++n) {
+        for (int n = 0; n < samples; ++n) {
             for (int i = 0; i < j; ++i)
                 sum += std::cos(static_cast<double>(rate[i] * t));
             t += t_smp;
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(nsmp) * j);
+    state.SetItemsProcessed(state.iterations() * samples * j);
 }
 
 void synth(benchmark::State& state)
@@ -53,7 +55,10 @@ void synth(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<long>(nsmp) * j);
 }
 
-BENCHMARK(bare_cos)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(bare_cos)->Args({1, 44100})->Args({10, 44100})->Unit(benchmark::kMillisecond);
+// The floor of a whole run of 2,000,000 samples at 44.1 kHz, which gives
+// 1,983,249 (the phases of long runs are larger, and so slower to reduce).
+BENCHMARK(bare_cos)->Args({10, 1983249})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(synth)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // Keeps the time per iteration of every benchmark (the median, where it
@@ -83,7 +88,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* waves : {"1", "10"}) {
         const auto s = reporter.seconds.find(std::string("synth/") + waves);
-        const auto b = reporter.seconds.find(std::string("bare_cos/") + waves);
+        const auto b = reporter.seconds.find(std::string("bare_cos/") + waves + "/44100");
         if (s != reporter.seconds.end() && b != reporter.seconds.end())
             std::printf(
                 "ratio synth/%s : bare_cos/%s = %.3f\n", waves, waves, s->second / b->second);
