@@ -88,12 +88,15 @@ inline bool to_float(double s, std::uint64_t slack, float* f)
 {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &s, sizeof bits);
-    const auto e = static_cast<unsigned>((bits >> 52) & 0x7FF);
-    constexpr std::uint64_t below = (std::uint64_t{1} << 29) - 1;  // bits under float precision
+    // |s| from 2^-126 up to 2^128: the magnitude's bits within [low, low + span).
+    constexpr std::uint64_t low = std::uint64_t{1023 - 126} << 52;
+    constexpr std::uint64_t span = std::uint64_t{128 + 126} << 52;
+    if ((bits & 0x7FFFFFFFFFFFFFFFu) - low >= span)
+        return false;
+    // The 29 bits under float precision within slack of 100...0.
+    constexpr std::uint64_t below = (std::uint64_t{1} << 29) - 1;
     constexpr std::uint64_t half = std::uint64_t{1} << 28;
-    const std::uint64_t low = bits & below;
-    const std::uint64_t off = low > half ? low - half : half - low;
-    if (e < 1023 - 126 || e > 1023 + 127 || off <= slack)
+    if ((bits & below) - (half - slack) <= 2 * slack)
         return false;
     *f = static_cast<float>(s);
     return true;
