@@ -1,0 +1,47 @@
+# fftdata_program(NAME name CORE sources... TESTS sources... BENCH source)
+#
+# One program of the project from the folder it is called in: a library of
+# its CORE sources, the program (main.cpp), its GoogleTest tests (which know
+# the program's path as <NAME>_EXE), its benchmark when Google Benchmark is
+# there, and with FFTDATA_FUZZ its libFuzzer targets fuzz_answer.cpp and
+# fuzz_dialogue.cpp, which call main.cpp's entry as <name>_main.
+function(fftdata_program)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;BENCH" "CORE;TESTS")
+  set(name ${arg_NAME})
+  string(TOUPPER ${name} upper)
+
+  add_library(${name}_core STATIC ${arg_CORE})
+  target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  add_executable(${name} main.cpp)
+  target_link_libraries(${name} PRIVATE ${name}_core)
+
+  if(BUILD_TESTING)
+    add_executable(${name}_test ${arg_TESTS})
+    target_link_libraries(${name}_test PRIVATE ${name}_core GTest::gtest_main)
+    target_compile_definitions(${name}_test PRIVATE ${upper}_EXE="$<TARGET_FILE:${name}>")
+    add_dependencies(${name}_test ${name})
+    gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)
+  endif()
+
+  if(benchmark_FOUND)
+    add_executable(${name}_bench ${arg_BENCH})
+    target_link_libraries(${name}_bench PRIVATE ${name}_core benchmark::benchmark)
+  endif()
+
+  if(FFTDATA_FUZZ)
+    set(sanitizers address,undefined,float-cast-overflow,float-divide-by-zero)
+    add_library(${name}_fuzz_core STATIC ${arg_CORE} main.cpp)
+    target_compile_definitions(${name}_fuzz_core PRIVATE main=${name}_main)
+    target_compile_options(${name}_fuzz_core PRIVATE
+      -fsanitize=fuzzer-no-link,${sanitizers} -fno-sanitize-recover=all)
+    foreach(target answer dialogue)
+      add_executable(${name}_fuzz_${target} fuzz_${target}.cpp)
+      target_include_directories(${name}_fuzz_${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+      target_compile_options(${name}_fuzz_${target} PRIVATE
+        -fsanitize=fuzzer,${sanitizers} -fno-sanitize-recover=all)
+      target_link_options(${name}_fuzz_${target} PRIVATE
+        -fsanitize=fuzzer,${sanitizers} -fno-sanitize-recover=all)
+      target_link_libraries(${name}_fuzz_${target} PRIVATE ${name}_fuzz_core)
+    endforeach()
+  endif()
+endfunction()
