@@ -1,10 +1,26 @@
+# fftdata_fuzz_flags(target no-link|link)
+#
+# The libFuzzer and sanitizer flags of a fuzzed library (no-link) or of a
+# fuzz target (link).
+function(fftdata_fuzz_flags target kind)
+  set(sanitizers address,undefined,float-cast-overflow,float-divide-by-zero)
+  if(kind STREQUAL "link")
+    set(flags -fsanitize=fuzzer,${sanitizers} -fno-sanitize-recover=all)
+    target_link_options(${target} PRIVATE ${flags})
+  else()
+    set(flags -fsanitize=fuzzer-no-link,${sanitizers} -fno-sanitize-recover=all)
+  endif()
+  target_compile_options(${target} PRIVATE ${flags})
+endfunction()
+
 # fftdata_program(NAME name CORE sources... TESTS sources... BENCH source)
 #
-# One program of the project from the folder it is called in: a library of
-# its CORE sources, the program (main.cpp), its GoogleTest tests (which know
-# the program's path as <NAME>_EXE), its benchmark when Google Benchmark is
-# there, and with FFTDATA_FUZZ its libFuzzer targets fuzz_answer.cpp and
-# fuzz_dialogue.cpp, which call main.cpp's entry as <name>_main.
+# One program of the project from the folder it is called in, on top of the
+# fftdata library: a library of its CORE sources, the program (main.cpp),
+# its GoogleTest tests (which know the program's path as <NAME>_EXE), its
+# benchmark when Google Benchmark is there, and with FFTDATA_FUZZ its
+# libFuzzer target fuzz_dialogue.cpp, which calls main.cpp's entry as
+# <name>_main.
 function(fftdata_program)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;BENCH" "CORE;TESTS")
   set(name ${arg_NAME})
@@ -12,12 +28,13 @@ function(fftdata_program)
 
   add_library(${name}_core STATIC ${arg_CORE})
   target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}_core PUBLIC fftdata)
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_core)
 
   if(BUILD_TESTING)
     add_executable(${name}_test ${arg_TESTS})
-    target_link_libraries(${name}_test PRIVATE ${name}_core GTest::gtest_main)
+    target_link_libraries(${name}_test PRIVATE ${name}_core fftdata_run_program GTest::gtest_main)
     target_compile_definitions(${name}_test PRIVATE ${upper}_EXE="$<TARGET_FILE:${name}>")
     add_dependencies(${name}_test ${name})
     gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)
@@ -29,19 +46,13 @@ function(fftdata_program)
   endif()
 
   if(FFTDATA_FUZZ)
-    set(sanitizers address,undefined,float-cast-overflow,float-divide-by-zero)
     add_library(${name}_fuzz_core STATIC ${arg_CORE} main.cpp)
+    target_include_directories(${name}_fuzz_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${name}_fuzz_core PRIVATE main=${name}_main)
-    target_compile_options(${name}_fuzz_core PRIVATE
-      -fsanitize=fuzzer-no-link,${sanitizers} -fno-sanitize-recover=all)
-    foreach(target answer dialogue)
-      add_executable(${name}_fuzz_${target} fuzz_${target}.cpp)
-      target_include_directories(${name}_fuzz_${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-      target_compile_options(${name}_fuzz_${target} PRIVATE
-        -fsanitize=fuzzer,${sanitizers} -fno-sanitize-recover=all)
-      target_link_options(${name}_fuzz_${target} PRIVATE
-        -fsanitize=fuzzer,${sanitizers} -fno-sanitize-recover=all)
-      target_link_libraries(${name}_fuzz_${target} PRIVATE ${name}_fuzz_core)
-    endforeach()
+    target_link_libraries(${name}_fuzz_core PUBLIC fftdata_fuzz)
+    fftdata_fuzz_flags(${name}_fuzz_core no-link)
+    add_executable(${name}_fuzz_dialogue fuzz_dialogue.cpp)
+    fftdata_fuzz_flags(${name}_fuzz_dialogue link)
+    target_link_libraries(${name}_fuzz_dialogue PRIVATE ${name}_fuzz_core)
   endif()
 endfunction()

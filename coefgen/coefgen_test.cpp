@@ -2,16 +2,12 @@
 // input; files and console text compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "run_program.h"
 
 namespace {
 
@@ -29,17 +25,6 @@ const std::string done1 =
     "\nReal Twiddles in file twid_real.dat\nImaginary Twiddles in file twid_imag.dat\n";
 const std::string done2 = "\nTwiddles in file twids.dat\n";
 
-std::string read_file(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 // Lines with CR LF ends.
 std::string lines(const std::vector<const char*>& words)
 {
@@ -49,44 +34,9 @@ std::string lines(const std::vector<const char*>& words)
     return s;
 }
 
-class CoefgenRun : public testing::Test {
+class CoefgenRun : public program_test {
 protected:
-    void SetUp() override
-    {
-        std::string templ = (fs::temp_directory_path() / "coefgen-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        base = templ;
-        dir = base / "run";
-        fs::create_directory(dir);
-    }
-    void TearDown() override { fs::remove_all(base); }
-
-    // Runs the program in dir with input on standard input.
-    void run(const std::string& input)
-    {
-        write_file(base / "in", input);
-        const std::string cmd = "cd '" + dir.string() + "' && '" COEFGEN_EXE "' < '" +
-                                (base / "in").string() + "' > '" + (base / "out").string() +
-                                "' 2> '" + (base / "err").string() + "'";
-        const int rc = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(rc));
-        status = WEXITSTATUS(rc);
-        out = read_file(base / "out");
-        err = read_file(base / "err");
-    }
-    std::string file(const char* name) const { return read_file(dir / name); }
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path base, dir;
-    int status = -1;
-    std::string out, err;
+    CoefgenRun() : program_test(COEFGEN_EXE) {}
 };
 
 using names = std::vector<std::string>;
@@ -166,7 +116,7 @@ TEST_F(CoefgenRun, LargestPointCount)
 
 TEST_F(CoefgenRun, InvalidOptionCreatesAndChangesNoFile)
 {
-    write_file(dir / "twids.dat", "old bytes\n");
+    put("twids.dat", "old bytes\n");
     for (const char* opt : {"3", "0", "-1"}) {
         run(std::string("8 ") + opt);
         EXPECT_EQ(status, 1) << opt;

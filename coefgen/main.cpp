@@ -7,6 +7,7 @@
 #include "answer.h"
 #include "ext.h"
 #include "out.h"
+#include "report.h"
 #include "twiddle.h"
 #include "word.h"
 
@@ -45,20 +46,22 @@ bool put_table(std::FILE* fr, const char* r_name, std::FILE* fi, const char* i_n
 
 int main()
 {
+    program = "coefgen";
     x_init();
     int16_t npts = 0;
     int16_t opt = 0;
+    char tok[max_token + 1] = {};
 
     say("Quarvel Twiddle Generator for FFT's\t Version 1.00\n");
     say("Built only from this project's own code and the C++ standard library, "
         "each under its licence.\n\n");
     say("Enter number of FFT points\n");
-    if (!ask_int("number of FFT points", &npts))
+    if (!ask_int("number of FFT points", &npts, tok))
         return 1;
     say("\nEnter twiddle factor format option\n");
     say("1.  Real and Imaginary twiddles in seperate files (as in RAD 2)\n");
     say("2.  Real and Imaginary twiddles interlaced in same file (as in RAD 4)\n");
-    if (!ask_int("twiddle factor format option", &opt))
+    if (!ask_int("twiddle factor format option", &opt, tok))
         return 1;
     if (opt != 1 && opt != 2) {
         say("ERROR --- invalid option specified\n");

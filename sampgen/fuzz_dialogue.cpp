@@ -1,14 +1,10 @@
-// Fuzz target: a whole run of the program, with the input as its answers,
-// in a scratch folder.  Runs that would ask for many samples are skipped:
-// they are slow, not different.
-#include <unistd.h>
-
+// Fuzz target: a whole run of sampgen with the input as its answers.  Runs
+// that would ask for many samples are skipped: they are slow, not different.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "answer.h"
+#include "fuzz_dialogue.h"
 
 int sampgen_main();
 
@@ -36,34 +32,5 @@ bool large(std::FILE* in)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Into a scratch folder at the first input: libFuzzer has read its
-    // corpus folders by then.
-    static bool ready = false;
-    if (!ready) {
-        char dir[] = "/tmp/sampgen-fuzz-XXXXXX";
-        if (mkdtemp(dir) == nullptr || chdir(dir) != 0 ||
-            std::freopen("/dev/null", "w", stdout) == nullptr)
-            std::abort();
-        ready = true;
-    }
-    static char copy[1 << 16];
-    if (size >= sizeof copy)
-        return 0;
-    std::memcpy(copy, data, size);
-    copy[size] = ' ';
-    std::FILE* in = fmemopen(copy, size + 1, "r");
-    if (in == nullptr)
-        std::abort();
-    const bool skip = large(in);
-    std::rewind(in);
-    if (!skip) {
-        std::FILE* saved = stdin;
-        stdin = in;
-        const int rc = sampgen_main();
-        stdin = saved;
-        if (rc != 0 && rc != 1)
-            std::abort();
-    }
-    std::fclose(in);
-    return 0;
+    return fuzz_dialogue(data, size, sampgen_main, large);
 }

@@ -38,6 +38,7 @@ int finish(std::FILE* fp, std::FILE* fq, bool ok)
 
 int main()
 {
+    program = "sampgen";
     x_init();
     std::FILE* fp = out_create(smp_name);
     if (fp == nullptr)

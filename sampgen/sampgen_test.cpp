@@ -2,14 +2,11 @@
 // input; files and console text compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "run_program.h"
 
 namespace {
 
@@ -33,48 +30,9 @@ std::string ask_wave(int i)
     return "Please enter the frequency for wave " + std::to_string(i) + "\n";
 }
 
-std::string read_file(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-class SampgenRun : public testing::Test {
+class SampgenRun : public program_test {
 protected:
-    void SetUp() override
-    {
-        std::string templ = (fs::temp_directory_path() / "sampgen-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        base = templ;
-        dir = base / "run";
-        fs::create_directory(dir);
-    }
-    void TearDown() override { fs::remove_all(base); }
-
-    // Runs the program in dir with input on standard input.
-    void run(const std::string& input)
-    {
-        write_file(base / "in", input);
-        const std::string cmd = "cd '" + dir.string() + "' && '" SAMPGEN_EXE "' < '" +
-                                (base / "in").string() + "' > '" + (base / "out").string() +
-                                "' 2> '" + (base / "err").string() + "'";
-        const int rc = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(rc));
-        status = WEXITSTATUS(rc);
-        out = read_file(base / "out");
-        err = read_file(base / "err");
-    }
-    std::string file(const char* name) const { return read_file(dir / name); }
-    bool exists(const char* name) const { return fs::exists(dir / name); }
-
-    fs::path base, dir;
-    int status = -1;
-    std::string out, err;
+    SampgenRun() : program_test(SAMPGEN_EXE) {}
 };
 
 const std::string typical_param = "Sampling Frequency =   8000 Hertz\r\n"
@@ -263,8 +221,8 @@ TEST_F(SampgenRun, OtherEncodingsWriteTheLogButNoSample)
 
 TEST_F(SampgenRun, ReplacesOldFiles)
 {
-    write_file(dir / "input.dat", std::string(100, 'x'));
-    write_file(dir / "param.dat", std::string(100, 'y'));
+    put("input.dat", std::string(100, 'x'));
+    put("param.dat", std::string(100, 'y'));
     run("8000 1 1000 8 0 1");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file("param.dat"), typical_param);
@@ -310,13 +268,10 @@ TEST_F(SampgenRun, FailedConsoleOutputIsReported)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    write_file(base / "in", "8000 1 1000 8 0 1");
-    const std::string cmd = "cd '" + dir.string() + "' && '" SAMPGEN_EXE "' < '" +
-                            (base / "in").string() + "' > /dev/full 2> '" +
-                            (base / "err").string() + "'";
-    const int rc = std::system(cmd.c_str());
-    EXPECT_EQ(WEXITSTATUS(rc), 1);
-    EXPECT_EQ(read_file(base / "err"), "sampgen: standard output: No space left on device\n");
+    setup.stdout_to = "/dev/full";
+    run("8000 1 1000 8 0 1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "sampgen: standard output: No space left on device\n");
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
-// Extended-precision arithmetic of the sample loop.
+// Extended-precision arithmetic of both programs.
 //
-// Every expression of the loop is evaluated with a 64-bit significand and
-// rounded once, when its result is stored as a float.  x_add, x_mul and x_div
-// are one such operation each: they return the exact result rounded to a
-// 64-bit significand, ties to even, held in a long double.
+// Every expression of the sample loop and of the twiddle computation is
+// evaluated with a 64-bit significand and rounded once, when its result is
+// stored (as a float in the sample loop, as a double in the twiddles).
+// x_add, x_sub, x_mul and x_div are one such operation each: they return the
+// exact result rounded to a 64-bit significand, ties to even, held in a long
+// double.
 //
 // Where long double is the x87 format the hardware does exactly that.  Where
 // it is wider (binary128, 113 bits) the operation is done in long double, its
 // rounding error is recovered exactly, and both are rounded to 64 bits by
 // round_sig; the error term decides the cases where the wide result sits
 // exactly on a halfway point of the 64-bit grid.
-#ifndef SAMPGEN_EXT_H
-#define SAMPGEN_EXT_H
+#ifndef FFTDATA_EXT_H
+#define FFTDATA_EXT_H
 
 #include <cmath>
 #include <cstdint>

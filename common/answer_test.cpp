@@ -71,6 +71,8 @@ TEST(AnswerTest, IntegersAreDecimalDigitsWithin16Bits)
         {"32767", 32767},
         {"-32768", -32768},
         {"0010", 10},
+        {"007", 7},
+        {"+1024", 1024},
         {"00000000000000000000000000000000000000000000000001", 1},
     };
     for (const row& r : good) {
@@ -91,7 +93,10 @@ TEST(AnswerTest, IntegersAreDecimalDigitsWithin16Bits)
                          "1 ",
                          "99999999999999999999999",
                          "--1",
-                         "8000Hz"};
+                         "8000Hz",
+                         "8.5",
+                         "8pts",
+                         "--8"};
     for (const char* s : bad) {
         int16_t v = 99;
         EXPECT_FALSE(whole(s, &v)) << s;

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-const char* const program = "coefgen";
+const char* program = "";
 
 void report(const char* fmt, ...)
 {

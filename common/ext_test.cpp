@@ -94,3 +94,36 @@ TEST(ExtTest, ModelOperationsAreOneRoundingTo64Bits)
 }
 
 }  // namespace
+
+namespace {
+
+// Products and quotients with a 16-bit integer operand, as the twiddles
+// have them, over dense and sparse significands.
+double random_double(std::mt19937_64& gen)
+{
+    std::uint64_t m = gen() >> 11;
+    if (gen() % 2 != 0) {
+        const std::uint64_t a = gen();
+        const std::uint64_t b = gen();
+        m &= a & b;
+    }
+    m |= std::uint64_t{1} << 52;
+    const double v = std::ldexp(static_cast<double>(m), static_cast<int>(gen() % 81) - 40 - 52);
+    return gen() % 2 != 0 ? -v : v;
+}
+
+TEST(ExtTest, ProductsAndQuotientsWithIntegersMatchDoubleArithmetic)
+{
+    std::mt19937_64 gen(8);
+    for (int i = 0; i < 300000; ++i) {
+        const double a = random_double(gen);
+        const double b =
+            i % 2 != 0 ? random_double(gen) : static_cast<double>(gen() % 65536) - 32768;
+        ASSERT_EQ(mul_sig<53>(ld(a), ld(b)), ld(a * b)) << a << " * " << b;
+        if (b != 0) {
+            ASSERT_EQ(div_sig<53>(ld(a), ld(b)), ld(a / b)) << a << " / " << b;
+        }
+    }
+}
+
+}  // namespace

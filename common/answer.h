@@ -2,8 +2,8 @@
 // token, a real like "%f" (held as a float) or an integer like "%d" (held
 // as a 16-bit integer).  A token that is not wholly such a number is refused
 // rather than read in part.
-#ifndef SAMPGEN_ANSWER_H
-#define SAMPGEN_ANSWER_H
+#ifndef FFTDATA_ANSWER_H
+#define FFTDATA_ANSWER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +27,9 @@ bool parse_real(const char* s, std::size_t n, float* v);
 bool parse_int(const char* s, std::size_t n, int16_t* v);
 
 // Read the answer to the question named what from standard input, after
-// flushing the prompt.  On refusal they report "sampgen: what: ..." on
-// standard error and return false.  The token read is left in tok.
+// flushing the prompt.  On refusal they report "PROGRAM: what: ..." on
+// standard error and return false.  The token read is left in tok (room for
+// max_token chars plus a NUL).
 bool ask_real(const char* what, float* v, char* tok);
 bool ask_int(const char* what, int16_t* v, char* tok);
 

@@ -1,8 +1,8 @@
 // The data files: created in binary mode so that every byte, CR LF
 // included, is written as given; buffered; every failure reported as
-// "sampgen: NAME: reason".
-#ifndef SAMPGEN_OUT_H
-#define SAMPGEN_OUT_H
+// "PROGRAM: NAME: reason".
+#ifndef FFTDATA_OUT_H
+#define FFTDATA_OUT_H
 
 #include <cstddef>
 #include <cstdio>

@@ -1,0 +1,89 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+void program_test::SetUp()
+{
+    std::string templ = (fs::temp_directory_path() / "fftdata-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    base = templ;
+    dir = base / "run";
+    fs::create_directory(dir);
+}
+
+void program_test::TearDown()
+{
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(base, ec);
+}
+
+void program_test::run(const std::string& input, const std::vector<std::string>& args)
+{
+    write_file(base / "in", input);
+    const std::string in = (base / "in").string();
+    const std::string o = setup.stdout_to.empty() ? (base / "out").string() : setup.stdout_to;
+    const std::string e = (base / "err").string();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        const int fd0 = open(in.c_str(), O_RDONLY);
+        const int fd1 = open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd2 = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd0 < 0 || fd1 < 0 || fd2 < 0 || dup2(fd0, 0) < 0 || dup2(fd1, 1) < 0 ||
+            dup2(fd2, 2) < 0 || chdir(dir.c_str()) != 0)
+            _exit(127);
+        execv(exe, argv.data());
+        _exit(127);
+    }
+    int ws = 0;
+    ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+    status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+    sig = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
+    out = setup.stdout_to.empty() ? read_file(o) : "";
+    err = read_file(e);
+}
+
+std::string program_test::file(const std::string& name) const { return read_file(dir / name); }
+
+bool program_test::exists(const std::string& name) const { return fs::exists(dir / name); }
+
+void program_test::put(const std::string& name, const std::string& text) const
+{
+    write_file(dir / name, text);
+}
+
+std::vector<std::string> program_test::files() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}

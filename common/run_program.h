@@ -1,0 +1,47 @@
+// For the end-to-end tests: a built program run as a user would run it,
+// in a fresh scratch folder, with its answers on standard input, its
+// console text caught, and the files it leaves read back byte for byte.
+#ifndef FFTDATA_RUN_PROGRAM_H
+#define FFTDATA_RUN_PROGRAM_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// How the next run's standard streams are set up.
+struct run_setup {
+    std::string stdout_to;  // a path for standard output instead of a file of the test's
+};
+
+// A test whose runs start exe in dir, a folder of its own under base.
+class program_test : public testing::Test {
+protected:
+    explicit program_test(const char* exe_path) : exe(exe_path) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs the program with these arguments and input on standard input;
+    // sets status (the exit status, or -1 when a signal ended it), sig
+    // (that signal, or 0), out and err.
+    void run(const std::string& input, const std::vector<std::string>& args = {});
+
+    std::string file(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    void put(const std::string& name, const std::string& text) const;
+    // The names in dir, sorted.
+    std::vector<std::string> files() const;
+
+    const char* exe;
+    run_setup setup;
+    std::filesystem::path base, dir;
+    int status = -1;
+    int sig = 0;
+    std::string out, err;
+};
+
+std::string read_file(const std::filesystem::path& p);
+void write_file(const std::filesystem::path& p, const std::string& text);
+
+#endif
