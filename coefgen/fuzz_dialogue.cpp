@@ -3,7 +3,7 @@
 
 #include "fuzz_dialogue.h"
 
-int coefgen_main();
+int coefgen_main(int argc, char* argv[]);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,100 +5,113 @@
 #include <cstdio>
 
 #include "answer.h"
+#include "cmdline.h"
 #include "ext.h"
+#include "options.h"
 #include "out.h"
+#include "proc.h"
 #include "report.h"
 #include "twiddle.h"
 #include "word.h"
 
 namespace {
 
-const char* const real_name = "twid_real.dat";
-const char* const imag_name = "twid_imag.dat";
-const char* const both_name = "twids.dat";
+out_file real_file = {"twid_real.dat", -1, false, 0, 0, {}};
+out_file imag_file = {"twid_imag.dat", -1, false, 0, 0, {}};
+out_file both_file = {"twids.dat", -1, false, 0, 0, {}};
 
 void say(const char* s) { std::fputs(s, stdout); }
 
-bool put_word(std::FILE* f, const char* name, std::uint32_t w)
+bool put_word(out_file* f, std::uint32_t w)
 {
     char text[word_line];
     word_text(text, w);
-    return out_write(f, name, text, word_line);
+    return out_write(f, text, word_line) && proc_stopped() == 0;
 }
 
 // Writes the entries of a table, the angle-0 entry and entries 1 to
 // half - 1: each real word to fr and then its imaginary word to fi, which
 // is the same file in the interlaced layout.
-bool put_table(std::FILE* fr, const char* r_name, std::FILE* fi, const char* i_name, int16_t half,
-               double step)
+bool put_table(out_file* fr, out_file* fi, int16_t half, double step)
 {
-    bool ok = put_word(fr, r_name, tw_real0) && put_word(fi, i_name, tw_imag0);
+    bool ok = put_word(fr, tw_real0) && put_word(fi, tw_imag0);
     for (int16_t k = 1; ok && k < half; ++k) {
         std::uint32_t re = 0;
         std::uint32_t im = 0;
         tw_entry(k, step, &re, &im);
-        ok = put_word(fr, r_name, re) && put_word(fi, i_name, im);
+        ok = put_word(fr, re) && put_word(fi, im);
     }
     return ok;
 }
 
-}  // namespace
-
-int main()
+// The title and both questions; false, reported, when an answer is refused,
+// the input ends or the console cannot be written.
+bool dialogue(tw_answers* a)
 {
-    program = "coefgen";
-    x_init();
-    int16_t npts = 0;
-    int16_t opt = 0;
     char tok[max_token + 1] = {};
-
     say("Quarvel Twiddle Generator for FFT's\t Version 1.00\n");
     say("Built only from this project's own code and the C++ standard library, "
         "each under its licence.\n\n");
     say("Enter number of FFT points\n");
-    if (!ask_int("number of FFT points", &npts, tok))
-        return 1;
+    if (!ask_int("number of FFT points", &a->npts, tok))
+        return false;
     say("\nEnter twiddle factor format option\n");
     say("1.  Real and Imaginary twiddles in seperate files (as in RAD 2)\n");
     say("2.  Real and Imaginary twiddles interlaced in same file (as in RAD 4)\n");
-    if (!ask_int("twiddle factor format option", &opt, tok))
-        return 1;
-    if (opt != 1 && opt != 2) {
+    if (!ask_int("twiddle factor format option", &a->opt, tok))
+        return false;
+    if (a->opt != 1 && a->opt != 2) {
         say("ERROR --- invalid option specified\n");
         out_flush_stdout();
-        return 1;
+        report("twiddle factor format option: %d is neither 1 nor 2", a->opt);
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    program = "coefgen";
+    proc_init();
+    x_init();
+    tw_answers a = {};
+    bool asks = true;
+    const char* dir = nullptr;
+    const int rc = tw_options(argc, argv, &a, &asks, &dir);
+    if (rc >= 0)
+        return rc;
+    if (dir != nullptr && !enter_dir(dir))
+        return 1;
+    if (asks && !dialogue(&a))
+        return 1;
 
     // Entries 1 to half - 1 follow the angle-0 entry; a point count below 4
     // has the angle-0 entry alone and needs no angle step.
-    const auto half = static_cast<int16_t>(npts / 2);
-    const double step = half >= 2 ? ang_step(npts) : 0.0;
-    bool ok = false;
+    const auto half = static_cast<int16_t>(a.npts / 2);
+    const double step = half >= 2 ? ang_step(a.npts) : 0.0;
 
-    if (opt == 1) {
-        std::FILE* fr = out_create(real_name);
-        if (fr == nullptr)
-            return 1;
-        std::FILE* fi = out_create(imag_name);
-        if (fi == nullptr) {
-            out_close(fr, real_name);
-            return 1;
-        }
-        ok = put_table(fr, real_name, fi, imag_name, half, step);
-        ok = out_close(fr, real_name) && ok;
-        ok = out_close(fi, imag_name) && ok;
-        if (ok) {
-            say("\nReal Twiddles in file twid_real.dat\n");
-            say("Imaginary Twiddles in file twid_imag.dat\n");
-        }
-    } else {
-        std::FILE* f = out_create(both_name);
-        if (f == nullptr)
-            return 1;
-        ok = put_table(f, both_name, f, both_name, half, step);
-        ok = out_close(f, both_name) && ok;
-        if (ok)
-            say("\nTwiddles in file twids.dat\n");
+    out_file* const separate[] = {&real_file, &imag_file};
+    out_file* const interlaced[] = {&both_file};
+    const bool two = a.opt == 1;
+    proc_catch();
+    if (!out_open(two ? separate : interlaced, two ? 2 : 1)) {
+        if (proc_stopped() != 0)
+            proc_die();
+        return 1;
     }
+    out_file* fr = two ? &real_file : &both_file;
+    out_file* fi = two ? &imag_file : &both_file;
+    bool ok = put_table(fr, fi, half, step);
+    ok = out_close(fr) && ok;
+    if (two)
+        ok = out_close(fi) && ok;
+    if (proc_stopped() != 0)
+        proc_die();
+    if (ok && asks)
+        say(two ? "\nReal Twiddles in file twid_real.dat\nImaginary Twiddles in file "
+                  "twid_imag.dat\n"
+                : "\nTwiddles in file twids.dat\n");
     return ok && out_flush_stdout() ? 0 : 1;
 }

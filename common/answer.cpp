@@ -99,13 +99,13 @@ bool well_formed(const char* s, std::size_t n)
     return i == n;
 }
 
-// Writes tok to standard error in double quotes, bytes that are not
-// printable ASCII as \xHH.
-void quote(const char* tok)
+// Writes tok[0..n) to standard error in double quotes, bytes that are not
+// printable ASCII (NUL included) as \xHH.
+void quote(const char* tok, std::size_t n)
 {
     std::fputc('"', stderr);
-    for (const char* p = tok; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(tok[i]);
         if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
             std::fputc(c, stderr);
         else
@@ -127,7 +127,7 @@ bool ask(const char* what, char* tok, std::size_t* len)
         return false;
     case tok_long:
         std::fprintf(stderr, "%s: %s: ", program, what);
-        quote(tok);
+        quote(tok, *len);
         std::fprintf(stderr, "... is longer than %d characters\n", static_cast<int>(max_token));
         return false;
     case tok_error:
@@ -137,10 +137,10 @@ bool ask(const char* what, char* tok, std::size_t* len)
     return false;
 }
 
-void refuse(const char* what, const char* tok, const char* why)
+void refuse(const char* what, const char* tok, std::size_t n, const char* why)
 {
     std::fprintf(stderr, "%s: %s: ", program, what);
-    quote(tok);
+    quote(tok, n);
     std::fprintf(stderr, " %s\n", why);
 }
 
@@ -152,19 +152,20 @@ tok_result read_token(std::FILE* in, char* buf, std::size_t* len)
     while (c != EOF && is_space(c))
         c = std::fgetc(in);
     std::size_t n = 0;
-    bool cut = false;
     for (; c != EOF && !is_space(c); c = std::fgetc(in)) {
-        if (n < max_token)
-            buf[n++] = static_cast<char>(c);
-        else
-            cut = true;
+        if (n == max_token) {
+            // Refused here, without reading the rest: it may never end.
+            std::ungetc(c, in);
+            buf[n] = '\0';
+            *len = n;
+            return tok_long;
+        }
+        buf[n++] = static_cast<char>(c);
     }
     buf[n] = '\0';
     *len = n;
     if (c == EOF && std::ferror(in) != 0)
         return tok_error;
-    if (cut)
-        return tok_long;
     return n == 0 ? tok_end : tok_ok;
 }
 
@@ -208,26 +209,30 @@ bool parse_int(const char* s, std::size_t n, int16_t* v)
     return true;
 }
 
+bool take_real(const char* what, const char* tok, std::size_t n, float* v)
+{
+    if (parse_real(tok, n, v))
+        return true;
+    refuse(what, tok, n, "is not a decimal number within the range of a float");
+    return false;
+}
+
+bool take_int(const char* what, const char* tok, std::size_t n, int16_t* v)
+{
+    if (parse_int(tok, n, v))
+        return true;
+    refuse(what, tok, n, "is not a whole number from -32768 to 32767");
+    return false;
+}
+
 bool ask_real(const char* what, float* v, char* tok)
 {
     std::size_t len = 0;
-    if (!ask(what, tok, &len))
-        return false;
-    if (!parse_real(tok, len, v)) {
-        refuse(what, tok, "is not a decimal number within the range of a float");
-        return false;
-    }
-    return true;
+    return ask(what, tok, &len) && take_real(what, tok, len, v);
 }
 
 bool ask_int(const char* what, int16_t* v, char* tok)
 {
     std::size_t len = 0;
-    if (!ask(what, tok, &len))
-        return false;
-    if (!parse_int(tok, len, v)) {
-        refuse(what, tok, "is not a whole number from -32768 to 32767");
-        return false;
-    }
-    return true;
+    return ask(what, tok, &len) && take_int(what, tok, len, v);
 }

@@ -14,8 +14,9 @@ constexpr std::size_t max_token = 256;
 enum tok_result { tok_ok, tok_end, tok_long, tok_error };
 
 // Reads the next token of in into buf (room for max_token chars plus a NUL).
-// tok_long: the token is longer than max_token; buf holds its start and the
-// rest of it has been read.  tok_error: reading failed (errno says why).
+// tok_long: the token is longer than max_token; buf holds its first
+// max_token chars and the rest of it is left unread.  tok_error: reading
+// failed (errno says why).
 tok_result read_token(std::FILE* in, char* buf, std::size_t* len);
 
 // A decimal real: optional sign, digits with an optional point and fraction
@@ -25,6 +26,13 @@ bool parse_real(const char* s, std::size_t n, float* v);
 
 // Decimal digits with an optional sign, from -32768 to 32767.
 bool parse_int(const char* s, std::size_t n, int16_t* v);
+
+// Take tok[0..n) as the answer to the question (or option) named what.  On
+// refusal they report "PROGRAM: what: "tok" is not ..." on standard error,
+// the token quoted whole with bytes that are not printable as \xHH, and
+// return false.
+bool take_real(const char* what, const char* tok, std::size_t n, float* v);
+bool take_int(const char* what, const char* tok, std::size_t n, int16_t* v);
 
 // Read the answer to the question named what from standard input, after
 // flushing the prompt.  On refusal they report "PROGRAM: what: ..." on

@@ -127,7 +127,7 @@ TEST(AnswerTest, TokensAreSplitByAnyWhiteSpace)
     std::fclose(f);
 }
 
-TEST(AnswerTest, OverlongTokenIsReadWholeAndFlagged)
+TEST(AnswerTest, OverlongTokenIsRefusedWithoutReadingItsRest)
 {
     std::FILE* f =
         input(std::string(max_token, '1') + " " + std::string(max_token + 5, '2') + " 3");
@@ -137,8 +137,10 @@ TEST(AnswerTest, OverlongTokenIsReadWholeAndFlagged)
     EXPECT_EQ(n, max_token);
     EXPECT_EQ(read_token(f, buf, &n), tok_long);
     EXPECT_EQ(std::string(buf), std::string(max_token, '2'));
+    EXPECT_EQ(n, max_token);
+    // The rest of the token is still unread.
     EXPECT_EQ(read_token(f, buf, &n), tok_ok);
-    EXPECT_STREQ(buf, "3");
+    EXPECT_STREQ(buf, "22222");
     std::fclose(f);
 }
 

@@ -14,7 +14,7 @@
 
 // Runs entry (the program's main) on data as its answers, unless skip, given
 // the same answers, says that the run would only be slow.
-inline int fuzz_dialogue(const std::uint8_t* data, std::size_t size, int (*entry)(),
+inline int fuzz_dialogue(const std::uint8_t* data, std::size_t size, int (*entry)(int, char**),
                          bool (*skip)(std::FILE*))
 {
     // Into a scratch folder at the first input: libFuzzer has read its
@@ -40,7 +40,9 @@ inline int fuzz_dialogue(const std::uint8_t* data, std::size_t size, int (*entry
     if (!slow) {
         std::FILE* saved = stdin;
         stdin = in;
-        const int rc = entry();
+        char name[] = "fuzz";
+        char* argv[] = {name, nullptr};
+        const int rc = entry(1, argv);
         stdin = saved;
         if (rc != 0 && rc != 1)
             std::abort();

@@ -1,22 +1,43 @@
-// The data files: created in binary mode so that every byte, CR LF
-// included, is written as given; buffered; every failure reported as
-// "PROGRAM: NAME: reason".
+// The data files.  Written in binary through the descriptor, so that every
+// byte, CR LF included, goes out as given; buffered; every failure reported
+// once as "PROGRAM: NAME: reason".
+//
+// A run's files are opened together, and none is emptied until all are
+// open: a run that cannot open one of them leaves all as they were.  The
+// buffer only ever goes out whole, and callers write whole lines, so a file
+// holds whole lines whenever the program stops; a write that fails part way
+// is cut back to where it began.
 #ifndef FFTDATA_OUT_H
 #define FFTDATA_OUT_H
 
 #include <cstddef>
-#include <cstdio>
 
-// Creates (or empties) the file name for writing; nullptr, reported, when
-// it cannot.
-std::FILE* out_create(const char* name);
+constexpr std::size_t out_buf_size = 1 << 16;
 
-// Writes n bytes of s; false, reported, when the write fails.
-bool out_write(std::FILE* f, const char* name, const char* s, std::size_t n);
+struct out_file {
+    const char* name;
+    int fd;
+    bool failed;       // a failure has been reported
+    long long offset;  // bytes in the file
+    std::size_t used;  // bytes in buf
+    char buf[out_buf_size];
+};
 
-// Flushes and closes f; false, reported, when anything written to it was
-// lost.
-bool out_close(std::FILE* f, const char* name);
+// Opens the n files f[i]->name for writing and then empties them; false,
+// reported, when one cannot be opened, and then the files are left as they
+// were (one that did not exist is removed again).
+bool out_open(out_file* const f[], int n);
+
+// Writes n bytes of s, one or more whole lines; false, reported once, when
+// a write fails (and from then on).
+bool out_write(out_file* f, const char* s, std::size_t n);
+
+// Writes out what is buffered.
+bool out_flush(out_file* f);
+
+// Flushes and closes f; false, reported once, when anything written to it
+// was lost.
+bool out_close(out_file* f);
 
 // Flushes standard output; false, reported, when it could not be written.
 bool out_flush_stdout();

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,36 +39,78 @@ void program_test::TearDown()
     fs::remove_all(base, ec);
 }
 
-void program_test::run(const std::string& input, const std::vector<std::string>& args)
+pid_t program_test::start(const std::string& input, const std::vector<std::string>& args)
 {
     write_file(base / "in", input);
     const std::string in = (base / "in").string();
     const std::string o = setup.stdout_to.empty() ? (base / "out").string() : setup.stdout_to;
     const std::string e = (base / "err").string();
+    write_file(base / "out", "");
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    int pipe_out[2] = {-1, -1};
+    int pipe_in[2] = {-1, -1};
+    if (setup.broken_pipe && pipe(pipe_out) != 0)
+        return -1;
+    if (setup.held_input && pipe(pipe_in) != 0)
+        return -1;
     const pid_t pid = fork();
-    ASSERT_NE(pid, -1);
     if (pid == 0) {
-        const int fd0 = open(in.c_str(), O_RDONLY);
-        const int fd1 = open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd0 = setup.held_input ? pipe_in[0] : open(in.c_str(), O_RDONLY);
+        const int fd1 =
+            setup.broken_pipe ? pipe_out[1] : open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int fd2 = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd0 < 0 || fd1 < 0 || fd2 < 0 || dup2(fd0, 0) < 0 || dup2(fd1, 1) < 0 ||
             dup2(fd2, 2) < 0 || chdir(dir.c_str()) != 0)
             _exit(127);
+        for (int fd = 3; fd < 64; ++fd)
+            close(fd);
+        if (setup.close_in)
+            close(0);
+        if (setup.close_out)
+            close(1);
+        if (setup.close_err)
+            close(2);
+        if (setup.fsize_limit >= 0) {
+            const rlimit lim = {static_cast<rlim_t>(setup.fsize_limit),
+                                static_cast<rlim_t>(setup.fsize_limit)};
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
         execv(exe, argv.data());
         _exit(127);
     }
+    if (setup.broken_pipe) {
+        close(pipe_out[0]);
+        close(pipe_out[1]);
+    }
+    if (setup.held_input) {
+        close(pipe_in[0]);
+        held_fd = pipe_in[1];
+    }
+    return pid;
+}
+
+void program_test::finish(pid_t pid)
+{
+    ASSERT_GT(pid, 0);
     int ws = 0;
     ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+    if (held_fd >= 0)
+        close(held_fd);
+    held_fd = -1;
     status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     sig = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
-    out = setup.stdout_to.empty() ? read_file(o) : "";
-    err = read_file(e);
+    out = setup.stdout_to.empty() ? read_file(base / "out") : "";
+    err = read_file(base / "err");
+}
+
+void program_test::run(const std::string& input, const std::vector<std::string>& args)
+{
+    finish(start(input, args));
 }
 
 std::string program_test::file(const std::string& name) const { return read_file(dir / name); }
@@ -86,4 +129,15 @@ std::vector<std::string> program_test::files() const
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string program_test::snapshot() const
+{
+    std::string s;
+    for (const std::string& name : files()) {
+        s += name + (fs::is_directory(dir / name) ? "/" : "") + "\n";
+        if (fs::is_regular_file(dir / name))
+            s += read_file(dir / name) + "\n";
+    }
+    return s;
 }

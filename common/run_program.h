@@ -5,14 +5,21 @@
 #define FFTDATA_RUN_PROGRAM_H
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-// How the next run's standard streams are set up.
+// How the next run's surroundings are set up; reset for every test.
 struct run_setup {
     std::string stdout_to;  // a path for standard output instead of a file of the test's
+    bool close_in = false;  // descriptors 0, 1, 2 closed
+    bool close_out = false;
+    bool close_err = false;
+    bool broken_pipe = false;    // standard output a pipe whose reader has gone
+    bool held_input = false;     // standard input a pipe that stays open, empty
+    long long fsize_limit = -1;  // RLIMIT_FSIZE in bytes, or none
 };
 
 // A test whose runs start exe in dir, a folder of its own under base.
@@ -27,11 +34,18 @@ protected:
     // (that signal, or 0), out and err.
     void run(const std::string& input, const std::vector<std::string>& args = {});
 
+    // The same in two steps, for a test that acts while the program runs.
+    pid_t start(const std::string& input, const std::vector<std::string>& args = {});
+    void finish(pid_t pid);
+
     std::string file(const std::string& name) const;
     bool exists(const std::string& name) const;
     void put(const std::string& name, const std::string& text) const;
     // The names in dir, sorted.
     std::vector<std::string> files() const;
+    // The names and contents of everything in dir, for checking that a run
+    // left it as it was.
+    std::string snapshot() const;
 
     const char* exe;
     run_setup setup;
@@ -39,6 +53,7 @@ protected:
     int status = -1;
     int sig = 0;
     std::string out, err;
+    int held_fd = -1;  // the writing end of a held standard input
 };
 
 std::string read_file(const std::filesystem::path& p);

@@ -6,7 +6,7 @@
 #include "answer.h"
 #include "fuzz_dialogue.h"
 
-int sampgen_main();
+int sampgen_main(int argc, char* argv[]);
 
 namespace {
 

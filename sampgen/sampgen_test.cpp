@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "run_program.h"
 
 namespace {
@@ -136,46 +138,56 @@ TEST_F(SampgenRun, FifteenGuardBitsDoNotInvertTheSignal)
 }
 
 // A refused answer ends the run with status 1 and a message naming the
-// question; the files keep what had been written.
-TEST_F(SampgenRun, RefusedAnswersEndTheRun)
+// question; the files of an earlier run are left exactly as they were.
+TEST_F(SampgenRun, RefusedAnswersEndTheRunAndTouchNoFile)
 {
-    const std::string fsmp_line = "Sampling Frequency =   8000 Hertz\r\n";
     struct row {
-        const char* answers;
-        const char* message;
-        std::string param;
+        std::string answers;
+        std::string message;
     };
     const row rows[] = {
-        {"", "sampgen: sampling frequency: the input ended before this answer\n", ""},
+        {"", "sampgen: sampling frequency: the input ended before this answer\n"},
         {"abc",
          "sampgen: sampling frequency: \"abc\" is not a decimal number within the range of a "
-         "float\n",
-         ""},
-        {"8000Hz", "sampgen: sampling frequency: \"8000Hz\" is not", ""},
-        {"1e999", "sampgen: sampling frequency: \"1e999\" is not", ""},
-        {"inf", "sampgen: sampling frequency: \"inf\" is not", ""},
-        {"0x10", "sampgen: sampling frequency: \"0x10\" is not", ""},
-        {"0", "sampgen: sampling frequency: 0 is not greater than 0\n", ""},
-        {"-8000", "sampgen: sampling frequency: -8000 is not greater than 0\n", ""},
+         "float\n"},
+        {"8000Hz", "sampgen: sampling frequency: \"8000Hz\" is not"},
+        {"1e999", "sampgen: sampling frequency: \"1e999\" is not"},
+        {"inf", "sampgen: sampling frequency: \"inf\" is not"},
+        {"0x10", "sampgen: sampling frequency: \"0x10\" is not"},
+        {"0", "sampgen: sampling frequency: 0 is not greater than 0\n"},
+        {"-8000", "sampgen: sampling frequency: -8000 is not greater than 0\n"},
         {"8000 2.5",
-         "sampgen: number of waves: \"2.5\" is not a whole number from -32768 to 32767\n",
-         fsmp_line},
-        {"8000 70000", "sampgen: number of waves: \"70000\" is not a whole", fsmp_line},
-        {"8000 11", "sampgen: number of waves: 11 is more than 10\n", fsmp_line},
-        {"8000 2 1000",
-         "sampgen: frequency for wave 2: the input ended before this answer\n",
-         fsmp_line + "Frequency of Wave 1 =   1000 Hertz\r\n"},
-        {"8000 1 1000 8 x",
-         "sampgen: number of guard bits: \"x\" is not a whole",
-         fsmp_line + "Frequency of Wave 1 =   1000 Hertz\r\nNumber of samples =    8\r\n"},
-        {"8000 1 1000 8 0 hex", "sampgen: output format: \"hex\" is not a whole", typical_param},
+         "sampgen: number of waves: \"2.5\" is not a whole number from -32768 to 32767\n"},
+        {"8000 70000", "sampgen: number of waves: \"70000\" is not a whole"},
+        {"8000 11", "sampgen: number of waves: 11 is more than 10\n"},
+        {"8000 2 1000", "sampgen: frequency for wave 2: the input ended before this answer\n"},
+        {"8000 1 1000 8 x", "sampgen: number of guard bits: \"x\" is not a whole"},
+        {"8000 1 1000 8 0 hex", "sampgen: output format: \"hex\" is not a whole"},
+        // The whole token is quoted, NUL bytes included.
+        {std::string("80\0 00", 6), "sampgen: sampling frequency: \"80\\x00\" is not"},
+        {std::string("\0", 1), "sampgen: sampling frequency: \"\\x00\" is not"},
+        // An overlong token is refused at its limit.
+        {std::string(300, '9'),
+         "sampgen: sampling frequency: \"" + std::string(256, '9') +
+             "\"... is longer than 256 characters\n"},
+        // Unreachable sample counts, runaway phases, and a sampling period
+        // beyond the range of a float.
+        {"8000 1 1000 1e30 0 1",
+         "sampgen: number of samples: 1e+30 samples at 8000 Hz cannot be reached"},
+        {"8000 2 1000 3e38 10000 0 1", "sampgen: frequency for wave 2: the phase of 3e+38 Hz"},
+        {"1e-45 1 1000 8 0 1",
+         "sampgen: number of samples: 8 samples at 1.4013e-45 Hz cannot be reached: the "
+         "sampling period 1/fs is beyond the range of a float\n"},
+        {"1e-39 1 1000 3.4e38 0 1", "sampgen: number of samples: 3.4e+38 samples at 1e-39 Hz"},
     };
+    put("input.dat", "old samples\r\n");
+    put("param.dat", "old parameters\r\n");
+    const std::string before = snapshot();
     for (const row& r : rows) {
         run(r.answers);
         EXPECT_EQ(status, 1) << r.answers;
-        EXPECT_EQ(err.substr(0, std::strlen(r.message)), r.message) << r.answers;
-        EXPECT_EQ(file("param.dat"), r.param) << r.answers;
-        EXPECT_EQ(file("input.dat"), "") << r.answers;
+        EXPECT_EQ(err.substr(0, r.message.size()), r.message) << r.answers;
+        EXPECT_EQ(snapshot(), before) << r.answers;
     }
 }
 
@@ -186,24 +198,15 @@ TEST_F(SampgenRun, TooManyWavesAreRefusedBeforeAnyFrequencyPrompt)
     EXPECT_EQ(out, banner + ask_fsmp + ask_j);
 }
 
-TEST_F(SampgenRun, UnreachableSampleCountsAndRunawayPhasesWriteNoSample)
+TEST_F(SampgenRun, TheSmallestSamplingPeriodsStillGiveOneSample)
 {
-    struct row {
-        const char* answers;
-        const char* message;
-    };
-    const row rows[] = {
-        {"8000 1 1000 1e30 0 1",
-         "sampgen: number of samples: 1e+30 samples at 8000 Hz cannot be reached"},
-        {"8000 2 1000 3e38 10000 0 1", "sampgen: frequency for wave 2: the phase of 3e+38 Hz"},
-    };
-    for (const row& r : rows) {
-        run(r.answers);
-        EXPECT_EQ(status, 1) << r.answers;
-        EXPECT_EQ(err.substr(0, std::strlen(r.message)), r.message) << r.answers;
-        EXPECT_EQ(file("input.dat"), "") << r.answers;
-        EXPECT_NE(file("param.dat").find("Guard bits = 0\r\n"), std::string::npos) << r.answers;
-    }
+    // One sample at t = 0 needs no period: 1/fs beyond a float is no matter.
+    run("1e-45 1 1000 1 0 1");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("input.dat"), "7FFF\r\n");
+    run("1e-45 1 1000 0 0 1");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("input.dat"), "");
 }
 
 TEST_F(SampgenRun, OtherEncodingsWriteTheLogButNoSample)
@@ -229,13 +232,17 @@ TEST_F(SampgenRun, ReplacesOldFiles)
     EXPECT_EQ(file("input.dat").size(), 48u);
 }
 
-TEST_F(SampgenRun, FilesThatCannotBeCreatedAreReported)
+// A file that cannot be opened is reported after the dialogue, and the
+// other file of the run is left as it was: not emptied, not created.
+TEST_F(SampgenRun, FilesThatCannotBeOpenedLeaveTheOtherAsItWas)
 {
+    const std::string dialogue =
+        banner + ask_fsmp + ask_j + ask_wave(1) + ask_nsmp + ask_exp + ask_bin;
     fs::create_directory(dir / "input.dat");
     run("8000 1 1000 8 0 1");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "sampgen: input.dat: Is a directory\n");
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out, dialogue);
     EXPECT_FALSE(exists("param.dat"));
     fs::remove(dir / "input.dat");
 
@@ -243,7 +250,19 @@ TEST_F(SampgenRun, FilesThatCannotBeCreatedAreReported)
     run("8000 1 1000 8 0 1");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "sampgen: param.dat: Is a directory\n");
-    EXPECT_EQ(out, "");
+    EXPECT_FALSE(exists("input.dat"));
+    fs::remove(dir / "param.dat");
+
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write a read-only file";
+    put("input.dat", "old samples\r\n");
+    put("param.dat", "old parameters\r\n");
+    fs::permissions(dir / "param.dat", fs::perms::owner_read);
+    const std::string before = snapshot();
+    run("8000 1 1000 8 0 1");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "sampgen: param.dat: Permission denied\n");
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(SampgenRun, FailedWritesAreReported)

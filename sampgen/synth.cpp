@@ -79,6 +79,9 @@ smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::ui
     const long double t_end = smp_end(t_max, t_smp);
     float t_last = 0.0f;
     *count = 0;
+    // The time would leap from 0 to infinity after the first sample.
+    if (!std::isfinite(t_smp) && nsmp > 1.0f)
+        return smp_no_period;
     for (float t = 0.0f; t_end > t;) {
         ++*count;
         t_last = t;

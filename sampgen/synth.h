@@ -37,9 +37,10 @@ float smp_phase_at(const smp_rate& rate, float t);
 int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d, double d_inv);
 
 enum smp_plan {
-    smp_ends,     // the loop ends after *count samples
-    smp_endless,  // the time stops advancing before the loop test fails
-    smp_phase,    // the phase of wave *wave is not a finite float
+    smp_ends,       // the loop ends after *count samples
+    smp_endless,    // the time stops advancing before the loop test fails
+    smp_no_period,  // 1/fs is beyond a float, and more than one sample is asked for
+    smp_phase,      // the phase of wave *wave is not a finite float
 };
 
 // What the loop would do with these answers, found without computing a

@@ -135,8 +135,11 @@ TEST(SynthTest, CheckFindsEndlessRunsAndRunawayPhases)
     // The largest sampling frequency has a subnormal period and still ends.
     EXPECT_EQ(smp_check(3.4028235e38f, 1, fwv, 4, &count, &wave), smp_ends);
     EXPECT_EQ(count, 4u);
-    // The smallest one has an infinite period: one sample at t = 0.
-    EXPECT_EQ(smp_check(1e-45f, 1, fwv, 4, &count, &wave), smp_ends);
+    // The smallest ones have an infinite period: one sample at t = 0, and
+    // no more can be reached.
+    EXPECT_EQ(smp_check(1e-45f, 1, fwv, 4, &count, &wave), smp_no_period);
+    EXPECT_EQ(smp_check(1e-39f, 1, fwv, 1.5f, &count, &wave), smp_no_period);
+    EXPECT_EQ(smp_check(1e-45f, 1, fwv, 1, &count, &wave), smp_ends);
     EXPECT_EQ(count, 1u);
     EXPECT_EQ(smp_check(8000, 1, fwv, -3e38f, &count, &wave), smp_ends);
     EXPECT_EQ(count, 0u);

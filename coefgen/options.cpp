@@ -1,0 +1,89 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include <cstring>
+
+#include "answer.h"
+#include "cmdline.h"
+
+namespace {
+
+const char help[] = "Usage: coefgen [-C DIR]\n"
+                    "  or:  coefgen -n N [-s | -i] [-C DIR]\n"
+                    "Write the twiddle factors of an N-point FFT as 24-bit words, six hexadecimal\n"
+                    "digits a line: to twid_real.dat and twid_imag.dat (radix-2 layout) or\n"
+                    "interlaced to twids.dat (radix-4 layout).  With no option but -C the values\n"
+                    "are asked for on the console, one answer at a time.\n"
+                    "\n"
+                    "  -n, --points=N       number of FFT points (required)\n"
+                    "  -s, --separate       twid_real.dat and twid_imag.dat (the default)\n"
+                    "  -i, --interlaced     twids.dat, real and imaginary words in turn\n"
+                    "  -C, --directory=DIR  write the files in DIR\n"
+                    "  -h, --help           show this help and exit\n"
+                    "      --version        show the version and exit\n"
+                    "\n"
+                    "Example: coefgen -n 1024 -i\n";
+
+enum { opt_version = 256 };
+
+const option longs[] = {
+    {"points", required_argument, nullptr, 'n'},
+    {"separate", no_argument, nullptr, 's'},
+    {"interlaced", no_argument, nullptr, 'i'},
+    {"directory", required_argument, nullptr, 'C'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, opt_version},
+    {nullptr, 0, nullptr, 0},
+};
+
+}  // namespace
+
+int tw_options(int argc, char* argv[], tw_answers* a, bool* dialogue, const char** dir)
+{
+    const char* points = nullptr;
+    bool answers = false;
+    *dir = nullptr;
+    a->opt = 1;
+
+    optind = 1;
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(argc, argv, ":n:siC:h", longs, nullptr);
+        if (c == -1)
+            break;
+        switch (c) {
+        case 'n':
+            if (points != nullptr)
+                return usage_error("option '--points' given more than once");
+            points = optarg;
+            break;
+        case 's':
+            a->opt = 1;
+            break;
+        case 'i':
+            a->opt = 2;
+            break;
+        case 'C':
+            if (*dir != nullptr)
+                return usage_error("option '--directory' given more than once");
+            *dir = optarg;
+            break;
+        case 'h':
+            return print_help(help);
+        case opt_version:
+            return print_version();
+        default:
+            return bad_option(c, argv);
+        }
+        answers = answers || c != 'C';
+    }
+    if (optind < argc)
+        return usage_error("unexpected argument '%s'", argv[optind]);
+    *dialogue = !answers;
+    if (!answers)
+        return -1;
+    if (points == nullptr)
+        return usage_error("option '--points' is required");
+    return take_int("--points", points, std::strlen(points), &a->npts) ? -1 : 1;
+}

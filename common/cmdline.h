@@ -1,0 +1,29 @@
+// What both programs' command lines have alike: GNU conventions through
+// getopt_long, usage errors with status 2, --version, and -C DIR.
+#ifndef FFTDATA_CMDLINE_H
+#define FFTDATA_CMDLINE_H
+
+constexpr int exit_usage = 2;
+
+// Reports "PROGRAM: ..." and "Try 'PROGRAM --help' for more information."
+// on standard error; returns exit_usage.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((format(printf, 1, 2)))
+#endif
+int usage_error(const char* fmt, ...);
+
+// The usage error of what getopt_long returned as c ('?' or ':', with an
+// option string that starts with ':') for argv; returns exit_usage.
+int bad_option(int c, char* const argv[]);
+
+// Prints "PROGRAM (fftdata) VERSION" and flushes it; the exit status.
+int print_version();
+
+// Prints text, the usage, and flushes it; the exit status.
+int print_help(const char* text);
+
+// Makes dir the folder that the files are written in; false, reported,
+// when it is not a folder that can be entered.
+bool enter_dir(const char* dir);
+
+#endif

@@ -1,0 +1,58 @@
+#include "dialogue.h"
+
+#include <cstdio>
+
+#include "answer.h"
+#include "report.h"
+
+namespace {
+
+void say(const char* s) { std::fputs(s, stdout); }
+
+}  // namespace
+
+bool smp_dialogue(smp_answers* a)
+{
+    char tok[max_token + 1] = {};
+
+    say("Digital Waveform Sampler And Data Generator\n\n");
+    say("Generates A Composite Waveform From Up To\n");
+    say("Ten Cosine Waves Of Equal Amplitude\n\n");
+    say("Data File input.dat Contains 16-Bit Samples\n");
+    say("Data File param.dat Contains signal paramemters\n");
+
+    say("Please enter the sampling frequency\n");
+    say("Assume All Frequencies Are In Hertz\n");
+    if (!ask_real("sampling frequency", &a->fsmp, tok))
+        return false;
+    if (!(a->fsmp > 0.0f)) {
+        report("sampling frequency: %s is not greater than 0", tok);
+        return false;
+    }
+
+    say("Please enter the number of waves to be sampled\n");
+    say("Maximum Number Of Waves Is 10\n");
+    if (!ask_int("number of waves", &a->j, tok))
+        return false;
+    if (a->j > max_waves) {
+        report("number of waves: %d is more than %d", a->j, max_waves);
+        return false;
+    }
+
+    for (int i = 1; i <= a->j; ++i) {
+        char what[32];
+        std::snprintf(what, sizeof what, "frequency for wave %d", i);
+        std::printf("Please enter the frequency for wave %d\n", i);
+        if (!ask_real(what, &a->fwv[i - 1], tok))
+            return false;
+    }
+
+    say("Please enter the number of samples\n");
+    if (!ask_real("number of samples", &a->nsmp, tok))
+        return false;
+    say("Please enter the number of guard bits\n");
+    if (!ask_int("number of guard bits", &a->exp, tok))
+        return false;
+    say("Output data file in hex or binary? (0 for binary, 1 for hex)\n");
+    return ask_int("output format", &a->bin, tok);
+}

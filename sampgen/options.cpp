@@ -1,0 +1,152 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include <cstring>
+
+#include "answer.h"
+#include "cmdline.h"
+#include "line.h"
+#include "report.h"
+
+namespace {
+
+const char help[] =
+    "Usage: sampgen [-C DIR]\n"
+    "  or:  sampgen -r HZ -f HZ [-f HZ]... -n N [-g BITS] [-x | -b] [-C DIR]\n"
+    "Write a test signal, the sum of up to ten cosines of equal amplitude, as\n"
+    "16-bit words to input.dat and its parameters to param.dat.  With no option\n"
+    "but -C the values are asked for on the console, one answer at a time.\n"
+    "\n"
+    "  -r, --rate=HZ        sampling frequency in hertz (required)\n"
+    "  -f, --freq=HZ        frequency of one wave in hertz; once per wave, 1 to 10\n"
+    "  -n, --samples=N      number of samples (required)\n"
+    "  -g, --guard=BITS     guard bits, each halving the amplitude (default 0)\n"
+    "  -x, --hex            four hexadecimal digits a line (the default)\n"
+    "  -b, --binary         sixteen binary digits a line\n"
+    "  -C, --directory=DIR  write the files in DIR\n"
+    "  -h, --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "\n"
+    "Example: sampgen -r 8000 -f 1000 -f 2000 -n 1024 -g 1\n";
+
+enum { opt_version = 256 };
+
+const option longs[] = {
+    {"rate", required_argument, nullptr, 'r'},
+    {"freq", required_argument, nullptr, 'f'},
+    {"samples", required_argument, nullptr, 'n'},
+    {"guard", required_argument, nullptr, 'g'},
+    {"hex", no_argument, nullptr, 'x'},
+    {"binary", no_argument, nullptr, 'b'},
+    {"directory", required_argument, nullptr, 'C'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, opt_version},
+    {nullptr, 0, nullptr, 0},
+};
+
+// Keeps the value of an option that may be given once.
+bool once(const char** slot, const char* name)
+{
+    if (*slot != nullptr) {
+        usage_error("option '%s' given more than once", name);
+        return false;
+    }
+    *slot = optarg;
+    return true;
+}
+
+bool take(const char* what, const char* s, float* v)
+{
+    return take_real(what, s, std::strlen(s), v);
+}
+
+}  // namespace
+
+int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const char** dir)
+{
+    const char* rate = nullptr;
+    const char* samples = nullptr;
+    const char* guard = nullptr;
+    const char* freq[max_waves + 1] = {};
+    int waves = 0;
+    bool answers = false;
+    *dir = nullptr;
+    a->bin = enc_hex;
+
+    optind = 1;
+    opterr = 0;
+    for (;;) {
+        const int c = getopt_long(argc, argv, ":r:f:n:g:xbC:h", longs, nullptr);
+        if (c == -1)
+            break;
+        bool ok = true;
+        switch (c) {
+        case 'r':
+            ok = once(&rate, "--rate");
+            break;
+        case 'f':
+            if (waves <= max_waves)
+                freq[waves] = optarg;
+            ++waves;
+            break;
+        case 'n':
+            ok = once(&samples, "--samples");
+            break;
+        case 'g':
+            ok = once(&guard, "--guard");
+            break;
+        case 'x':
+            a->bin = enc_hex;
+            break;
+        case 'b':
+            a->bin = enc_binary;
+            break;
+        case 'C':
+            ok = once(dir, "--directory");
+            break;
+        case 'h':
+            return print_help(help);
+        case opt_version:
+            return print_version();
+        default:
+            return bad_option(c, argv);
+        }
+        if (!ok)
+            return exit_usage;
+        answers = answers || c != 'C';
+    }
+    if (optind < argc)
+        return usage_error("unexpected argument '%s'", argv[optind]);
+    *form = answers ? form_options : form_dialogue;
+    if (!answers)
+        return -1;
+    if (rate == nullptr)
+        return usage_error("option '--rate' is required");
+    if (waves == 0)
+        return usage_error("option '--freq' is required, once per wave");
+    if (samples == nullptr)
+        return usage_error("option '--samples' is required");
+
+    // The values, in the order of the dialogue's questions.
+    if (!take("--rate", rate, &a->fsmp))
+        return 1;
+    if (!(a->fsmp > 0.0f)) {
+        report("--rate: %s is not greater than 0", rate);
+        return 1;
+    }
+    if (waves > max_waves) {
+        report("--freq: given %d times, for more than %d waves", waves, max_waves);
+        return 1;
+    }
+    a->j = static_cast<int16_t>(waves);
+    for (int i = 0; i < waves; ++i)
+        if (!take("--freq", freq[i], &a->fwv[i]))
+            return 1;
+    if (!take("--samples", samples, &a->nsmp))
+        return 1;
+    a->exp = 0;
+    if (guard != nullptr && !take_int("--guard", guard, std::strlen(guard), &a->exp))
+        return 1;
+    return -1;
+}

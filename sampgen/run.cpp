@@ -1,0 +1,114 @@
+#include "run.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "line.h"
+#include "out.h"
+#include "param.h"
+#include "proc.h"
+#include "report.h"
+
+namespace {
+
+// The files of a run; a run holds one at a time.
+out_file smp_file = {"input.dat", -1, false, 0, 0, {}};
+out_file par_file = {"param.dat", -1, false, 0, 0, {}};
+
+// The whole parameter log, in its order.
+bool write_log(out_file* fq, const smp_answers& a)
+{
+    char line[max_param_line];
+    bool ok = out_write(fq, line, static_cast<std::size_t>(log_fsmp(line, a.fsmp)));
+    for (int i = 1; ok && i <= a.j; ++i)
+        ok = out_write(fq, line, static_cast<std::size_t>(log_wave(line, i, a.fwv[i - 1])));
+    ok = ok && out_write(fq, line, static_cast<std::size_t>(log_nsmp(line, a.nsmp)));
+    ok = ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.exp)));
+    return out_close(fq) && ok;
+}
+
+// Whether the answers give a run that ends, reported where they do not.
+bool possible(const smp_answers& a, smp_form form)
+{
+    std::uint64_t count = 0;
+    int wave = 0;
+    switch (smp_check(a.fsmp, a.j, a.fwv, a.nsmp, &count, &wave)) {
+    case smp_ends:
+        return true;
+    case smp_endless:
+        report("%s: %g samples at %g Hz cannot be reached: the single-precision sample time "
+               "stops advancing after %llu samples",
+               form == form_dialogue ? "number of samples" : "--samples",
+               static_cast<double>(a.nsmp),
+               static_cast<double>(a.fsmp),
+               static_cast<unsigned long long>(count));
+        return false;
+    case smp_no_period:
+        report("%s: %g samples at %g Hz cannot be reached: the sampling period 1/fs is beyond "
+               "the range of a float",
+               form == form_dialogue ? "number of samples" : "--samples",
+               static_cast<double>(a.nsmp),
+               static_cast<double>(a.fsmp));
+        return false;
+    case smp_phase:
+        char what[32];
+        std::snprintf(what, sizeof what, "frequency for wave %d", wave);
+        report("%s: the phase of %g Hz over %g samples at %g Hz is beyond the range of a float",
+               form == form_dialogue ? what : "--freq",
+               static_cast<double>(a.fwv[wave - 1]),
+               static_cast<double>(a.nsmp),
+               static_cast<double>(a.fsmp));
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+int smp_run(const smp_answers& a, smp_form form)
+{
+    const bool lines = a.bin == enc_binary || a.bin == enc_hex;
+    if (lines && !possible(a, form))
+        return 1;
+
+    out_file* const files[] = {&smp_file, &par_file};
+    proc_catch();
+    if (!out_open(files, 2)) {
+        if (proc_stopped() != 0)
+            proc_die();
+        return 1;
+    }
+    out_file* fp = &smp_file;
+    bool ok = write_log(&par_file, a);
+    if (ok && !lines) {
+        report("warning: output format %d is neither 0 (binary) nor 1 (hex); "
+               "no samples were written to %s",
+               a.bin,
+               fp->name);
+        ok = false;
+    }
+
+    // 2 to the guard bits; from max_guard on every sample is 0 all the same.
+    std::int32_t div_mod = 1;
+    for (int i = 0; i < a.exp && i < max_guard; ++i)
+        div_mod *= 2;
+
+    // Lines are gathered into blocks and written a block at a time.
+    static char block[out_buf_size];
+    std::size_t used = 0;
+    if (ok && lines && proc_stopped() == 0) {
+        smp_loop(a.fsmp, a.j, a.fwv, a.nsmp, div_mod, [&](int16_t fval) {
+            if (used + max_line > sizeof block) {
+                ok = out_write(fp, block, used) && proc_stopped() == 0;
+                used = 0;
+            }
+            used += static_cast<std::size_t>(smp_line(block + used, a.bin, fval));
+            return ok;
+        });
+        ok = ok && out_write(fp, block, used);
+    }
+    ok = out_close(fp) && ok;
+    if (proc_stopped() != 0)
+        proc_die();
+    return ok && out_flush_stdout() ? 0 : 1;
+}
