@@ -1,0 +1,233 @@
+// The command line of the built program: runs given by options against the
+// same runs through the dialogue, usage errors, refused values, --help and
+// --version.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using args = std::vector<std::string>;
+
+class SampgenOptions : public program_test {
+protected:
+    SampgenOptions() : program_test(SAMPGEN_EXE) {}
+};
+
+// One run in both forms: the dialogue's answers and the options.
+struct both_forms {
+    std::string answers;
+    args options;
+};
+
+both_forms random_run(std::mt19937& gen)
+{
+    const char* rates[] = {"8000", "11025", "44100", "48000", "96000", "12345.678"};
+    auto pick = [&](int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); };
+    both_forms r;
+    const std::string fs = rates[pick(6)];
+    const int j = 1 + pick(10);
+    r.answers = fs + " " + std::to_string(j);
+    r.options = {pick(2) != 0 ? "-r" + fs : "--rate=" + fs};
+    for (int i = 0; i < j; ++i) {
+        const std::string f = std::to_string(pick(20000)) + (pick(2) != 0 ? ".25" : "");
+        r.answers += " " + f;
+        r.options.insert(r.options.end(), {pick(2) != 0 ? "-f" : "--freq", f});
+    }
+    const std::string n = std::to_string(pick(3000)) + (pick(4) == 0 ? ".5" : "");
+    const std::string g = std::to_string(pick(20) - 3);
+    const int bin = pick(2);
+    r.answers += " " + n + " " + g + " " + std::to_string(bin);
+    r.options.insert(r.options.end(), {"--samples", n});
+    if (g != "0" || pick(2) != 0)
+        r.options.push_back("--guard=" + g);
+    if (bin == 0)
+        r.options.push_back(pick(2) != 0 ? "-b" : "--binary");
+    else if (pick(2) != 0)
+        r.options.push_back(pick(2) != 0 ? "-x" : "--hex");
+    return r;
+}
+
+TEST_F(SampgenOptions, OptionsMakeTheRunOfTheDialogueSilently)
+{
+    std::mt19937 gen(9);
+    for (int i = 0; i < 40; ++i) {
+        const both_forms r = random_run(gen);
+        run(r.answers);
+        ASSERT_EQ(status, 0) << r.answers;
+        const std::string samples = file("input.dat");
+        const std::string log = file("param.dat");
+        fs::remove(dir / "input.dat");
+        fs::remove(dir / "param.dat");
+        run("", r.options);
+        EXPECT_EQ(status, 0) << r.answers;
+        EXPECT_EQ(out, "") << r.answers;
+        EXPECT_EQ(err, "") << r.answers;
+        EXPECT_EQ(file("input.dat"), samples) << r.answers;
+        EXPECT_EQ(file("param.dat"), log) << r.answers;
+    }
+}
+
+TEST_F(SampgenOptions, ShortLongAndSeparatedFormsAgree)
+{
+    const std::string want = "7FFF\r\n5A82\r\n0000\r\nA57E\r\n8000\r\nA57E\r\n0000\r\n5A82\r\n";
+    const args forms[] = {
+        {"-r", "8000", "-f", "1000", "-n", "8"},
+        {"-r8000", "-f1000", "-n8", "-g0", "-x"},
+        {"--rate=8000", "--freq=1000", "--samples=8", "--guard=0", "--hex"},
+        {"--rate", "8000", "--freq", "1000", "--samples", "8"},
+        {"--samp=8", "--ra=8000", "--fr=1000", "-b", "-x"},  // abbreviations; the last format wins
+        {"-n", "8", "--", "-r", "8000", "-f", "1000"},
+    };
+    for (std::size_t i = 0; i + 1 < std::size(forms); ++i) {
+        run("", forms[i]);
+        EXPECT_EQ(status, 0) << i;
+        EXPECT_EQ(out, "") << i;
+        EXPECT_EQ(file("input.dat"), want) << i;
+    }
+    // After "--" every word is an argument, and arguments are refused.
+    run("", forms[std::size(forms) - 1]);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err,
+              "sampgen: unexpected argument '-r'\n"
+              "Try 'sampgen --help' for more information.\n");
+}
+
+TEST_F(SampgenOptions, DirectoryAloneKeepsTheDialogue)
+{
+    fs::create_directory(dir / "data");
+    run("8000 1 1000 8 0 1", {"-C", "data"});
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("Please enter the sampling frequency\n"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "data" / "input.dat").size(), 48u);
+    EXPECT_EQ(files(), args{"data"});
+    run("", {"--directory=data", "-r", "8000", "-f", "1000", "-n", "4", "-b"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(read_file(dir / "data" / "input.dat").size(), 4u * 18u);
+    EXPECT_EQ(files(), args{"data"});
+}
+
+TEST_F(SampgenOptions, UsageErrorsTouchNoFile)
+{
+    struct row {
+        args a;
+        const char* message;
+    };
+    const row rows[] = {
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"-q"}, "invalid option -- 'q'"},
+        {{"-r"}, "option requires an argument -- 'r'"},
+        {{"-f", "1000", "-n", "8", "--rate"}, "option '--rate' requires an argument"},
+        {{"--hex=1", "-r", "8000"}, "option '--hex' doesn't allow an argument"},
+        {{"-f", "1000", "-n", "8"}, "option '--rate' is required"},
+        {{"-r", "8000", "-n", "8"}, "option '--freq' is required, once per wave"},
+        {{"-r", "8000", "-f", "1000"}, "option '--samples' is required"},
+        {{"-r", "8000", "-r", "8000", "-f", "1000", "-n", "8"},
+         "option '--rate' given more than once"},
+        {{"-r", "8000", "-f", "1000", "-n", "8", "-n", "9"},
+         "option '--samples' given more than once"},
+        {{"-r", "8000", "-f", "1000", "-n", "8", "stray"}, "unexpected argument 'stray'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"-C", "a", "-C", "b"}, "option '--directory' given more than once"},
+    };
+    put("input.dat", "old samples\r\n");
+    const std::string before = snapshot();
+    for (const row& r : rows) {
+        run("8000 1 1000 8 0 1", r.a);
+        EXPECT_EQ(status, 2) << r.message;
+        EXPECT_EQ(out, "") << r.message;
+        EXPECT_EQ(err,
+                  std::string("sampgen: ") + r.message +
+                      "\nTry 'sampgen --help' for more information.\n");
+        EXPECT_EQ(snapshot(), before) << r.message;
+    }
+}
+
+TEST_F(SampgenOptions, RefusedValuesNameTheOptionAndTouchNoFile)
+{
+    struct row {
+        args a;
+        std::string message;
+    };
+    auto with = [](args extra) {
+        args a = {"-r", "8000", "-f", "1000", "-n", "8"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+    args eleven = {"-r", "8000", "-n", "8"};
+    for (int i = 0; i < 11; ++i)
+        eleven.insert(eleven.end(), {"-f", "100"});
+    const row rows[] = {
+        {{"-r", "8k", "-f", "1000", "-n", "8"},
+         "--rate: \"8k\" is not a decimal number within the range of a float\n"},
+        {{"-r", "0", "-f", "1000", "-n", "8"}, "--rate: 0 is not greater than 0\n"},
+        {{"-r", "8000", "-f", "1 kHz", "-n", "8"}, "--freq: \"1 kHz\" is not a decimal number"},
+        {with({"-g", "2.5"}), "--guard: \"2.5\" is not a whole number from -32768 to 32767\n"},
+        {{"-r", "8000", "-f", "1000", "-n", "1e30"},
+         "--samples: 1e+30 samples at 8000 Hz cannot be reached"},
+        {{"-r", "8000", "-f", "3e38", "-n", "10000"}, "--freq: the phase of 3e+38 Hz over"},
+        {eleven, "--freq: given 11 times, for more than 10 waves\n"},
+        {with({"-C", "nowhere"}), "nowhere: No such file or directory\n"},
+        {with({"-C", "input.dat"}), "input.dat: Not a directory\n"},
+        {{"-C", "nowhere"}, "nowhere: No such file or directory\n"},
+    };
+    put("input.dat", "old samples\r\n");
+    const std::string before = snapshot();
+    for (const row& r : rows) {
+        run("", r.a);
+        EXPECT_EQ(status, 1) << r.message;
+        EXPECT_EQ(out, "") << r.message;
+        EXPECT_EQ(err.substr(0, 9 + r.message.size()), "sampgen: " + r.message);
+        EXPECT_EQ(snapshot(), before) << r.message;
+    }
+}
+
+std::string page()
+{
+    std::ifstream in(SAMPGEN_PAGE);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
+{
+    put("input.dat", "old samples\r\n");
+    const std::string before = snapshot();
+    run("", {"--version"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "sampgen (fftdata) " FFTDATA_VERSION "\n");
+    run("", {"-r", "8000", "--help", "--bogus"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(snapshot(), before);
+    // Every option of the help is in the page, and the other way round.
+    std::istringstream lines(out);
+    const std::string man = page();
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find("--");
+        if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0)
+            continue;
+        const std::string name = line.substr(at, line.find_first_of(" =", at) - at);
+        ++options;
+        std::string escaped;
+        for (char c : name)
+            escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(man.find(escaped), std::string::npos) << name << " is not in the page";
+    }
+    EXPECT_EQ(options, 9);
+    run("", {"-h"});
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("Example: sampgen -r 8000"), std::string::npos);
+}
+
+}  // namespace
