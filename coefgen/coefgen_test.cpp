@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "run_program.h"
 
 namespace {
@@ -121,6 +123,10 @@ TEST_F(CoefgenRun, InvalidOptionCreatesAndChangesNoFile)
         run(std::string("8 ") + opt);
         EXPECT_EQ(status, 1) << opt;
         EXPECT_EQ(out, head + "ERROR --- invalid option specified\n") << opt;
+        EXPECT_EQ(err,
+                  std::string("coefgen: twiddle factor format option: ") + opt +
+                      " is neither 1 nor 2\n")
+            << opt;
         EXPECT_EQ(files(), (names{"twids.dat"})) << opt;
         EXPECT_EQ(file("twids.dat"), "old bytes\n") << opt;
     }
@@ -153,12 +159,29 @@ TEST_F(CoefgenRun, RefusedAnswersCreateNoFile)
 
 TEST_F(CoefgenRun, FilesThatCannotBeCreatedOrWrittenAreReported)
 {
+    // The sibling of a file that cannot be opened is left as it was.
+    put("twid_real.dat", "old words\r\n");
     fs::create_directory(dir / "twid_imag.dat");
     run("8 1");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "coefgen: twid_imag.dat: Is a directory\n");
     EXPECT_EQ(out, head);
+    EXPECT_EQ(file("twid_real.dat"), "old words\r\n");
     fs::remove(dir / "twid_imag.dat");
+    fs::remove(dir / "twid_real.dat");
+    run("8 1");
+    ASSERT_EQ(status, 0);
+    if (geteuid() != 0) {
+        fs::permissions(dir / "twid_imag.dat", fs::perms::owner_read);
+        const std::string before = snapshot();
+        run("16 1");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err, "coefgen: twid_imag.dat: Permission denied\n");
+        EXPECT_EQ(snapshot(), before);
+        fs::permissions(dir / "twid_imag.dat", fs::perms::owner_all);
+    }
+    fs::remove(dir / "twid_imag.dat");
+    fs::remove(dir / "twid_real.dat");
 
     fs::create_directory(dir / "twids.dat");
     run("8 2");
@@ -180,6 +203,62 @@ TEST_F(CoefgenRun, FilesThatCannotBeCreatedOrWrittenAreReported)
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "coefgen: twid_real.dat: No space left on device\n");
     EXPECT_EQ(out, head);
+}
+
+// A hostile surroundings: closed descriptors, a console that cannot be
+// written, a file size limit, and endless input.
+TEST_F(CoefgenRun, HostileSurroundingsCostNoFileAndMixNothing)
+{
+    put("twids.dat", "old words\r\n");
+    const std::string before = snapshot();
+    struct row {
+        const char* what;
+        run_setup s;
+        const char* err;
+    };
+    run_setup closed_out;
+    closed_out.close_out = true;
+    run_setup full;
+    full.stdout_to = "/dev/full";
+    run_setup pipe_gone;
+    pipe_gone.broken_pipe = true;
+    run_setup zeros;
+    zeros.stdin_from = "/dev/zero";
+    const row rows[] = {
+        {"closed stdout", closed_out, "coefgen: standard output: Bad file descriptor\n"},
+        {"full stdout", full, "coefgen: standard output: No space left on device\n"},
+        {"broken pipe", pipe_gone, "coefgen: standard output: Broken pipe\n"},
+        {"endless input", zeros, "coefgen: number of FFT points: \"\\x00\\x00"},
+    };
+    for (const row& r : rows) {
+        setup = r.s;
+        run("8 2");
+        EXPECT_EQ(status, 1) << r.what;
+        EXPECT_EQ(err.substr(0, std::strlen(r.err)), r.err) << r.what;
+        EXPECT_EQ(snapshot(), before) << r.what;
+    }
+    // A closed standard error: the refusal and the invalid option stay out
+    // of the files.
+    setup = run_setup{};
+    setup.close_err = true;
+    run("8 x");
+    EXPECT_EQ(status, 1);
+    run("8 3");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(snapshot(), before);
+    run("8 2");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(
+        file("twids.dat"),
+        lines({"7FFF00", "000000", "5A8200", "A57E00", "000000", "800100", "A57E00", "A57E00"}));
+    // A file size limit is a write error, reported once; whole lines stay.
+    setup = run_setup{};
+    setup.fsize_limit = 1000;
+    run("", {"-n", "1024", "-i"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(sig, 0);
+    EXPECT_EQ(err, "coefgen: twids.dat: File too large\n");
+    EXPECT_EQ(file("twids.dat").size() % 8, 0u);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ void program_test::TearDown()
 pid_t program_test::start(const std::string& input, const std::vector<std::string>& args)
 {
     write_file(base / "in", input);
-    const std::string in = (base / "in").string();
+    const std::string in = setup.stdin_from.empty() ? (base / "in").string() : setup.stdin_from;
     const std::string o = setup.stdout_to.empty() ? (base / "out").string() : setup.stdout_to;
     const std::string e = (base / "err").string();
     write_file(base / "out", "");

@@ -13,8 +13,9 @@
 
 // How the next run's surroundings are set up; reset for every test.
 struct run_setup {
-    std::string stdout_to;  // a path for standard output instead of a file of the test's
-    bool close_in = false;  // descriptors 0, 1, 2 closed
+    std::string stdin_from;  // a path for standard input instead of the input given
+    std::string stdout_to;   // a path for standard output instead of a file of the test's
+    bool close_in = false;   // descriptors 0, 1, 2 closed
     bool close_out = false;
     bool close_err = false;
     bool broken_pipe = false;    // standard output a pipe whose reader has gone

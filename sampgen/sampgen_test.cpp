@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "run_program.h"
@@ -291,6 +292,159 @@ TEST_F(SampgenRun, FailedConsoleOutputIsReported)
     run("8000 1 1000 8 0 1");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "sampgen: standard output: No space left on device\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A hostile surroundings: closed descriptors, a console that cannot be
+// written, file size limits, signals and endless input.  Console text never
+// reaches a file, and the files of an earlier run are lost only to a run
+// that could write new ones.
+class SampgenHostile : public SampgenRun {
+protected:
+    void SetUp() override
+    {
+        SampgenRun::SetUp();
+        put("input.dat", "old samples\r\n");
+        put("param.dat", "old parameters\r\n");
+        before = snapshot();
+    }
+    std::string before;
+};
+
+// Whether s is n whole hexadecimal lines.
+bool whole_hex_lines(const std::string& s)
+{
+    if (s.size() % 6 != 0)
+        return false;
+    for (std::size_t i = 0; i < s.size(); i += 6)
+        if (s.compare(i + 4, 2, "\r\n") != 0 || s.find_first_not_of("0123456789ABCDEF", i) != i + 4)
+            return false;
+    return true;
+}
+
+TEST_F(SampgenHostile, AClosedOrBrokenConsoleCostsNoFile)
+{
+    struct row {
+        const char* what;
+        run_setup s;
+        const char* err;
+    };
+    run_setup closed_out;
+    closed_out.close_out = true;
+    run_setup closed_in;
+    closed_in.close_in = true;
+    run_setup full;
+    full.stdout_to = "/dev/full";
+    run_setup pipe_gone;
+    pipe_gone.broken_pipe = true;
+    const row rows[] = {
+        {"closed stdout", closed_out, "sampgen: standard output: Bad file descriptor\n"},
+        {"closed stdin", closed_in, "sampgen: sampling frequency: standard input: Bad file"},
+        {"full stdout", full, "sampgen: standard output: No space left on device\n"},
+        {"broken pipe", pipe_gone, "sampgen: standard output: Broken pipe\n"},
+    };
+    for (const row& r : rows) {
+        setup = r.s;
+        run("8000 1 1000 8 0 1");
+        EXPECT_EQ(status, 1) << r.what;
+        EXPECT_EQ(sig, 0) << r.what;
+        EXPECT_EQ(snapshot(), before) << r.what;
+    }
+    // Without the dialogue nothing is written to the console: a closed
+    // standard output is no matter, and no file gets its descriptor.
+    setup = closed_out;
+    run("", {"-r", "8000", "-f", "1000", "-n", "8"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("input.dat"),
+              "7FFF\r\n5A82\r\n0000\r\nA57E\r\n8000\r\nA57E\r\n0000\r\n5A82\r\n");
+    EXPECT_EQ(file("param.dat"), typical_param);
+}
+
+TEST_F(SampgenHostile, AClosedStandardErrorKeepsMessagesOutOfTheFiles)
+{
+    setup.close_err = true;
+    run("8000 abc");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(snapshot(), before);
+    run("8000 1 1000 8 0 2");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(file("param.dat"), typical_param);
+    EXPECT_EQ(file("input.dat"), "");
+}
+
+TEST_F(SampgenHostile, AFileSizeLimitIsAWriteErrorThatLeavesWholeLines)
+{
+    setup.fsize_limit = 1000;
+    run("", {"-r", "8000", "-f", "1000", "-n", "1000"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(sig, 0);
+    EXPECT_EQ(err, "sampgen: input.dat: File too large\n");
+    EXPECT_EQ(file("param.dat"),
+              "Sampling Frequency =   8000 Hertz\r\n"
+              "Frequency of Wave 1 =   1000 Hertz\r\n"
+              "Number of samples = 1000\r\n"
+              "Guard bits = 0\r\n");
+    const std::string samples = file("input.dat");
+    EXPECT_LE(samples.size(), 1000u);
+    EXPECT_TRUE(whole_hex_lines(samples)) << samples.size();
+}
+
+TEST_F(SampgenHostile, EndlessInputIsRefusedAtTheLimit)
+{
+    setup.stdin_from = "/dev/zero";
+    run("");
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("\"... is longer than 256 characters\n"), std::string::npos);
+    EXPECT_EQ(err.rfind("sampgen: sampling frequency: \"\\x00\\x00", 0), 0u);
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Waits until the file name in dir holds at least n bytes.
+bool wait_for(const fs::path& p, std::uintmax_t n)
+{
+    for (int i = 0; i < 2000; ++i) {
+        std::error_code ec;
+        if (fs::exists(p, ec) && fs::file_size(p, ec) >= n)
+            return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+TEST_F(SampgenHostile, ASignalMidRunLeavesTheLogAndWholeLines)
+{
+    const std::string log = "Sampling Frequency =  44100 Hertz\r\n"
+                            "Frequency of Wave 1 =    440 Hertz\r\n"
+                            "Frequency of Wave 2 =   1000 Hertz\r\n"
+                            "Number of samples = 20000000\r\n"
+                            "Guard bits = 1\r\n";
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t pid =
+            start("", {"-r", "44100", "-f", "440", "-f", "1000", "-n", "2e7", "-g", "1"});
+        ASSERT_TRUE(wait_for(dir / "input.dat", 6 * 20000)) << s;
+        kill(pid, s);
+        finish(pid);
+        EXPECT_EQ(sig, s);
+        EXPECT_EQ(file("param.dat"), log) << s;
+        const std::string samples = file("input.dat");
+        EXPECT_LT(samples.size(), 6u * 19000000u) << s;
+        EXPECT_TRUE(whole_hex_lines(samples)) << s;
+        EXPECT_EQ(samples.substr(0, 6), "4000\r\n") << s;
+    }
+}
+
+TEST_F(SampgenHostile, CtrlCAtAPromptCostsNoFile)
+{
+    setup.held_input = true;
+    const pid_t pid = start("");
+    ASSERT_TRUE(wait_for(base / "out", banner.size()));
+    kill(pid, SIGINT);
+    finish(pid);
+    EXPECT_EQ(sig, SIGINT);
+    EXPECT_EQ(snapshot(), before);
 }
 
 }  // namespace
