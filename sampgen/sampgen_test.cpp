@@ -424,7 +424,7 @@ TEST_F(SampgenHostile, ASignalMidRunLeavesTheLogAndWholeLines)
     for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
         const pid_t pid =
             start("", {"-r", "44100", "-f", "440", "-f", "1000", "-n", "2e7", "-g", "1"});
-        ASSERT_TRUE(wait_for(dir / "input.dat", 6 * 20000)) << s;
+        ASSERT_TRUE(wait_for(dir / "input.dat", 120000)) << s;
         kill(pid, s);
         finish(pid);
         EXPECT_EQ(sig, s);
