@@ -216,19 +216,11 @@ TEST_F(CoefgenRun, HostileSurroundingsCostNoFileAndMixNothing)
         run_setup s;
         const char* err;
     };
-    run_setup closed_out;
-    closed_out.close_out = true;
-    run_setup full;
-    full.stdout_to = "/dev/full";
-    run_setup pipe_gone;
-    pipe_gone.broken_pipe = true;
-    run_setup zeros;
-    zeros.stdin_from = "/dev/zero";
     const row rows[] = {
-        {"closed stdout", closed_out, "coefgen: standard output: Bad file descriptor\n"},
-        {"full stdout", full, "coefgen: standard output: No space left on device\n"},
-        {"broken pipe", pipe_gone, "coefgen: standard output: Broken pipe\n"},
-        {"endless input", zeros, "coefgen: number of FFT points: \"\\x00\\x00"},
+        {"closed stdout", {.close_out = true}, "coefgen: standard output: Bad file descriptor\n"},
+        {"full stdout", {.stdout_to = "/dev/full"}, "coefgen: standard output: No space left"},
+        {"broken pipe", {.broken_pipe = true}, "coefgen: standard output: Broken pipe\n"},
+        {"endless input", {.stdin_from = "/dev/zero"}, "coefgen: number of FFT points: \"\\x00"},
     };
     for (const row& r : rows) {
         setup = r.s;
@@ -239,8 +231,7 @@ TEST_F(CoefgenRun, HostileSurroundingsCostNoFileAndMixNothing)
     }
     // A closed standard error: the refusal and the invalid option stay out
     // of the files.
-    setup = run_setup{};
-    setup.close_err = true;
+    setup = {.close_err = true};
     run("8 x");
     EXPECT_EQ(status, 1);
     run("8 3");
@@ -252,8 +243,7 @@ TEST_F(CoefgenRun, HostileSurroundingsCostNoFileAndMixNothing)
         file("twids.dat"),
         lines({"7FFF00", "000000", "5A8200", "A57E00", "000000", "800100", "A57E00", "A57E00"}));
     // A file size limit is a write error, reported once; whole lines stay.
-    setup = run_setup{};
-    setup.fsize_limit = 1000;
+    setup = {.fsize_limit = 1000};
     run("", {"-n", "1024", "-i"});
     EXPECT_EQ(status, 1);
     EXPECT_EQ(sig, 0);

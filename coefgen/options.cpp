@@ -18,14 +18,8 @@ const char help[] = "Usage: coefgen [-C DIR]\n"
                     "\n"
                     "  -n, --points=N       number of FFT points (required)\n"
                     "  -s, --separate       twid_real.dat and twid_imag.dat (the default)\n"
-                    "  -i, --interlaced     twids.dat, real and imaginary words in turn\n"
-                    "  -C, --directory=DIR  write the files in DIR\n"
-                    "  -h, --help           show this help and exit\n"
-                    "      --version        show the version and exit\n"
-                    "\n"
-                    "Example: coefgen -n 1024 -i\n";
-
-enum { opt_version = 256 };
+                    "  -i, --interlaced     twids.dat, real and imaginary words in turn\n";
+const char example[] = "coefgen -n 1024 -i";
 
 const option longs[] = {
     {"points", required_argument, nullptr, 'n'},
@@ -54,9 +48,8 @@ int tw_options(int argc, char* argv[], tw_answers* a, bool* dialogue, const char
             break;
         switch (c) {
         case 'n':
-            if (points != nullptr)
-                return usage_error("option '--points' given more than once");
-            points = optarg;
+            if (!opt_once(&points, "--points"))
+                return exit_usage;
             break;
         case 's':
             a->opt = 1;
@@ -64,17 +57,10 @@ int tw_options(int argc, char* argv[], tw_answers* a, bool* dialogue, const char
         case 'i':
             a->opt = 2;
             break;
-        case 'C':
-            if (*dir != nullptr)
-                return usage_error("option '--directory' given more than once");
-            *dir = optarg;
-            break;
-        case 'h':
-            return print_help(help);
-        case opt_version:
-            return print_version();
         default:
-            return bad_option(c, argv);
+            const int rc = opt_shared(c, argv, help, example, dir);
+            if (rc >= 0)
+                return rc;
         }
         answers = answers || c != 'C';
     }

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -99,12 +96,6 @@ TEST_F(CoefgenOptions, UsageErrorsAndRefusedValuesTouchNoFile)
     }
 }
 
-std::string page()
-{
-    std::ifstream in(COEFGEN_PAGE);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST_F(CoefgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
     run("", {"--version"});
@@ -114,21 +105,10 @@ TEST_F(CoefgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(err, "");
     EXPECT_TRUE(files().empty());
-    std::istringstream lines(out);
-    const std::string man = page();
-    int options = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const auto at = line.find("--");
-        if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0)
-            continue;
-        const std::string name = line.substr(at, line.find_first_of(" =", at) - at);
-        ++options;
-        std::string escaped;
-        for (char c : name)
-            escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-        EXPECT_NE(man.find(escaped), std::string::npos) << name << " is not in the page";
-    }
-    EXPECT_EQ(options, 6);
+    // Every option of the help is in the page.
+    const std::vector<std::string> names = help_options(out);
+    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(missing_from_page(names, COEFGEN_PAGE), std::vector<std::string>{});
     EXPECT_NE(out.find("Example: coefgen -n 1024 -i"), std::string::npos);
 }
 

@@ -52,10 +52,40 @@ int print_version()
     return out_flush_stdout() ? 0 : 1;
 }
 
-int print_help(const char* text)
+int print_help(const char* text, const char* example)
 {
     std::fputs(text, stdout);
+    std::fputs("  -C, --directory=DIR  write the files in DIR\n"
+               "  -h, --help           show this help and exit\n"
+               "      --version        show the version and exit\n"
+               "\n",
+               stdout);
+    std::printf("Example: %s\n", example);
     return out_flush_stdout() ? 0 : 1;
+}
+
+bool opt_once(const char** slot, const char* name)
+{
+    if (*slot != nullptr) {
+        usage_error("option '%s' given more than once", name);
+        return false;
+    }
+    *slot = optarg;
+    return true;
+}
+
+int opt_shared(int c, char* const argv[], const char* help, const char* example, const char** dir)
+{
+    switch (c) {
+    case 'C':
+        return opt_once(dir, "--directory") ? -1 : exit_usage;
+    case 'h':
+        return print_help(help, example);
+    case opt_version:
+        return print_version();
+    default:
+        return bad_option(c, argv);
+    }
 }
 
 bool enter_dir(const char* dir)

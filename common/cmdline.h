@@ -19,8 +19,21 @@ int bad_option(int c, char* const argv[]);
 // Prints "PROGRAM (fftdata) VERSION" and flushes it; the exit status.
 int print_version();
 
-// Prints text, the usage, and flushes it; the exit status.
-int print_help(const char* text);
+// Prints the usage: text (the program's own lines), the lines of the
+// options that both programs have, and the example; the exit status.
+int print_help(const char* text, const char* example);
+
+// The value of getopt_long for --version, which has no short form.
+constexpr int opt_version = 256;
+
+// Keeps optarg in *slot for an option that may be given once; false, a
+// usage error reported, when it was given before.
+bool opt_once(const char** slot, const char* name);
+
+// Handles what getopt_long returned as c for the options that both programs
+// have (-C DIR into *dir, -h, --version) and for errors; returns the exit
+// status, or -1 when the run goes on.
+int opt_shared(int c, char* const argv[], const char* help, const char* example, const char** dir);
 
 // Makes dir the folder that the files are written in; false, reported,
 // when it is not a folder that can be entered.

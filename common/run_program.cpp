@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +22,34 @@ std::string read_file(const fs::path& p)
 void write_file(const fs::path& p, const std::string& text)
 {
     std::ofstream(p, std::ios::binary) << text;
+}
+
+std::vector<std::string> help_options(const std::string& help)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0)
+            continue;
+        const auto at = line.find("--");
+        names.push_back(line.substr(at, line.find_first_of(" =", at) - at));
+    }
+    return names;
+}
+
+std::vector<std::string> missing_from_page(const std::vector<std::string>& names,
+                                           const fs::path& page)
+{
+    const std::string man = read_file(page);
+    std::vector<std::string> missing;
+    for (const std::string& name : names) {
+        std::string escaped;  // roff writes - as \-
+        for (const char c : name)
+            escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        if (man.find(escaped) == std::string::npos)
+            missing.push_back(name);
+    }
+    return missing;
 }
 
 void program_test::SetUp()

@@ -13,9 +13,9 @@
 
 // How the next run's surroundings are set up; reset for every test.
 struct run_setup {
-    std::string stdin_from;  // a path for standard input instead of the input given
-    std::string stdout_to;   // a path for standard output instead of a file of the test's
-    bool close_in = false;   // descriptors 0, 1, 2 closed
+    std::string stdin_from{};  // a path for standard input instead of the input given
+    std::string stdout_to{};   // a path for standard output instead of a file of the test's
+    bool close_in = false;     // descriptors 0, 1, 2 closed
     bool close_out = false;
     bool close_err = false;
     bool broken_pipe = false;    // standard output a pipe whose reader has gone
@@ -56,6 +56,13 @@ protected:
     std::string out, err;
     int held_fd = -1;  // the writing end of a held standard input
 };
+
+// The long options that a --help text lists, one a line.
+std::vector<std::string> help_options(const std::string& help);
+
+// Those of names that the manual page at path does not mention.
+std::vector<std::string> missing_from_page(const std::vector<std::string>& names,
+                                           const std::filesystem::path& page);
 
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& text);

@@ -23,14 +23,8 @@ const char help[] =
     "  -n, --samples=N      number of samples (required)\n"
     "  -g, --guard=BITS     guard bits, each halving the amplitude (default 0)\n"
     "  -x, --hex            four hexadecimal digits a line (the default)\n"
-    "  -b, --binary         sixteen binary digits a line\n"
-    "  -C, --directory=DIR  write the files in DIR\n"
-    "  -h, --help           show this help and exit\n"
-    "      --version        show the version and exit\n"
-    "\n"
-    "Example: sampgen -r 8000 -f 1000 -f 2000 -n 1024 -g 1\n";
-
-enum { opt_version = 256 };
+    "  -b, --binary         sixteen binary digits a line\n";
+const char example[] = "sampgen -r 8000 -f 1000 -f 2000 -n 1024 -g 1";
 
 const option longs[] = {
     {"rate", required_argument, nullptr, 'r'},
@@ -44,17 +38,6 @@ const option longs[] = {
     {"version", no_argument, nullptr, opt_version},
     {nullptr, 0, nullptr, 0},
 };
-
-// Keeps the value of an option that may be given once.
-bool once(const char** slot, const char* name)
-{
-    if (*slot != nullptr) {
-        usage_error("option '%s' given more than once", name);
-        return false;
-    }
-    *slot = optarg;
-    return true;
-}
 
 bool take(const char* what, const char* s, float* v)
 {
@@ -83,7 +66,7 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
         bool ok = true;
         switch (c) {
         case 'r':
-            ok = once(&rate, "--rate");
+            ok = opt_once(&rate, "--rate");
             break;
         case 'f':
             if (waves <= max_waves)
@@ -91,10 +74,10 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
             ++waves;
             break;
         case 'n':
-            ok = once(&samples, "--samples");
+            ok = opt_once(&samples, "--samples");
             break;
         case 'g':
-            ok = once(&guard, "--guard");
+            ok = opt_once(&guard, "--guard");
             break;
         case 'x':
             a->bin = enc_hex;
@@ -102,15 +85,10 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
         case 'b':
             a->bin = enc_binary;
             break;
-        case 'C':
-            ok = once(dir, "--directory");
-            break;
-        case 'h':
-            return print_help(help);
-        case opt_version:
-            return print_version();
         default:
-            return bad_option(c, argv);
+            const int rc = opt_shared(c, argv, help, example, dir);
+            if (rc >= 0)
+                return rc;
         }
         if (!ok)
             return exit_usage;

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -192,12 +189,6 @@ TEST_F(SampgenOptions, RefusedValuesNameTheOptionAndTouchNoFile)
     }
 }
 
-std::string page()
-{
-    std::ifstream in(SAMPGEN_PAGE);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
     put("input.dat", "old samples\r\n");
@@ -209,22 +200,10 @@ TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(err, "");
     EXPECT_EQ(snapshot(), before);
-    // Every option of the help is in the page, and the other way round.
-    std::istringstream lines(out);
-    const std::string man = page();
-    int options = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const auto at = line.find("--");
-        if (line.rfind("  -", 0) != 0 && line.rfind("      --", 0) != 0)
-            continue;
-        const std::string name = line.substr(at, line.find_first_of(" =", at) - at);
-        ++options;
-        std::string escaped;
-        for (char c : name)
-            escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-        EXPECT_NE(man.find(escaped), std::string::npos) << name << " is not in the page";
-    }
-    EXPECT_EQ(options, 9);
+    // Every option of the help is in the page.
+    const std::vector<std::string> names = help_options(out);
+    EXPECT_EQ(names.size(), 9u);
+    EXPECT_EQ(missing_from_page(names, SAMPGEN_PAGE), std::vector<std::string>{});
     run("", {"-h"});
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Example: sampgen -r 8000"), std::string::npos);

@@ -332,30 +332,23 @@ TEST_F(SampgenHostile, AClosedOrBrokenConsoleCostsNoFile)
         run_setup s;
         const char* err;
     };
-    run_setup closed_out;
-    closed_out.close_out = true;
-    run_setup closed_in;
-    closed_in.close_in = true;
-    run_setup full;
-    full.stdout_to = "/dev/full";
-    run_setup pipe_gone;
-    pipe_gone.broken_pipe = true;
     const row rows[] = {
-        {"closed stdout", closed_out, "sampgen: standard output: Bad file descriptor\n"},
-        {"closed stdin", closed_in, "sampgen: sampling frequency: standard input: Bad file"},
-        {"full stdout", full, "sampgen: standard output: No space left on device\n"},
-        {"broken pipe", pipe_gone, "sampgen: standard output: Broken pipe\n"},
+        {"closed stdout", {.close_out = true}, "sampgen: standard output: Bad file descriptor\n"},
+        {"closed stdin", {.close_in = true}, "sampgen: standard input: Bad file descriptor\n"},
+        {"full stdout", {.stdout_to = "/dev/full"}, "sampgen: standard output: No space left"},
+        {"broken pipe", {.broken_pipe = true}, "sampgen: standard output: Broken pipe\n"},
     };
     for (const row& r : rows) {
         setup = r.s;
         run("8000 1 1000 8 0 1");
         EXPECT_EQ(status, 1) << r.what;
         EXPECT_EQ(sig, 0) << r.what;
+        EXPECT_EQ(err.substr(0, std::strlen(r.err)), r.err) << r.what;
         EXPECT_EQ(snapshot(), before) << r.what;
     }
     // Without the dialogue nothing is written to the console: a closed
     // standard output is no matter, and no file gets its descriptor.
-    setup = closed_out;
+    setup = {.close_out = true};
     run("", {"-r", "8000", "-f", "1000", "-n", "8"});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file("input.dat"),
