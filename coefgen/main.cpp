@@ -6,6 +6,7 @@
 
 #include "answer.h"
 #include "cmdline.h"
+#include "exact.h"
 #include "ext.h"
 #include "options.h"
 #include "out.h"
@@ -32,13 +33,20 @@ bool put_word(out_file* f, std::uint32_t w)
 // Writes the entries of a table, the angle-0 entry and entries 1 to
 // half - 1: each real word to fr and then its imaginary word to fi, which
 // is the same file in the interlaced layout.
-bool put_table(out_file* fr, out_file* fi, int16_t half, double step)
+bool put_table(out_file* fr, out_file* fi, const tw_answers& a)
 {
+    // Entries 1 to half - 1 follow the angle-0 entry; a point count below 4
+    // has the angle-0 entry alone and needs no angle step.
+    const auto half = static_cast<int16_t>(a.npts / 2);
+    const double step = half >= 2 && !a.exact ? ang_step(a.npts) : 0.0;
     bool ok = put_word(fr, tw_real0) && put_word(fi, tw_imag0);
     for (int16_t k = 1; ok && k < half; ++k) {
         std::uint32_t re = 0;
         std::uint32_t im = 0;
-        tw_entry(k, step, &re, &im);
+        if (a.exact)
+            tw_exact_entry(k, a.npts, &re, &im);
+        else
+            tw_entry(k, step, &re, &im);
         ok = put_word(fr, re) && put_word(fi, im);
     }
     return ok;
@@ -87,11 +95,6 @@ int main(int argc, char* argv[])
     if (asks && !dialogue(&a))
         return 1;
 
-    // Entries 1 to half - 1 follow the angle-0 entry; a point count below 4
-    // has the angle-0 entry alone and needs no angle step.
-    const auto half = static_cast<int16_t>(a.npts / 2);
-    const double step = half >= 2 ? ang_step(a.npts) : 0.0;
-
     out_file* const separate[] = {&real_file, &imag_file};
     out_file* const interlaced[] = {&both_file};
     const bool two = a.opt == 1;
@@ -103,7 +106,7 @@ int main(int argc, char* argv[])
     }
     out_file* fr = two ? &real_file : &both_file;
     out_file* fi = two ? &imag_file : &both_file;
-    bool ok = put_table(fr, fi, half, step);
+    bool ok = put_table(fr, fi, a);
     ok = out_close(fr) && ok;
     if (two)
         ok = out_close(fi) && ok;

@@ -10,7 +10,7 @@
 namespace {
 
 const char help[] = "Usage: coefgen [-C DIR]\n"
-                    "  or:  coefgen -n N [-s | -i] [-C DIR]\n"
+                    "  or:  coefgen -n N [-s | -i] [--exact] [-C DIR]\n"
                     "Write the twiddle factors of an N-point FFT as 24-bit words, six hexadecimal\n"
                     "digits a line: to twid_real.dat and twid_imag.dat (radix-2 layout) or\n"
                     "interlaced to twids.dat (radix-4 layout).  With no option but -C the values\n"
@@ -18,13 +18,18 @@ const char help[] = "Usage: coefgen [-C DIR]\n"
                     "\n"
                     "  -n, --points=N       number of FFT points (required)\n"
                     "  -s, --separate       twid_real.dat and twid_imag.dat (the default)\n"
-                    "  -i, --interlaced     twids.dat, real and imaginary words in turn\n";
+                    "  -i, --interlaced     twids.dat, real and imaginary words in turn\n"
+                    "      --exact          angles 2 pi k / N with pi itself, every word\n"
+                    "                       correctly rounded\n";
 const char example[] = "coefgen -n 1024 -i";
+
+constexpr int opt_exact = opt_version + 1;
 
 const option longs[] = {
     {"points", required_argument, nullptr, 'n'},
     {"separate", no_argument, nullptr, 's'},
     {"interlaced", no_argument, nullptr, 'i'},
+    {"exact", no_argument, nullptr, opt_exact},
     {"directory", required_argument, nullptr, 'C'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, opt_version},
@@ -57,16 +62,21 @@ int tw_options(int argc, char* argv[], tw_answers* a, bool* dialogue, const char
         case 'i':
             a->opt = 2;
             break;
+        case opt_exact:
+            a->exact = true;
+            break;
         default:
             const int rc = opt_shared(c, argv, help, example, dir);
             if (rc >= 0)
                 return rc;
         }
-        answers = answers || c != 'C';
+        answers = answers || (c != 'C' && c != opt_exact);
     }
     if (optind < argc)
         return usage_error("unexpected argument '%s'", argv[optind]);
     *dialogue = !answers;
+    if (!answers && a->exact)
+        return usage_error("option '--exact' needs the values as options (-n)");
     if (!answers)
         return -1;
     if (points == nullptr)

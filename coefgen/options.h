@@ -10,6 +10,7 @@
 struct tw_answers {
     int16_t npts;
     int16_t opt;
+    bool exact;  // the correctly rounded twiddles of --exact
 };
 
 // Reads the options into a, *dialogue (whether the dialogue is to ask for

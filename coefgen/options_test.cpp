@@ -107,9 +107,27 @@ TEST_F(CoefgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
     EXPECT_TRUE(files().empty());
     // Every option of the help is in the page.
     const std::vector<std::string> names = help_options(out);
-    EXPECT_EQ(names.size(), 6u);
+    EXPECT_EQ(names.size(), 7u);
     EXPECT_EQ(missing_from_page(names, COEFGEN_PAGE), std::vector<std::string>{});
     EXPECT_NE(out.find("Example: coefgen -n 1024 -i"), std::string::npos);
+}
+
+TEST_F(CoefgenOptions, ExactTwiddlesInBothLayouts)
+{
+    run("", {"-n", "12", "--exact"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(file("twid_real.dat"),
+              "7FFF00\r\n6ED900\r\n400000\r\n000000\r\nC00000\r\n912700\r\n");
+    EXPECT_EQ(file("twid_imag.dat"),
+              "000000\r\nC00000\r\n912700\r\n800100\r\n912700\r\nC00000\r\n");
+    run("", {"-n", "12", "-i", "--exact"});
+    EXPECT_EQ(file("twids.dat").substr(0, 32), "7FFF00\r\n000000\r\n6ED900\r\nC00000\r\n");
+    run("8 1", {"--exact"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err,
+              "coefgen: option '--exact' needs the values as options (-n)\n"
+              "Try 'coefgen --help' for more information.\n");
 }
 
 }  // namespace

@@ -137,13 +137,6 @@ bool ask(const char* what, char* tok, std::size_t* len)
     return false;
 }
 
-void refuse(const char* what, const char* tok, std::size_t n, const char* why)
-{
-    std::fprintf(stderr, "%s: %s: ", program, what);
-    quote(tok, n);
-    std::fprintf(stderr, " %s\n", why);
-}
-
 }  // namespace
 
 tok_result read_token(std::FILE* in, char* buf, std::size_t* len)
@@ -206,6 +199,28 @@ bool parse_int(const char* s, std::size_t n, int16_t* v)
     if (value > 32767)
         return false;
     *v = static_cast<int16_t>(value);
+    return true;
+}
+
+void refuse(const char* what, const char* tok, std::size_t n, const char* why)
+{
+    std::fprintf(stderr, "%s: %s: ", program, what);
+    quote(tok, n);
+    std::fprintf(stderr, " %s\n", why);
+}
+
+bool parse_count(const char* s, std::size_t n, std::uint32_t max, std::uint32_t* v)
+{
+    const std::size_t i = (n > 0 && s[0] == '+') ? 1 : 0;
+    if (i == n || digits(s, i, n) != n - i)
+        return false;
+    std::uint64_t value = 0;
+    for (std::size_t k = i; k < n; ++k) {
+        value = value * 10 + static_cast<std::uint64_t>(s[k] - '0');
+        if (value > max)
+            return false;
+    }
+    *v = static_cast<std::uint32_t>(value);
     return true;
 }
 

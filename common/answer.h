@@ -27,11 +27,17 @@ bool parse_real(const char* s, std::size_t n, float* v);
 // Decimal digits with an optional sign, from -32768 to 32767.
 bool parse_int(const char* s, std::size_t n, int16_t* v);
 
+// Decimal digits with an optional plus sign, from 0 to max.
+bool parse_count(const char* s, std::size_t n, std::uint32_t max, std::uint32_t* v);
+
 // Take tok[0..n) as the answer to the question (or option) named what.  On
 // refusal they report "PROGRAM: what: "tok" is not ..." on standard error,
 // the token quoted whole with bytes that are not printable as \xHH, and
 // return false.
 bool take_real(const char* what, const char* tok, std::size_t n, float* v);
+// Reports that tok[0..n), the answer to what, is refused, and why ("is not
+// ..."), quoted as take_real and take_int do.
+void refuse(const char* what, const char* tok, std::size_t n, const char* why);
 bool take_int(const char* what, const char* tok, std::size_t n, int16_t* v);
 
 // Read the answer to the question named what from standard input, after

@@ -6,6 +6,7 @@
 
 #include "answer.h"
 #include "cmdline.h"
+#include "exact.h"
 #include "line.h"
 #include "report.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 const char help[] =
     "Usage: sampgen [-C DIR]\n"
-    "  or:  sampgen -r HZ -f HZ [-f HZ]... -n N [-g BITS] [-x | -b] [-C DIR]\n"
+    "  or:  sampgen -r HZ -f HZ [-f HZ]... -n N [-g BITS] [-x | -b] [--exact] [-C DIR]\n"
     "Write a test signal, the sum of up to ten cosines of equal amplitude, as\n"
     "16-bit words to input.dat and its parameters to param.dat.  With no option\n"
     "but -C the values are asked for on the console, one answer at a time.\n"
@@ -23,8 +24,12 @@ const char help[] =
     "  -n, --samples=N      number of samples (required)\n"
     "  -g, --guard=BITS     guard bits, each halving the amplitude (default 0)\n"
     "  -x, --hex            four hexadecimal digits a line (the default)\n"
-    "  -b, --binary         sixteen binary digits a line\n";
+    "  -b, --binary         sixteen binary digits a line\n"
+    "      --exact          the exact signal: exactly N samples at n / fs, phases\n"
+    "                       without drift, rounded to nearest (N a whole number)\n";
 const char example[] = "sampgen -r 8000 -f 1000 -f 2000 -n 1024 -g 1";
+
+constexpr int opt_exact = opt_version + 1;
 
 const option longs[] = {
     {"rate", required_argument, nullptr, 'r'},
@@ -33,6 +38,7 @@ const option longs[] = {
     {"guard", required_argument, nullptr, 'g'},
     {"hex", no_argument, nullptr, 'x'},
     {"binary", no_argument, nullptr, 'b'},
+    {"exact", no_argument, nullptr, opt_exact},
     {"directory", required_argument, nullptr, 'C'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, opt_version},
@@ -85,6 +91,9 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
         case 'b':
             a->bin = enc_binary;
             break;
+        case opt_exact:
+            a->exact = true;
+            break;
         default:
             const int rc = opt_shared(c, argv, help, example, dir);
             if (rc >= 0)
@@ -92,11 +101,13 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
         }
         if (!ok)
             return exit_usage;
-        answers = answers || c != 'C';
+        answers = answers || (c != 'C' && c != opt_exact);
     }
     if (optind < argc)
         return usage_error("unexpected argument '%s'", argv[optind]);
     *form = answers ? form_options : form_dialogue;
+    if (!answers && a->exact)
+        return usage_error("option '--exact' needs the values as options (-r, -f, -n)");
     if (!answers)
         return -1;
     if (rate == nullptr)
@@ -121,8 +132,18 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
     for (int i = 0; i < waves; ++i)
         if (!take("--freq", freq[i], &a->fwv[i]))
             return 1;
-    if (!take("--samples", samples, &a->nsmp))
+    if (a->exact) {
+        if (!parse_count(samples, std::strlen(samples), max_exact_count, &a->count)) {
+            refuse("--samples",
+                   samples,
+                   std::strlen(samples),
+                   "is not a whole number from 0 to 2147483647");
+            return 1;
+        }
+        a->nsmp = static_cast<float>(a->count);
+    } else if (!take("--samples", samples, &a->nsmp)) {
         return 1;
+    }
     a->exp = 0;
     if (guard != nullptr && !take_int("--guard", guard, std::strlen(guard), &a->exp))
         return 1;

@@ -202,11 +202,50 @@ TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
     EXPECT_EQ(snapshot(), before);
     // Every option of the help is in the page.
     const std::vector<std::string> names = help_options(out);
-    EXPECT_EQ(names.size(), 9u);
+    EXPECT_EQ(names.size(), 10u);
     EXPECT_EQ(missing_from_page(names, SAMPGEN_PAGE), std::vector<std::string>{});
     run("", {"-h"});
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Example: sampgen -r 8000"), std::string::npos);
+}
+
+TEST_F(SampgenOptions, ExactSignalHasTheCountAskedFor)
+{
+    run("", {"-r", "8000", "-f", "1000", "-n", "16384", "--exact"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(file("input.dat").size(), 16384u * 6u);
+    EXPECT_EQ(file("input.dat").substr(0, 24), "7FFF\r\n5A82\r\n0000\r\nA57E\r\n");
+    EXPECT_EQ(file("param.dat"),
+              "Sampling Frequency =   8000 Hertz\r\nFrequency of Wave 1 =   1000 Hertz\r\n"
+              "Number of samples = 16384\r\nGuard bits = 0\r\n");
+    // Two waves, a guard bit, binary: 5792.6 rounds to 5793, not down.
+    run("", {"-r", "8000", "-f", "1000", "-f", "2000", "-n", "3", "-g", "1", "-b", "--exact"});
+    EXPECT_EQ(file("input.dat"), "0100000000000000\r\n0001011010100001\r\n1110000000000000\r\n");
+    run("", {"-r", "44100", "-f", "440", "-n", "0", "--exact"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("input.dat"), "");
+}
+
+TEST_F(SampgenOptions, ExactCountsAreWholeNumbersAndExactNeedsTheOptions)
+{
+    put("input.dat", "old samples\r\n");
+    const std::string before = snapshot();
+    for (const char* n : {"1e3", "-1", "2147483648", "1.5", "abc", "99999999999999999999"}) {
+        run("", {"-r", "8000", "-f", "1000", "-n", n, "--exact"});
+        EXPECT_EQ(status, 1) << n;
+        EXPECT_EQ(err,
+                  std::string("sampgen: --samples: \"") + n +
+                      "\" is not a whole number from 0 to 2147483647\n");
+        EXPECT_EQ(snapshot(), before) << n;
+    }
+    for (const args& a : {args{"--exact"}, args{"-C", ".", "--exact"}}) {
+        run("8000 1 1000 8 0 1", a);
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err.rfind("sampgen: option '--exact' needs the values as options", 0), 0u);
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,18 @@ int log_nsmp(char* buf, float nsmp)
     return put(buf, n, "\r\n");
 }
 
+int log_count(char* buf, std::uint32_t n)
+{
+    int len = put(buf, 0, "Number of samples = ");
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const auto k = static_cast<int>(end - digits);
+    for (int i = k; i < 4; ++i)
+        buf[len++] = ' ';
+    std::memcpy(buf + len, digits, static_cast<std::size_t>(k));
+    return put(buf, len + k, "\r\n");
+}
+
 int log_guard(char* buf, int16_t exp)
 {
     int n = put(buf, 0, "Guard bits = ");

@@ -14,6 +14,8 @@ int log_fsmp(char* buf, float fsmp);        // "Sampling Frequency = %6.0f Hertz
 int log_wave(char* buf, int i, float fwv);  // "Frequency of Wave %d = %6.0f Hertz"
 int log_nsmp(char* buf, float nsmp);        // "Number of samples = %4.0f"
 int log_guard(char* buf, int16_t exp);      // "Guard bits = %d"
+// "Number of samples = %4.0f" of a whole count, exactly as it is.
+int log_count(char* buf, std::uint32_t n);
 
 // v like "%*.0f" with this width; returns the length.  buf needs room for
 // 48 chars or the width, whichever is more.

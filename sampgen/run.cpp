@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "exact.h"
 #include "line.h"
 #include "out.h"
 #include "param.h"
@@ -22,7 +23,8 @@ bool write_log(out_file* fq, const smp_answers& a)
     bool ok = out_write(fq, line, static_cast<std::size_t>(log_fsmp(line, a.fsmp)));
     for (int i = 1; ok && i <= a.j; ++i)
         ok = out_write(fq, line, static_cast<std::size_t>(log_wave(line, i, a.fwv[i - 1])));
-    ok = ok && out_write(fq, line, static_cast<std::size_t>(log_nsmp(line, a.nsmp)));
+    const int n = a.exact ? log_count(line, a.count) : log_nsmp(line, a.nsmp);
+    ok = ok && out_write(fq, line, static_cast<std::size_t>(n));
     ok = ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.exp)));
     return out_close(fq) && ok;
 }
@@ -68,7 +70,7 @@ bool possible(const smp_answers& a, smp_form form)
 int smp_run(const smp_answers& a, smp_form form)
 {
     const bool lines = a.bin == enc_binary || a.bin == enc_hex;
-    if (lines && !possible(a, form))
+    if (lines && !a.exact && !possible(a, form))
         return 1;
 
     out_file* const files[] = {&smp_file, &par_file};
@@ -96,15 +98,19 @@ int smp_run(const smp_answers& a, smp_form form)
     // Lines are gathered into blocks and written a block at a time.
     static char block[out_buf_size];
     std::size_t used = 0;
+    const auto emit = [&](int16_t fval) {
+        if (used + max_line > sizeof block) {
+            ok = out_write(fp, block, used) && proc_stopped() == 0;
+            used = 0;
+        }
+        used += static_cast<std::size_t>(smp_line(block + used, a.bin, fval));
+        return ok;
+    };
     if (ok && lines && proc_stopped() == 0) {
-        smp_loop(a.fsmp, a.j, a.fwv, a.nsmp, div_mod, [&](int16_t fval) {
-            if (used + max_line > sizeof block) {
-                ok = out_write(fp, block, used) && proc_stopped() == 0;
-                used = 0;
-            }
-            used += static_cast<std::size_t>(smp_line(block + used, a.bin, fval));
-            return ok;
-        });
+        if (a.exact)
+            exact_loop(a.fsmp, a.j, a.fwv, a.exp, 0, a.count, emit);
+        else
+            smp_loop(a.fsmp, a.j, a.fwv, a.nsmp, div_mod, emit);
         ok = ok && out_write(fp, block, used);
     }
     ok = out_close(fp) && ok;

@@ -15,13 +15,16 @@ struct smp_answers {
     float nsmp;
     int16_t exp;
     int16_t bin;
+    bool exact;  // the exact signal of --exact, with count samples
+    std::uint32_t count;
 };
 
 // The names under which a refused answer is reported: the questions of the
 // dialogue, or the options of the command line.
 enum smp_form { form_dialogue, form_options };
 
-// Checks that the run can be made and makes it: "input.dat" and
+// Checks that the run can be made and makes it, in the arithmetic of the
+// dialogue or, with a.exact, as the exact signal: "input.dat" and
 // "param.dat" are created only then, both at once, the parameter log is
 // written out whole before the first sample, and a stop by SIGINT, SIGTERM
 // or SIGHUP leaves whole lines.  Returns the exit status.

@@ -1,0 +1,96 @@
+#include "exact.h"
+
+#include <cmath>
+
+namespace {
+
+__extension__ typedef unsigned __int128 u128;
+
+// |v| = m x 2^e with m odd, or m = 0.
+void split(float v, std::uint64_t* m, int* e)
+{
+    int ex = 0;
+    const float frac = std::frexp(std::fabs(v), &ex);  // exact, normalised
+    auto mi = static_cast<std::uint64_t>(std::ldexp(frac, 24));
+    ex -= 24;
+    while (mi != 0 && (mi & 1u) == 0) {
+        mi >>= 1;
+        ++ex;
+    }
+    *m = mi;
+    *e = ex;
+}
+
+// 2^k mod d, d > 0.
+std::uint64_t pow2_mod(int k, std::uint64_t d)
+{
+    std::uint64_t result = 1 % d;
+    std::uint64_t base = 2 % d;
+    for (; k > 0; k >>= 1) {
+        if ((k & 1) != 0)
+            result = static_cast<std::uint64_t>(static_cast<u128>(result) * base % d);
+        base = static_cast<std::uint64_t>(static_cast<u128>(base) * base % d);
+    }
+    return result;
+}
+
+int bit_width(std::uint64_t v)
+{
+    int n = 0;
+    for (; v != 0; v >>= 1)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+exact_phase exact_phase_at(float f, float fs, std::uint32_t n)
+{
+    // f / fs = mf 2^k / ms, with ms odd.
+    std::uint64_t mf = 0;
+    std::uint64_t ms = 0;
+    int ef = 0;
+    int es = 0;
+    split(f, &mf, &ef);
+    split(fs, &ms, &es);
+    const int k = ef - es;
+    exact_phase p = {};
+    if (k >= 0) {
+        // A whole number of turns times 2^k over the odd ms.
+        p.d = ms;
+        p.step = static_cast<std::uint64_t>(static_cast<u128>(mf % ms) * pow2_mod(k, ms) % ms);
+    } else if (bit_width(ms) - k <= 62) {
+        p.d = ms << -k;
+        p.step = mf % p.d;
+    } else {
+        // d is beyond 2^62 and n mf below 2^55: the fraction never wraps,
+        // and r stays n mf.
+        p.d = UINT64_MAX;
+        p.step = mf;
+        p.r = mf * n;
+        p.inv = std::ldexp(1.0 / static_cast<double>(ms), k);
+        return p;
+    }
+    p.r = static_cast<std::uint64_t>(static_cast<u128>(n % p.d) * p.step % p.d);
+    p.inv = 1.0 / static_cast<double>(p.d);  // d = ms 2^j is exact as a double
+    return p;
+}
+
+int16_t exact_word(double sum, int16_t j, int16_t exp)
+{
+    // sum x 32768 x 2^-exp is exact unless it underflows, and then far
+    // below a half; the quotient is the one rounding.
+    const double v = std::ldexp(sum, 15 - (exp > 0 ? exp : 0)) / static_cast<double>(j);
+    const double n = std::trunc(v);
+    const double f = v - n;  // exact, with the sign of v
+    double q = n;
+    if (f >= 0.5)
+        q += 1.0;
+    else if (f <= -0.5)
+        q -= 1.0;
+    if (q > 32767.0)
+        q = 32767.0;
+    if (q < -32768.0)
+        q = -32768.0;
+    return static_cast<int16_t>(q);
+}

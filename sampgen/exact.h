@@ -1,0 +1,98 @@
+// The exact signal (--exact): sample n at time n / fs exactly.  The phase of
+// each wave is 2 pi times the fractional part of n f / fs, kept as an exact
+// fraction r / d of a turn that steps by integer addition, so it neither
+// drifts nor grows; the cosine comes from a polynomial of the first octant
+// in double precision, the same bytes on every platform; the sum is scaled
+// by 32768 / (waves x 2^guard bits), rounded to nearest with halves away
+// from zero and clamped to the 16-bit range.
+#ifndef SAMPGEN_EXACT_H
+#define SAMPGEN_EXACT_H
+
+#include <cstdint>
+
+#include "circle.h"
+#include "synth.h"
+
+constexpr std::uint32_t max_exact_count = 2147483647;
+
+// The phase of one wave as a fraction r / d of a turn, r < d, stepping by
+// step a sample.  d of UINT64_MAX stands for a fraction that cannot wrap
+// within max_exact_count samples; inv is 1 / d as a double.
+struct exact_phase {
+    std::uint64_t r;
+    std::uint64_t step;
+    std::uint64_t d;
+    double inv;
+};
+
+// The phase of a wave of frequency f at sample n of a sampling frequency
+// fs (> 0): the exact fractional part of n f / fs.
+exact_phase exact_phase_at(float f, float fs, std::uint32_t n);
+
+// cos(2 pi x) for x in [0, 1], within a few units in the last place.
+inline double turn_cos(double x)
+{
+    const double t = x * 8.0;  // exact
+    const auto o = static_cast<unsigned>(t);
+    const double y = t - static_cast<double>(o);  // exact, in [0, 1)
+    const octant oct = octant_of(o);
+    const double u = oct.far_end ? 1.0 - y : y;  // exact: y is then a multiple of 2^-52
+    const double a = u * 0.78539816339744830962;
+    const double z = a * a;
+    double v = 0.0;
+    if (oct.cos_from_sin) {
+        // sin a: the Taylor series to a^19, whose first omitted term is
+        // below 1e-20 on the first octant.
+        double p = -1.0 / 121645100408832000.0;
+        p = p * z + 1.0 / 355687428096000.0;
+        p = p * z - 1.0 / 1307674368000.0;
+        p = p * z + 1.0 / 6227020800.0;
+        p = p * z - 1.0 / 39916800.0;
+        p = p * z + 1.0 / 362880.0;
+        p = p * z - 1.0 / 5040.0;
+        p = p * z + 1.0 / 120.0;
+        p = p * z - 1.0 / 6.0;
+        v = a + a * (z * p);
+    } else {
+        // cos a: the Taylor series to a^18.
+        double p = 1.0 / 6402373705728000.0;
+        p = p * z - 1.0 / 20922789888000.0;
+        p = p * z + 1.0 / 87178291200.0;
+        p = p * z - 1.0 / 479001600.0;
+        p = p * z + 1.0 / 3628800.0;
+        p = p * z - 1.0 / 40320.0;
+        p = p * z + 1.0 / 720.0;
+        p = p * z - 1.0 / 24.0;
+        p = p * z + 0.5;
+        v = 1.0 - z * p;
+    }
+    return oct.cos_neg ? -v : v;
+}
+
+// The word of a sum of cosines: sum x 32768 / (j x 2^exp) (exp below 0 as
+// 0), rounded to nearest with halves away from zero, clamped.
+int16_t exact_word(double sum, int16_t j, int16_t exp);
+
+// The j waves of fwv at sampling frequency fs: hands the words of samples
+// n0, n0 + 1, ... n1 - 1 in order to emit, which returns false to stop.
+template <class F>
+void exact_loop(float fs, int16_t j, const float fwv[], int16_t exp, std::uint32_t n0,
+                std::uint32_t n1, F&& emit)
+{
+    exact_phase ph[max_waves] = {};
+    for (int i = 0; i < j; ++i)
+        ph[i] = exact_phase_at(fwv[i], fs, n0);
+    for (std::uint32_t n = n0; n < n1; ++n) {
+        double sum = 0.0;
+        for (int i = 0; i < j; ++i) {
+            sum += turn_cos(static_cast<double>(static_cast<std::int64_t>(ph[i].r)) * ph[i].inv);
+            ph[i].r += ph[i].step;
+            if (ph[i].r >= ph[i].d)
+                ph[i].r -= ph[i].d;
+        }
+        if (!emit(exact_word(sum, j, exp)))
+            return;
+    }
+}
+
+#endif
