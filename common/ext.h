@@ -86,19 +86,26 @@ inline long double x_div(long double a, long double b) { return div_sig<64>(a, b
 // within the normal range of floats): then v, its 64-bit rounding and s all
 // lie on the same side of that halfway point.  to_float returns false in
 // the rare case where it cannot tell; the caller then takes the long way.
-inline bool to_float(double s, std::uint64_t slack, float* f)
+// float_clear is its test alone, without branches, for loops that run it
+// over many values and settle the few it refuses afterwards.
+inline bool float_clear(double s, std::uint64_t slack)
 {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &s, sizeof bits);
     // |s| from 2^-126 up to 2^128: the magnitude's bits within [low, low + span).
     constexpr std::uint64_t low = std::uint64_t{1023 - 126} << 52;
     constexpr std::uint64_t span = std::uint64_t{128 + 126} << 52;
-    if ((bits & 0x7FFFFFFFFFFFFFFFu) - low >= span)
-        return false;
     // The 29 bits under float precision within slack of 100...0.
     constexpr std::uint64_t below = (std::uint64_t{1} << 29) - 1;
     constexpr std::uint64_t half = std::uint64_t{1} << 28;
-    if ((bits & below) - (half - slack) <= 2 * slack)
+    const bool normal = (bits & 0x7FFFFFFFFFFFFFFFu) - low < span;
+    const bool clear = (bits & below) - (half - slack) > 2 * slack;
+    return normal & clear;
+}
+
+inline bool to_float(double s, std::uint64_t slack, float* f)
+{
+    if (!float_clear(s, slack))
         return false;
     *f = static_cast<float>(s);
     return true;

@@ -7,6 +7,7 @@
 #include "answer.h"
 #include "cmdline.h"
 #include "exact.h"
+#include "jobs.h"
 #include "line.h"
 #include "report.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 const char help[] =
     "Usage: sampgen [-C DIR]\n"
-    "  or:  sampgen -r HZ -f HZ [-f HZ]... -n N [-g BITS] [-x | -b] [--exact] [-C DIR]\n"
+    "  or:  sampgen -r HZ -f HZ [-f HZ]... -n N [-g BITS] [-x | -b] [--exact] [-j N]\n"
+    "               [-C DIR]\n"
     "Write a test signal, the sum of up to ten cosines of equal amplitude, as\n"
     "16-bit words to input.dat and its parameters to param.dat.  With no option\n"
     "but -C the values are asked for on the console, one answer at a time.\n"
@@ -26,7 +28,8 @@ const char help[] =
     "  -x, --hex            four hexadecimal digits a line (the default)\n"
     "  -b, --binary         sixteen binary digits a line\n"
     "      --exact          the exact signal: exactly N samples at n / fs, phases\n"
-    "                       without drift, rounded to nearest (N a whole number)\n";
+    "                       without drift, rounded to nearest (N a whole number)\n"
+    "  -j, --jobs=N         compute in N threads (default: the processors there are)\n";
 const char example[] = "sampgen -r 8000 -f 1000 -f 2000 -n 1024 -g 1";
 
 constexpr int opt_exact = opt_version + 1;
@@ -39,6 +42,7 @@ const option longs[] = {
     {"hex", no_argument, nullptr, 'x'},
     {"binary", no_argument, nullptr, 'b'},
     {"exact", no_argument, nullptr, opt_exact},
+    {"jobs", required_argument, nullptr, 'j'},
     {"directory", required_argument, nullptr, 'C'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, opt_version},
@@ -57,6 +61,7 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
     const char* rate = nullptr;
     const char* samples = nullptr;
     const char* guard = nullptr;
+    const char* jobs = nullptr;
     const char* freq[max_waves + 1] = {};
     int waves = 0;
     bool answers = false;
@@ -66,7 +71,7 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
     optind = 1;
     opterr = 0;
     for (;;) {
-        const int c = getopt_long(argc, argv, ":r:f:n:g:xbC:h", longs, nullptr);
+        const int c = getopt_long(argc, argv, ":r:f:n:g:xbj:C:h", longs, nullptr);
         if (c == -1)
             break;
         bool ok = true;
@@ -94,6 +99,9 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
         case opt_exact:
             a->exact = true;
             break;
+        case 'j':
+            ok = opt_once(&jobs, "--jobs");
+            break;
         default:
             const int rc = opt_shared(c, argv, help, example, dir);
             if (rc >= 0)
@@ -101,11 +109,20 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
         }
         if (!ok)
             return exit_usage;
-        answers = answers || (c != 'C' && c != opt_exact);
+        answers = answers || (c != 'C' && c != 'j' && c != opt_exact);
     }
     if (optind < argc)
         return usage_error("unexpected argument '%s'", argv[optind]);
     *form = answers ? form_options : form_dialogue;
+    a->jobs = smp_processors();
+    std::uint32_t n = 0;
+    if (jobs != nullptr) {
+        if (!parse_count(jobs, std::strlen(jobs), max_jobs, &n) || n == 0) {
+            refuse("--jobs", jobs, std::strlen(jobs), "is not a whole number from 1 to 256");
+            return 1;
+        }
+        a->jobs = static_cast<int>(n);
+    }
     if (!answers && a->exact)
         return usage_error("option '--exact' needs the values as options (-r, -f, -n)");
     if (!answers)

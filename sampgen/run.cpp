@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "exact.h"
+#include "jobs.h"
 #include "line.h"
 #include "out.h"
 #include "param.h"
@@ -29,12 +29,12 @@ bool write_log(out_file* fq, const smp_answers& a)
     return out_close(fq) && ok;
 }
 
-// Whether the answers give a run that ends, reported where they do not.
-bool possible(const smp_answers& a, smp_form form)
+// Whether the answers give a run that ends, reported where they do not;
+// *count is then its number of samples.
+bool possible(const smp_answers& a, smp_form form, std::uint64_t* count)
 {
-    std::uint64_t count = 0;
     int wave = 0;
-    switch (smp_check(a.fsmp, a.j, a.fwv, a.nsmp, &count, &wave)) {
+    switch (smp_check(a.fsmp, a.j, a.fwv, a.nsmp, count, &wave)) {
     case smp_ends:
         return true;
     case smp_endless:
@@ -43,7 +43,7 @@ bool possible(const smp_answers& a, smp_form form)
                form == form_dialogue ? "number of samples" : "--samples",
                static_cast<double>(a.nsmp),
                static_cast<double>(a.fsmp),
-               static_cast<unsigned long long>(count));
+               static_cast<unsigned long long>(*count));
         return false;
     case smp_no_period:
         report("%s: %g samples at %g Hz cannot be reached: the sampling period 1/fs is beyond "
@@ -70,7 +70,8 @@ bool possible(const smp_answers& a, smp_form form)
 int smp_run(const smp_answers& a, smp_form form)
 {
     const bool lines = a.bin == enc_binary || a.bin == enc_hex;
-    if (lines && !a.exact && !possible(a, form))
+    std::uint64_t count = a.count;
+    if (lines && !a.exact && !possible(a, form, &count))
         return 1;
 
     out_file* const files[] = {&smp_file, &par_file};
@@ -90,28 +91,10 @@ int smp_run(const smp_answers& a, smp_form form)
         ok = false;
     }
 
-    // 2 to the guard bits; from max_guard on every sample is 0 all the same.
-    std::int32_t div_mod = 1;
-    for (int i = 0; i < a.exp && i < max_guard; ++i)
-        div_mod *= 2;
-
-    // Lines are gathered into blocks and written a block at a time.
-    static char block[out_buf_size];
-    std::size_t used = 0;
-    const auto emit = [&](int16_t fval) {
-        if (used + max_line > sizeof block) {
-            ok = out_write(fp, block, used) && proc_stopped() == 0;
-            used = 0;
-        }
-        used += static_cast<std::size_t>(smp_line(block + used, a.bin, fval));
-        return ok;
-    };
     if (ok && lines && proc_stopped() == 0) {
-        if (a.exact)
-            exact_loop(a.fsmp, a.j, a.fwv, a.exp, 0, a.count, emit);
-        else
-            smp_loop(a.fsmp, a.j, a.fwv, a.nsmp, div_mod, emit);
-        ok = ok && out_write(fp, block, used);
+        const smp_work w = smp_work_of(a.exact, a.fsmp, a.j, a.fwv, a.exp, a.bin, vcos_pick());
+        std::uint64_t fallbacks = 0;
+        ok = smp_jobs(w, count, a.jobs, fp, &fallbacks);
     }
     ok = out_close(fp) && ok;
     if (proc_stopped() != 0)

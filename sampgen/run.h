@@ -17,6 +17,7 @@ struct smp_answers {
     int16_t bin;
     bool exact;  // the exact signal of --exact, with count samples
     std::uint32_t count;
+    int jobs;  // threads that compute the samples
 };
 
 // The names under which a refused answer is reported: the questions of the

@@ -17,6 +17,9 @@ constexpr int max_guard = 16;  // from 16 guard bits on every sample is 0
 float smp_t_max(float nsmp, float fsmp);
 float smp_period(float fsmp);
 long double smp_end(float t_max, float t_smp);
+// The least float not below t_end: for a float t, t_end > t exactly when
+// t < smp_stop(t_end).
+float smp_stop(long double t_end);
 float smp_step(float t, float t_smp);
 
 // Phase per second of a wave of frequency fwv: fwv x 6.28318, the first
@@ -28,8 +31,46 @@ struct smp_rate {
 };
 smp_rate smp_rate_of(float fwv);
 
+// Each operation of the sample loop is first tried in double precision,
+// and taken the long way only where to_float cannot tell the result: the
+// sum of a double and a float is within half a unit of its double result;
+// the product of a rate and a float, and the quotient of a float by an
+// integer, taken as products with the rate and the reciprocal rounded to
+// double, within three.
+
 // The phase of a wave at time t: rate x t, stored as a float.
-float smp_phase_at(const smp_rate& rate, float t);
+inline float smp_phase_at(const smp_rate& rate, float t)
+{
+    float f = 0.0f;
+    if (to_float(rate.near * static_cast<double>(t), 3, &f))
+        return f;
+    return static_cast<float>(x_mul(rate.ext, t));
+}
+
+// The running sum of the cosines: c + csum, stored as a float.
+inline float smp_add(double c, float csum)
+{
+    float sum = 0.0f;
+    if (to_float(c + static_cast<double>(csum), 1, &sum))
+        return sum;
+    return static_cast<float>(x_add(c, csum));
+}
+
+// The word of a sum of cosines: csum x 32768 / d, stored as a float,
+// clamped at the top and truncated toward zero; d_inv is 1 / d rounded to
+// double.
+inline int16_t smp_scale(float csum, std::int32_t d, double d_inv)
+{
+    // csum x 32768 is exact in any format.
+    const double scaled = static_cast<double>(csum) * 32768.0;
+    float q = 0.0f;
+    if (!to_float(scaled * d_inv, 3, &q))
+        q = static_cast<float>(x_div(scaled, d));
+    if (q > 32767.0f)
+        q = 32767.0f;
+    // q lies in [-32768, 32767]: each cosine is at least -1.
+    return static_cast<int16_t>(static_cast<std::int32_t>(q));
+}
 
 // The sample word at time t of the j waves whose rates are rate[0..j-1],
 // for the divisor d = j x div_mod, whose reciprocal rounded to double is

@@ -1,0 +1,134 @@
+#include "jobs.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "proc.h"
+
+namespace {
+
+constexpr int max_slots = 64;
+
+// One place of the ring: a block to compute, then its lines.
+struct slot {
+    smp_job job;
+    std::size_t len;
+    std::uint64_t fallbacks;
+    char text[block_len * max_line];
+};
+
+slot ring[max_slots];
+
+// The ring's state, under its mutex.  Blocks are assigned, taken and
+// written in order: assigned < next_assign, taken < next_take, written <
+// next_write, and block b lives in ring[b % slots] until written.
+struct ring_state {
+    std::mutex m;
+    std::condition_variable work;  // a block to take, or stop
+    std::condition_variable done;  // a block computed
+    std::uint64_t next_assign = 0;
+    std::uint64_t next_take = 0;
+    std::uint64_t next_write = 0;
+    bool ready[max_slots] = {};  // by slot: computed
+    bool stop = false;
+};
+
+void worker(const smp_work& w, ring_state& st, int slots)
+{
+    std::unique_lock<std::mutex> lock(st.m);
+    for (;;) {
+        st.work.wait(lock, [&] { return st.stop || st.next_take < st.next_assign; });
+        if (st.stop)
+            return;
+        const std::uint64_t b = st.next_take++;
+        slot& s = ring[b % static_cast<std::uint64_t>(slots)];
+        lock.unlock();
+        s.fallbacks = 0;
+        s.len = smp_block_text(w, s.job, s.text, &s.fallbacks);
+        lock.lock();
+        st.ready[b % static_cast<std::uint64_t>(slots)] = true;
+        st.done.notify_one();
+    }
+}
+
+}  // namespace
+
+int smp_processors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
+              std::uint64_t* fallbacks)
+{
+    const std::uint64_t blocks = (count + block_len - 1) / block_len;
+    float t = 0.0f;
+    // The next block in order: its first time, from the serial time base.
+    const auto next_job = [&](std::uint64_t b) {
+        const std::uint64_t left = count - b * block_len;
+        smp_job job = {t, b * block_len, left < block_len ? static_cast<int>(left) : block_len};
+        if (!w.exact)
+            t = smp_advance(t, w.t_smp, job.n);
+        return job;
+    };
+
+    if (threads <= 1 || blocks <= 1) {
+        slot& s = ring[0];
+        for (std::uint64_t b = 0; b < blocks; ++b) {
+            s.job = next_job(b);
+            s.len = smp_block_text(w, s.job, s.text, fallbacks);
+            if (!out_write(fp, s.text, s.len) || proc_stopped() != 0)
+                return false;
+        }
+        return true;
+    }
+
+    const int slots = 2 * threads + 2 < max_slots ? 2 * threads + 2 : max_slots;
+    const auto ring_len = static_cast<std::uint64_t>(slots);
+    ring_state st;
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i)
+        pool.emplace_back(worker, std::cref(w), std::ref(st), slots);
+
+    bool ok = true;
+    std::unique_lock<std::mutex> lock(st.m);
+    while (ok && st.next_write < blocks) {
+        // Fill the ring ahead of the writer.
+        bool assigned = false;
+        while (st.next_assign < blocks && st.next_assign < st.next_write + ring_len) {
+            const std::uint64_t b = st.next_assign;
+            ring[b % ring_len].job = next_job(b);
+            ++st.next_assign;
+            assigned = true;
+        }
+        if (assigned)
+            st.work.notify_all();
+        const auto at = static_cast<std::size_t>(st.next_write % ring_len);
+        st.done.wait(lock, [&] { return st.ready[at]; });
+        st.ready[at] = false;
+        lock.unlock();
+        const slot& s = ring[at];
+        *fallbacks += s.fallbacks;
+        ok = out_write(fp, s.text, s.len) && proc_stopped() == 0;
+        lock.lock();
+        ++st.next_write;
+    }
+    st.stop = true;
+    st.work.notify_all();
+    lock.unlock();
+    for (std::thread& th : pool)
+        th.join();
+    return ok;
+}
