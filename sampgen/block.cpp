@@ -42,8 +42,8 @@ inline bool sum_clear(double c, double s, std::uint64_t bound)
 // the times serially, then wave by wave the phases, their cosines and the
 // running sums over all the times at once, each step checked without
 // branches and the few steps it refuses settled afterwards the long way.
-__attribute__((always_inline)) inline void
-default_kernel(const smp_work& w, const smp_job& job, int16_t* words, std::uint64_t* fallbacks)
+__attribute__((always_inline)) inline void default_kernel(const smp_work& w, const smp_job& job,
+                                                          int16_t* words, std::uint64_t* fallbacks)
 {
     float t = job.t0;
     float tt[sub];
@@ -147,8 +147,8 @@ AVX2 __m256i clear4(__m256d s, __m256i slack)
     const __m256i half = _mm256_set1_epi64x(std::int64_t{1} << 28);
     const __m256i mag = _mm256_and_si256(bits, _mm256_set1_epi64x(INT64_MAX));
     const __m256i normal = lt_u64(_mm256_sub_epi64(mag, low), span);
-    const __m256i dist = _mm256_sub_epi64(_mm256_and_si256(bits, below),
-                                          _mm256_sub_epi64(half, slack));
+    const __m256i dist =
+        _mm256_sub_epi64(_mm256_and_si256(bits, below), _mm256_sub_epi64(half, slack));
     const __m256i clear = gt_u64(dist, _mm256_add_epi64(slack, slack));
     return _mm256_and_si256(normal, clear);
 }
@@ -221,8 +221,10 @@ __attribute__((target("avx2"))) void default_block_avx2(const smp_work& w, const
                 const __m256d kept =
                     _mm256_blendv_pd(_mm256_cvtps_pd(old), sum, _mm256_castsi256_pd(ok));
                 _mm_store_ps(cs + k, _mm256_cvtpd_ps(kept));
-                _mm256_store_pd(c + k, _mm256_blendv_pd(_mm256_set1_pd(1.0), _mm256_setzero_pd(),
-                                                        _mm256_castsi256_pd(ok)));
+                _mm256_store_pd(c + k,
+                                _mm256_blendv_pd(_mm256_set1_pd(1.0),
+                                                 _mm256_setzero_pd(),
+                                                 _mm256_castsi256_pd(ok)));
             }
             if (_mm256_movemask_pd(_mm256_castsi256_pd(sums)) != 0xF) {
                 for (int k = 0; k < m; ++k) {
@@ -254,8 +256,7 @@ __attribute__((target("avx2"))) void default_block_avx2(const smp_work& w, const
 }
 #endif
 
-void default_block(const smp_work& w, const smp_job& job, int16_t* words,
-                   std::uint64_t* fallbacks)
+void default_block(const smp_work& w, const smp_job& job, int16_t* words, std::uint64_t* fallbacks)
 {
     if (w.j <= 0) {
         std::memset(words, 0, sizeof(int16_t) * static_cast<std::size_t>(job.n));
@@ -272,8 +273,8 @@ void default_block(const smp_work& w, const smp_job& job, int16_t* words,
 
 }  // namespace
 
-smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16_t exp,
-                     int16_t bin, vcos_kernel cos)
+smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16_t exp, int16_t bin,
+                     vcos_kernel cos)
 {
     smp_work w = {};
     w.exact = exact;
@@ -302,13 +303,7 @@ void smp_block(const smp_work& w, const smp_job& job, int16_t* words, std::uint6
         default_block(w, job, words, fallbacks);
         return;
     }
-    int k = 0;
-    const auto n0 = static_cast<std::uint32_t>(job.n0);
-    exact_loop(w.fs, w.j, w.fwv, w.exp, n0, n0 + static_cast<std::uint32_t>(job.n),
-               [&](int16_t word) {
-                   words[k++] = word;
-                   return true;
-               });
+    exact_block(w.fs, w.j, w.fwv, w.exp, static_cast<std::uint32_t>(job.n0), job.n, words);
 }
 
 std::size_t smp_block_text(const smp_work& w, const smp_job& job, char* text,

@@ -32,8 +32,8 @@ struct smp_work {
     int16_t exp;
 };
 
-smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16_t exp,
-                     int16_t bin, vcos_kernel cos);
+smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16_t exp, int16_t bin,
+                     vcos_kernel cos);
 
 // One block: n samples (at most block_len) from time t0, or from sample n0
 // in the exact mode.

@@ -19,7 +19,7 @@ constexpr int vcos_width = 8;  // blocks are whole multiples of this
 struct vcos_kernel {
     const char* name;
     void (*fn)(const double* x, double* y, int n);  // n a multiple of vcos_width
-    unsigned bound;  // ulps from std::cos; 0: it is std::cos
+    unsigned bound;                                 // ulps from std::cos; 0: it is std::cos
 };
 
 // The best kernel of this build and processor.
