@@ -16,28 +16,6 @@ namespace {
 
 constexpr int sub = 64;  // sample times computed together
 
-// The acceptance of a sum c + csum whose c is within bound ulps of the
-// cosine that the C library gives (bound 0: it is that cosine).  The double
-// sum s is within half an ulp of its exact value, and c's bound is
-// bound x 2^(ec - es) ulps of s, ec and es being the exponents of c and s:
-// s gives the model's float if it is clear of every halfway point by that
-// much, rounded up, and one more.  Refused: zero and subnormal values, and
-// sums that cancel more than 20 binades of c.
-inline bool sum_clear(double c, double s, std::uint64_t bound)
-{
-    std::uint64_t cb = 0;
-    std::uint64_t sb = 0;
-    std::memcpy(&cb, &c, sizeof cb);
-    std::memcpy(&sb, &s, sizeof sb);
-    const auto ec = static_cast<std::int64_t>((cb >> 52) & 0x7FFu);
-    const auto es = static_cast<std::int64_t>((sb >> 52) & 0x7FFu);
-    const std::int64_t shift = ec - es + 21;  // in [0, 41] where accepted
-    const bool valid = (ec != 0) & (es != 0) & (shift <= 41);
-    const std::uint64_t slack =
-        ((bound << static_cast<unsigned>(shift < 0 ? 0 : shift & 63)) >> 21) + 2;
-    return valid & float_clear(s, slack);
-}
-
 // One block of the arithmetic of the dialogue, sub sample times at a time:
 // the times serially, then wave by wave the phases, their cosines and the
 // running sums over all the times at once, each step checked without
@@ -263,7 +241,7 @@ void default_block(const smp_work& w, const smp_job& job, int16_t* words, std::u
         return;
     }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (__builtin_cpu_supports("avx2")) {
+    if (w.avx2) {
         default_block_avx2(w, job, words, fallbacks);
         return;
     }
@@ -273,6 +251,28 @@ void default_block(const smp_work& w, const smp_job& job, int16_t* words, std::u
 
 }  // namespace
 
+// The acceptance of a sum c + csum whose c is within bound ulps of the
+// cosine that the C library gives (bound 0: it is that cosine).  The double
+// sum s is within half an ulp of its exact value, and c's bound is
+// bound x 2^(ec - es) ulps of s, ec and es being the exponents of c and s:
+// s gives the model's float if it is clear of every halfway point by that
+// much, rounded up, and one more.  Refused: zero and subnormal values, and
+// sums that cancel more than 20 binades of c.
+bool sum_clear(double c, double s, std::uint64_t bound)
+{
+    std::uint64_t cb = 0;
+    std::uint64_t sb = 0;
+    std::memcpy(&cb, &c, sizeof cb);
+    std::memcpy(&sb, &s, sizeof sb);
+    const auto ec = static_cast<std::int64_t>((cb >> 52) & 0x7FFu);
+    const auto es = static_cast<std::int64_t>((sb >> 52) & 0x7FFu);
+    const std::int64_t shift = ec - es + 21;  // in [0, 41] where accepted
+    const bool valid = (ec != 0) & (es != 0) & (shift <= 41);
+    const std::uint64_t slack =
+        ((bound << static_cast<unsigned>(shift < 0 ? 0 : shift & 63)) >> 21) + 2;
+    return valid & float_clear(s, slack);
+}
+
 smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16_t exp, int16_t bin,
                      vcos_kernel cos)
 {
@@ -281,6 +281,7 @@ smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16
     w.j = j;
     w.bin = bin;
     w.cos = cos;
+    w.avx2 = simd_avx2();
     w.fs = fsmp;
     w.exp = exp;
     // 2 to the guard bits; from max_guard on every sample is 0 all the same.
@@ -303,7 +304,7 @@ void smp_block(const smp_work& w, const smp_job& job, int16_t* words, std::uint6
         default_block(w, job, words, fallbacks);
         return;
     }
-    exact_block(w.fs, w.j, w.fwv, w.exp, static_cast<std::uint32_t>(job.n0), job.n, words);
+    exact_block(w.fs, w.j, w.fwv, w.exp, static_cast<std::uint32_t>(job.n0), job.n, w.avx2, words);
 }
 
 std::size_t smp_block_text(const smp_work& w, const smp_job& job, char* text,

@@ -21,6 +21,7 @@ struct smp_work {
     int16_t j;
     int16_t bin;
     vcos_kernel cos;
+    bool avx2;  // the kernels written for AVX2, where the processor has it
     // The arithmetic of the dialogue.
     smp_rate rate[max_waves];
     std::int32_t d;
@@ -34,6 +35,14 @@ struct smp_work {
 
 smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16_t exp, int16_t bin,
                      vcos_kernel cos);
+
+// Whether the processor has AVX2.
+bool simd_avx2();
+
+// Whether c + csum, computed as the double s, gives the model's float as
+// (float)s when c is within bound ulps of the C library's cosine (bound 0:
+// it is that cosine).
+bool sum_clear(double c, double s, std::uint64_t bound);
 
 // One block: n samples (at most block_len) from time t0, or from sample n0
 // in the exact mode.

@@ -211,16 +211,18 @@ __attribute__((target("avx2"))) void block_avx2(exact_phase ph[], int16_t j, int
 }  // namespace
 
 void exact_block(float fs, int16_t j, const float fwv[], int16_t exp, std::uint32_t n0, int n,
-                 int16_t* words)
+                 bool avx2, int16_t* words)
 {
     exact_phase ph[max_waves] = {};
     for (int i = 0; i < j; ++i)
         ph[i] = exact_phase_at(fwv[i], fs, n0);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (__builtin_cpu_supports("avx2")) {
+    if (avx2) {
         block_avx2(ph, j, exp, n, words);
         return;
     }
+#else
+    (void)avx2;
 #endif
     block_generic(ph, j, exp, n, words);
 }

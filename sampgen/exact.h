@@ -77,7 +77,7 @@ int16_t exact_word(double sum, int16_t j, int16_t exp);
 // words, a block of sample times at a time, with AVX2 where the processor
 // has it (the same operations on each value, so the same bytes).
 void exact_block(float fs, int16_t j, const float fwv[], int16_t exp, std::uint32_t n0, int n,
-                 int16_t* words);
+                 bool avx2, int16_t* words);
 
 // The j waves of fwv at sampling frequency fs: hands the words of samples
 // n0, n0 + 1, ... n1 - 1 in order to emit, which returns false to stop.

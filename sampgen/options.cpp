@@ -19,7 +19,7 @@ const char help[] =
     "               [-C DIR]\n"
     "Write a test signal, the sum of up to ten cosines of equal amplitude, as\n"
     "16-bit words to input.dat and its parameters to param.dat.  With no option\n"
-    "but -C the values are asked for on the console, one answer at a time.\n"
+    "but -j and -C the values are asked for on the console, one answer at a time.\n"
     "\n"
     "  -r, --rate=HZ        sampling frequency in hertz (required)\n"
     "  -f, --freq=HZ        frequency of one wave in hertz; once per wave, 1 to 10\n"

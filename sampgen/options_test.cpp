@@ -248,4 +248,41 @@ TEST_F(SampgenOptions, ExactCountsAreWholeNumbersAndExactNeedsTheOptions)
     }
 }
 
+TEST_F(SampgenOptions, TheBytesAreTheSameForEveryNumberOfThreads)
+{
+    const args runs[] = {
+        {"-r", "44100", "-f", "440", "-f", "1000", "-f", "15000", "-n", "100000", "-g", "1"},
+        {"-r", "48000", "-f", "997", "-n", "30001", "-b"},
+        {"-r", "8000", "-f", "1000", "-f", "2000", "-n", "50000", "--exact"},
+        {"-r", "96000", "-f", "0.5", "-f", "47000", "-n", "12345", "-g", "3", "--exact", "-b"},
+    };
+    for (const args& r : runs) {
+        std::string first;
+        for (const char* jobs : {"1", "2", "3", "8"}) {
+            args a = r;
+            a.insert(a.end(), {"-j", jobs});
+            run("", a);
+            ASSERT_EQ(status, 0) << jobs;
+            if (first.empty())
+                first = file("input.dat");
+            else
+                EXPECT_EQ(file("input.dat"), first) << r[1] << " Hz, -j " << jobs;
+        }
+        EXPECT_GT(first.size(), 0u);
+    }
+    // -j alone keeps the dialogue.
+    run("8000 1 1000 8 0 1", {"--jobs=3"});
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("Please enter the number of samples\n"), std::string::npos);
+    EXPECT_EQ(file("input.dat"),
+              "7FFF\r\n5A82\r\n0000\r\nA57E\r\n8000\r\nA57E\r\n0000\r\n5A82\r\n");
+    for (const char* bad : {"0", "257", "x", "-1"}) {
+        run("", {"-r", "8000", "-f", "1000", "-n", "8", "-j", bad});
+        EXPECT_EQ(status, 1) << bad;
+        EXPECT_EQ(err,
+                  std::string("sampgen: --jobs: \"") + bad +
+                      "\" is not a whole number from 1 to 256\n");
+    }
+}
+
 }  // namespace

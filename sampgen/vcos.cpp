@@ -1,5 +1,7 @@
 #include "vcos.h"
 
+#include "block.h"
+
 #include <cmath>
 
 #if defined(FFTDATA_SLEEF)
@@ -49,6 +51,15 @@ void neon_cos(const double* x, double* y, int n)
 }  // namespace
 
 vcos_kernel vcos_libm() { return {"std::cos", libm_cos, 0}; }
+
+bool simd_avx2()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 vcos_kernel vcos_pick()
 {
