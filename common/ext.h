@@ -100,7 +100,7 @@ inline bool float_clear(double s, std::uint64_t slack)
     constexpr std::uint64_t half = std::uint64_t{1} << 28;
     const bool normal = (bits & 0x7FFFFFFFFFFFFFFFu) - low < span;
     const bool clear = (bits & below) - (half - slack) > 2 * slack;
-    return normal & clear;
+    return normal && clear;
 }
 
 inline bool to_float(double s, std::uint64_t slack, float* f)

@@ -267,10 +267,10 @@ bool sum_clear(double c, double s, std::uint64_t bound)
     const auto ec = static_cast<std::int64_t>((cb >> 52) & 0x7FFu);
     const auto es = static_cast<std::int64_t>((sb >> 52) & 0x7FFu);
     const std::int64_t shift = ec - es + 21;  // in [0, 41] where accepted
-    const bool valid = (ec != 0) & (es != 0) & (shift <= 41);
+    const bool valid = ec != 0 && es != 0 && shift <= 41;
     const std::uint64_t slack =
         ((bound << static_cast<unsigned>(shift < 0 ? 0 : shift & 63)) >> 21) + 2;
-    return valid & float_clear(s, slack);
+    return valid && float_clear(s, slack);
 }
 
 smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16_t exp, int16_t bin,

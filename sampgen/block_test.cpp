@@ -196,7 +196,7 @@ TEST(BlockTest, FallbacksAreRare)
     std::printf("%s: %llu fallbacks in %llu sums\n",
                 w.cos.name,
                 static_cast<unsigned long long>(fallbacks),
-                static_cast<unsigned long long>(count * 10));
+                static_cast<unsigned long long>(count) * 10);
     if (w.cos.bound != 0)
         EXPECT_LT(fallbacks, count * 10 / 10000);
     else
