@@ -1,5 +1,6 @@
-// Benchmarks of the sample loop against its floor, the same number of bare
-// std::cos calls on float phases; the ratio of the two is printed at the end.
+// Benchmarks of the sample loop against its floors, the same number of bare
+// std::cos calls, and of bare vectorised cosine calls, on the same phases;
+// the ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -7,8 +8,10 @@
 #include <map>
 #include <string>
 
+#include "block.h"
 #include "line.h"
 #include "synth.h"
+#include "vcos.h"
 
 namespace {
 
@@ -38,6 +41,60 @@ void bare_cos(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * samples * j);
 }
 
+// The same phases, range(1) samples of range(0) waves, through the
+// vectorised cosine of this build and processor, sub samples at a time.
+void bare_vcos(benchmark::State& state)
+{
+    const auto j = static_cast<int>(state.range(0));
+    const auto samples = static_cast<int>(state.range(1));
+    const vcos_kernel k = vcos_pick();
+    float rate[max_waves];
+    for (int i = 0; i < j; ++i)
+        rate[i] = fwv[i] * 6.28318f;
+    const float t_smp = 1.0f / fsmp;
+    constexpr int sub = 64;
+    double x[max_waves][sub];
+    double c[sub];
+    for (auto _ : state) {
+        double sum = 0.0;
+        float t = 0.0f;
+        for (int base = 0; base < samples; base += sub) {
+            for (int n = 0; n < sub; ++n) {
+                for (int i = 0; i < j; ++i)
+                    x[i][n] = static_cast<double>(rate[i] * t);
+                t += t_smp;
+            }
+            for (int i = 0; i < j; ++i) {
+                k.fn(x[i], c, sub);
+                sum += c[0];
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetLabel(k.name);
+    state.SetItemsProcessed(state.iterations() * samples * j);
+}
+
+// The blocks of the program on one thread, lines included.
+void blocks(benchmark::State& state)
+{
+    const auto j = static_cast<int16_t>(state.range(0));
+    const smp_work w = smp_work_of(false, fsmp, j, fwv, 0, enc_hex, vcos_pick());
+    static char text[block_len * max_line];
+    std::uint64_t fallbacks = 0;
+    for (auto _ : state) {
+        float t = 0.0f;
+        for (int n0 = 0; n0 < static_cast<int>(nsmp); n0 += block_len) {
+            const int n = static_cast<int>(nsmp) - n0 < block_len ? static_cast<int>(nsmp) - n0
+                                                                  : block_len;
+            smp_block_text(w, {t, static_cast<std::uint64_t>(n0), n}, text, &fallbacks);
+            t = smp_advance(t, w.t_smp, n);
+        }
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<long>(nsmp) * j);
+}
+
 void synth(benchmark::State& state)
 {
     const auto j = static_cast<int16_t>(state.range(0));
@@ -59,7 +116,10 @@ BENCHMARK(bare_cos)->Args({1, 44100})->Args({10, 44100})->Unit(benchmark::kMilli
 // The floor of a whole run of 2,000,000 samples at 44.1 kHz, which gives
 // 1,983,249 (the phases of long runs are larger, and so slower to reduce).
 BENCHMARK(bare_cos)->Args({10, 1983249})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(bare_vcos)->Args({10, 44100})->Unit(benchmark::kMillisecond);
+BENCHMARK(bare_vcos)->Args({10, 1983249})->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(synth)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(blocks)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // Keeps the time per iteration of every benchmark (the median, where it
 // is repeated) to compare them at the end.
@@ -86,12 +146,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* waves : {"1", "10"}) {
-        const auto s = reporter.seconds.find(std::string("synth/") + waves);
-        const auto b = reporter.seconds.find(std::string("bare_cos/") + waves + "/44100");
-        if (s != reporter.seconds.end() && b != reporter.seconds.end())
-            std::printf(
-                "ratio synth/%s : bare_cos/%s = %.3f\n", waves, waves, s->second / b->second);
+    for (const char* loop : {"synth", "blocks"}) {
+        for (const char* waves : {"1", "10"}) {
+            const auto s = reporter.seconds.find(std::string(loop) + "/" + waves);
+            const auto b = reporter.seconds.find(std::string("bare_cos/") + waves + "/44100");
+            if (s != reporter.seconds.end() && b != reporter.seconds.end())
+                std::printf("ratio %s/%s : bare_cos/%s = %.3f\n",
+                            loop,
+                            waves,
+                            waves,
+                            s->second / b->second);
+        }
     }
     benchmark::Shutdown();
     return 0;
