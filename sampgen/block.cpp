@@ -16,6 +16,23 @@ namespace {
 
 constexpr int sub = 64;  // sample times computed together
 
+// The next m sample times of the time base into tt, padded with zeros to a
+// whole number of vectors, and the running sums cs cleared; returns the
+// padded length.
+inline int sub_times(float* t, float t_smp, int m, float* tt, float* cs)
+{
+    const int padded = (m + vcos_width - 1) / vcos_width * vcos_width;
+    for (int k = 0; k < m; ++k) {
+        tt[k] = *t;
+        *t = *t + t_smp;
+    }
+    for (int k = m; k < padded; ++k)
+        tt[k] = 0.0f;
+    for (int k = 0; k < sub; ++k)
+        cs[k] = 0.0f;
+    return padded;
+}
+
 // One block of the arithmetic of the dialogue, sub sample times at a time:
 // the times serially, then wave by wave the phases, their cosines and the
 // running sums over all the times at once, each step checked without
@@ -31,15 +48,7 @@ __attribute__((always_inline)) inline void default_kernel(const smp_work& w, con
     const std::uint64_t bound = w.cos.bound;
     for (int base = 0; base < job.n; base += sub) {
         const int m = job.n - base < sub ? job.n - base : sub;
-        const int padded = (m + vcos_width - 1) / vcos_width * vcos_width;
-        for (int k = 0; k < m; ++k) {
-            tt[k] = t;
-            t = t + w.t_smp;
-        }
-        for (int k = m; k < padded; ++k)
-            tt[k] = 0.0f;
-        for (int k = 0; k < sub; ++k)
-            cs[k] = 0.0f;
+        const int padded = sub_times(&t, w.t_smp, m, tt, cs);
         for (int i = 0; i < w.j; ++i) {
             const double near = w.rate[i].near;
             bool phases_clear = true;
@@ -166,15 +175,7 @@ __attribute__((target("avx2"))) void default_block_avx2(const smp_work& w, const
     const __m256i three = _mm256_set1_epi64x(3);
     for (int base = 0; base < job.n; base += sub) {
         const int m = job.n - base < sub ? job.n - base : sub;
-        const int padded = (m + vcos_width - 1) / vcos_width * vcos_width;
-        for (int k = 0; k < m; ++k) {
-            tt[k] = t;
-            t = t + w.t_smp;
-        }
-        for (int k = m; k < padded; ++k)
-            tt[k] = 0.0f;
-        for (int k = 0; k < sub; ++k)
-            cs[k] = 0.0f;
+        const int padded = sub_times(&t, w.t_smp, m, tt, cs);
         for (int i = 0; i < w.j; ++i) {
             const __m256d near = _mm256_set1_pd(w.rate[i].near);
             __m256i clear = _mm256_set1_epi64x(-1);

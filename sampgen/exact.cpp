@@ -159,25 +159,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256d turn_cos4(__m256d 
     const __m256d u = _mm256_blendv_pd(y, _mm256_sub_pd(_mm256_set1_pd(1.0), y), far);
     const __m256d a = _mm256_mul_pd(u, _mm256_set1_pd(0.78539816339744830962));
     const __m256d z = _mm256_mul_pd(a, a);
-    __m256d ps = _mm256_set1_pd(-1.0 / 121645100408832000.0);
-    ps = horner4(ps, z, 1.0 / 355687428096000.0);
-    ps = horner4(ps, z, -1.0 / 1307674368000.0);
-    ps = horner4(ps, z, 1.0 / 6227020800.0);
-    ps = horner4(ps, z, -1.0 / 39916800.0);
-    ps = horner4(ps, z, 1.0 / 362880.0);
-    ps = horner4(ps, z, -1.0 / 5040.0);
-    ps = horner4(ps, z, 1.0 / 120.0);
-    ps = horner4(ps, z, -1.0 / 6.0);
+    __m256d ps = _mm256_set1_pd(sin_taylor[0]);
+    __m256d pc = _mm256_set1_pd(cos_taylor[0]);
+    for (int i = 1; i < taylor_terms; ++i) {
+        ps = horner4(ps, z, sin_taylor[i]);
+        pc = horner4(pc, z, cos_taylor[i]);
+    }
     const __m256d vs = _mm256_add_pd(a, _mm256_mul_pd(a, _mm256_mul_pd(z, ps)));
-    __m256d pc = _mm256_set1_pd(1.0 / 6402373705728000.0);
-    pc = horner4(pc, z, -1.0 / 20922789888000.0);
-    pc = horner4(pc, z, 1.0 / 87178291200.0);
-    pc = horner4(pc, z, -1.0 / 479001600.0);
-    pc = horner4(pc, z, 1.0 / 3628800.0);
-    pc = horner4(pc, z, -1.0 / 40320.0);
-    pc = horner4(pc, z, 1.0 / 720.0);
-    pc = horner4(pc, z, -1.0 / 24.0);
-    pc = horner4(pc, z, 0.5);
     const __m256d vc = _mm256_sub_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(z, pc));
     const __m256d v = _mm256_blendv_pd(vc, vs, from_sin);
     return _mm256_xor_pd(v, _mm256_and_pd(neg, _mm256_set1_pd(-0.0)));

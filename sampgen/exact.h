@@ -29,6 +29,29 @@ struct exact_phase {
 // fs (> 0): the exact fractional part of n f / fs.
 exact_phase exact_phase_at(float f, float fs, std::uint32_t n);
 
+// The Taylor series of the first octant, highest term first, as Horner's
+// rule takes them: sin a = a + a z S(z) and cos a = 1 - z C(z), z = a^2,
+// to a^19 and a^18, whose first omitted terms are below 1e-20 there.
+constexpr int taylor_terms = 9;
+constexpr double sin_taylor[taylor_terms] = {-1.0 / 121645100408832000.0,
+                                             1.0 / 355687428096000.0,
+                                             -1.0 / 1307674368000.0,
+                                             1.0 / 6227020800.0,
+                                             -1.0 / 39916800.0,
+                                             1.0 / 362880.0,
+                                             -1.0 / 5040.0,
+                                             1.0 / 120.0,
+                                             -1.0 / 6.0};
+constexpr double cos_taylor[taylor_terms] = {1.0 / 6402373705728000.0,
+                                             -1.0 / 20922789888000.0,
+                                             1.0 / 87178291200.0,
+                                             -1.0 / 479001600.0,
+                                             1.0 / 3628800.0,
+                                             -1.0 / 40320.0,
+                                             1.0 / 720.0,
+                                             -1.0 / 24.0,
+                                             0.5};
+
 // cos(2 pi x) for x in [0, 1], within a few units in the last place.
 inline double turn_cos(double x)
 {
@@ -39,33 +62,11 @@ inline double turn_cos(double x)
     const double u = oct.far_end ? 1.0 - y : y;  // exact: y is then a multiple of 2^-52
     const double a = u * 0.78539816339744830962;
     const double z = a * a;
-    double v = 0.0;
-    if (oct.cos_from_sin) {
-        // sin a: the Taylor series to a^19, whose first omitted term is
-        // below 1e-20 on the first octant.
-        double p = -1.0 / 121645100408832000.0;
-        p = p * z + 1.0 / 355687428096000.0;
-        p = p * z - 1.0 / 1307674368000.0;
-        p = p * z + 1.0 / 6227020800.0;
-        p = p * z - 1.0 / 39916800.0;
-        p = p * z + 1.0 / 362880.0;
-        p = p * z - 1.0 / 5040.0;
-        p = p * z + 1.0 / 120.0;
-        p = p * z - 1.0 / 6.0;
-        v = a + a * (z * p);
-    } else {
-        // cos a: the Taylor series to a^18.
-        double p = 1.0 / 6402373705728000.0;
-        p = p * z - 1.0 / 20922789888000.0;
-        p = p * z + 1.0 / 87178291200.0;
-        p = p * z - 1.0 / 479001600.0;
-        p = p * z + 1.0 / 3628800.0;
-        p = p * z - 1.0 / 40320.0;
-        p = p * z + 1.0 / 720.0;
-        p = p * z - 1.0 / 24.0;
-        p = p * z + 0.5;
-        v = 1.0 - z * p;
-    }
+    const double* k = oct.cos_from_sin ? sin_taylor : cos_taylor;
+    double p = k[0];
+    for (int i = 1; i < taylor_terms; ++i)
+        p = p * z + k[i];
+    const double v = oct.cos_from_sin ? a + a * (z * p) : 1.0 - z * p;
     return oct.cos_neg ? -v : v;
 }
 

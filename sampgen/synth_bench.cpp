@@ -85,8 +85,8 @@ void blocks(benchmark::State& state)
     for (auto _ : state) {
         float t = 0.0f;
         for (int n0 = 0; n0 < static_cast<int>(nsmp); n0 += block_len) {
-            const int n = static_cast<int>(nsmp) - n0 < block_len ? static_cast<int>(nsmp) - n0
-                                                                  : block_len;
+            const int n =
+                static_cast<int>(nsmp) - n0 < block_len ? static_cast<int>(nsmp) - n0 : block_len;
             smp_block_text(w, {t, static_cast<std::uint64_t>(n0), n}, text, &fallbacks);
             t = smp_advance(t, w.t_smp, n);
         }
