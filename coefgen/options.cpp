@@ -23,8 +23,6 @@ const char help[] = "Usage: coefgen [-C DIR]\n"
                     "                       correctly rounded\n";
 const char example[] = "coefgen -n 1024 -i";
 
-constexpr int opt_exact = opt_version + 1;
-
 const option longs[] = {
     {"points", required_argument, nullptr, 'n'},
     {"separate", no_argument, nullptr, 's'},

@@ -23,8 +23,10 @@ int print_version();
 // options that both programs have, and the example; the exit status.
 int print_help(const char* text, const char* example);
 
-// The value of getopt_long for --version, which has no short form.
+// The values of getopt_long for --version and --exact, which have no short
+// form.
 constexpr int opt_version = 256;
+constexpr int opt_exact = 257;
 
 // Keeps optarg in *slot for an option that may be given once; false, a
 // usage error reported, when it was given before.

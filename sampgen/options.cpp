@@ -32,8 +32,6 @@ const char help[] =
     "  -j, --jobs=N         compute in N threads (default: the processors there are)\n";
 const char example[] = "sampgen -r 8000 -f 1000 -f 2000 -n 1024 -g 1";
 
-constexpr int opt_exact = opt_version + 1;
-
 const option longs[] = {
     {"rate", required_argument, nullptr, 'r'},
     {"freq", required_argument, nullptr, 'f'},
