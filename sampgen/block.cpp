@@ -170,7 +170,7 @@ __attribute__((target("avx2"))) void default_block_avx2(const smp_work& w, const
     alignas(32) double x[sub];
     alignas(32) double c[sub];
     alignas(32) float cs[sub];
-    alignas(32) std::int32_t q32[sub];
+    alignas(32) std::int32_t q32[sub] = {};
     const std::uint64_t bound = w.cos.bound;
     const __m256i three = _mm256_set1_epi64x(3);
     for (int base = 0; base < job.n; base += sub) {
