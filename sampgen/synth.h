@@ -90,8 +90,9 @@ enum smp_plan {
 smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::uint64_t* count,
                    int* wave);
 
-// Runs the loop, handing each sample word in time order to emit, which
-// returns false to stop it.  The answers must have passed smp_check, j must
+// Runs the loop one sample at a time, handing each sample word in time
+// order to emit, which returns false to stop it: the definition of the
+// words, which the blocks of block.h give faster.  The answers must have passed smp_check, j must
 // not exceed max_waves, and div_mod must be 2 to the guard bits (at most
 // max_guard of them).
 template <class F>
