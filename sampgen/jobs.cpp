@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 #if defined(__linux__)
@@ -62,11 +63,13 @@ int smp_processors()
 {
 #if defined(__linux__)
     cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        return n < 1 ? 1 : (n > max_jobs ? max_jobs : n);
+    }
 #endif
     const unsigned n = std::thread::hardware_concurrency();
-    return n > 0 ? static_cast<int>(n) : 1;
+    return n < 1 ? 1 : (n > max_jobs ? max_jobs : static_cast<int>(n));
 }
 
 bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
@@ -83,7 +86,22 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
         return job;
     };
 
-    if (threads <= 1 || blocks <= 1) {
+    // Workers, as many as the system will start: a pool it refuses whole
+    // leaves the blocks to this thread.
+    std::vector<std::thread> pool;
+    const int slots = 2 * threads + 2 < max_slots ? 2 * threads + 2 : max_slots;
+    ring_state st;
+    if (threads > 1 && blocks > 1) {
+        pool.reserve(static_cast<std::size_t>(threads));
+        try {
+            for (int i = 0; i < threads; ++i)
+                pool.emplace_back(worker, std::cref(w), std::ref(st), slots);
+        } catch (const std::system_error&) {
+            // Fewer workers: the same blocks, the same bytes.
+        }
+    }
+
+    if (pool.empty()) {
         slot& s = ring[0];
         for (std::uint64_t b = 0; b < blocks; ++b) {
             s.job = next_job(b);
@@ -94,13 +112,7 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
         return true;
     }
 
-    const int slots = 2 * threads + 2 < max_slots ? 2 * threads + 2 : max_slots;
     const auto ring_len = static_cast<std::uint64_t>(slots);
-    ring_state st;
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i)
-        pool.emplace_back(worker, std::cref(w), std::ref(st), slots);
 
     bool ok = true;
     std::unique_lock<std::mutex> lock(st.m);

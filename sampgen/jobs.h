@@ -12,7 +12,7 @@
 
 constexpr int max_jobs = 256;  // threads of -j
 
-// The number of processors that this process may run on.
+// The number of processors that this process may run on, at most max_jobs.
 int smp_processors();
 
 // Computes the count samples of w, block by block, on threads workers (1:
