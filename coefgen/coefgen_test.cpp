@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "run_program.h"
@@ -242,13 +244,69 @@ TEST_F(CoefgenRun, HostileSurroundingsCostNoFileAndMixNothing)
     EXPECT_EQ(
         file("twids.dat"),
         lines({"7FFF00", "000000", "5A8200", "A57E00", "000000", "800100", "A57E00", "A57E00"}));
-    // A file size limit is a write error, reported once; whole lines stay.
+    // A file size limit is a write error, reported once; the file of the
+    // last run stays.
+    const std::string last = snapshot();
     setup = {.fsize_limit = 1000};
     run("", {"-n", "1024", "-i"});
     EXPECT_EQ(status, 1);
     EXPECT_EQ(sig, 0);
     EXPECT_EQ(err, "coefgen: twids.dat: File too large\n");
-    EXPECT_EQ(file("twids.dat").size() % 8, 0u);
+    EXPECT_EQ(snapshot(), last);
+}
+
+// The dialogue puts its files in place only once its closing message has
+// gone out: a console that fails after the last answer costs no file.
+TEST_F(CoefgenRun, AConsoleThatFailsAtTheEndCostsNoFile)
+{
+    put("twids.dat", "old words\r\n");
+    const std::string before = snapshot();
+    setup.held_input = true;
+    setup.piped_output = true;
+    const pid_t pid = start("");
+    ASSERT_EQ(write(held_fd, "8\n", 2), 2);
+    std::string got(head.size(), '\0');  // the prompts, up to the last question
+    std::size_t n = 0;
+    while (n < got.size()) {
+        const auto r = read(out_fd, got.data() + n, got.size() - n);
+        ASSERT_GT(r, 0);
+        n += static_cast<std::size_t>(r);
+    }
+    EXPECT_EQ(got, head);
+    close(out_fd);
+    out_fd = -1;
+    ASSERT_EQ(write(held_fd, "2\n", 2), 2);
+    finish(pid);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "coefgen: standard output: Broken pipe\n");
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(CoefgenRun, EveryStopSignalEndsTheRunAndCostsNoFile)
+{
+    // A FIFO without a reader holds the run in open.
+    put("twid_real.dat", "old words\r\n");
+    ASSERT_EQ(mkfifo((dir / "twid_imag.dat").c_str(), 0600), 0);
+    const std::string before = snapshot();
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
+        const pid_t pid = start("", {"-n", "1024"});
+        usleep(50000);
+        kill(pid, s);
+        finish(pid);
+        EXPECT_EQ(sig, s);
+        EXPECT_EQ(snapshot(), before) << s;
+    }
+}
+
+TEST_F(CoefgenRun, TwoNamesOfOneFileAreRefused)
+{
+    put("twid_real.dat", "old words\r\n");
+    fs::create_symlink("twid_real.dat", dir / "twid_imag.dat");
+    const std::string before = snapshot();
+    run("", {"-n", "8"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "coefgen: twid_real.dat and twid_imag.dat are the same file\n");
+    EXPECT_EQ(snapshot(), before);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 
 namespace {
 
-out_file real_file = {"twid_real.dat", -1, false, 0, 0, {}};
-out_file imag_file = {"twid_imag.dat", -1, false, 0, 0, {}};
-out_file both_file = {"twids.dat", -1, false, 0, 0, {}};
+out_file real_file;
+out_file imag_file;
+out_file both_file;
 
 void say(const char* s) { std::fputs(s, stdout); }
 
@@ -27,7 +27,7 @@ bool put_word(out_file* f, std::uint32_t w)
 {
     char text[word_line];
     word_text(text, w);
-    return out_write(f, text, word_line) && proc_stopped() == 0;
+    return out_write(f, text, word_line);
 }
 
 // Writes the entries of a table, the angle-0 entry and entries 1 to
@@ -95,26 +95,30 @@ int main(int argc, char* argv[])
     if (asks && !dialogue(&a))
         return 1;
 
+    real_file.name = "twid_real.dat";
+    imag_file.name = "twid_imag.dat";
+    both_file.name = "twids.dat";
     out_file* const separate[] = {&real_file, &imag_file};
     out_file* const interlaced[] = {&both_file};
     const bool two = a.opt == 1;
+    out_file* const* files = two ? separate : interlaced;
+    const int n = two ? 2 : 1;
     proc_catch();
-    if (!out_open(two ? separate : interlaced, two ? 2 : 1)) {
-        if (proc_stopped() != 0)
-            proc_die();
+    if (!out_open(files, n))
         return 1;
-    }
     out_file* fr = two ? &real_file : &both_file;
     out_file* fi = two ? &imag_file : &both_file;
-    bool ok = put_table(fr, fi, a);
-    ok = out_close(fr) && ok;
-    if (two)
-        ok = out_close(fi) && ok;
-    if (proc_stopped() != 0)
-        proc_die();
+    bool ok = put_table(fr, fi, a) && out_close(files, n);
+    // The closing message goes out once the files are written, and before
+    // they are put in place: a console that cannot take it fails the run
+    // and costs no file.
     if (ok && asks)
         say(two ? "\nReal Twiddles in file twid_real.dat\nImaginary Twiddles in file "
                   "twid_imag.dat\n"
                 : "\nTwiddles in file twids.dat\n");
-    return ok && out_flush_stdout() ? 0 : 1;
+    if (!ok || !out_flush_stdout()) {
+        out_discard(files, n);
+        return 1;
+    }
+    return out_commit(files, n) ? 0 : 1;
 }

@@ -43,10 +43,9 @@ int tw_options(int argc, char* argv[], tw_answers* a, bool* dialogue, const char
     *dir = nullptr;
     a->opt = 1;
 
-    optind = 1;
-    opterr = 0;
+    opt_start(argv);
     for (;;) {
-        const int c = getopt_long(argc, argv, ":n:siC:h", longs, nullptr);
+        const int c = getopt_long(argc, argv, "n:siC:h", longs, nullptr);
         if (c == -1)
             break;
         switch (c) {
@@ -64,7 +63,7 @@ int tw_options(int argc, char* argv[], tw_answers* a, bool* dialogue, const char
             a->exact = true;
             break;
         default:
-            const int rc = opt_shared(c, argv, help, example, dir);
+            const int rc = opt_shared(c, help, example, dir);
             if (rc >= 0)
                 return rc;
         }

@@ -27,23 +27,18 @@ int usage_error(const char* fmt, ...)
     return exit_usage;
 }
 
-int bad_option(int c, char* const argv[])
+int bad_option()
 {
-    // optind has passed the word that held the option, unless the option
-    // was one of several short ones in a word.
-    const char* word = argv[optind - 1];
-    if (c == ':') {
-        if (optopt != 0 && word[0] == '-' && word[1] != '-')
-            return usage_error("option requires an argument -- '%c'", optopt);
-        return usage_error("option '%s' requires an argument", word);
-    }
-    if (word[0] == '-' && word[1] == '-') {
-        if (optopt == 0)
-            return usage_error("unrecognized option '%s'", word);
-        const auto len = static_cast<int>(std::strcspn(word, "="));
-        return usage_error("option '%.*s' doesn't allow an argument", len, word);
-    }
-    return usage_error("invalid option -- '%c'", optopt);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
+    return exit_usage;
+}
+
+void opt_start(char* argv[])
+{
+    // getopt_long's own messages, under the program's name.
+    argv[0] = const_cast<char*>(program);
+    optind = 1;
+    opterr = 1;
 }
 
 int print_version()
@@ -74,7 +69,7 @@ bool opt_once(const char** slot, const char* name)
     return true;
 }
 
-int opt_shared(int c, char* const argv[], const char* help, const char* example, const char** dir)
+int opt_shared(int c, const char* help, const char* example, const char** dir)
 {
     switch (c) {
     case 'C':
@@ -84,7 +79,7 @@ int opt_shared(int c, char* const argv[], const char* help, const char* example,
     case opt_version:
         return print_version();
     default:
-        return bad_option(c, argv);
+        return bad_option();
     }
 }
 

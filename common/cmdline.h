@@ -12,9 +12,14 @@ __attribute__((format(printf, 1, 2)))
 #endif
 int usage_error(const char* fmt, ...);
 
-// The usage error of what getopt_long returned as c ('?' or ':', with an
-// option string that starts with ':') for argv; returns exit_usage.
-int bad_option(int c, char* const argv[]);
+// Sets getopt_long up for a new pass over argv: from its first argument,
+// reporting unknown, ambiguous and incomplete options in its own words
+// under the program's name.
+void opt_start(char* argv[]);
+
+// After getopt_long has reported a bad option ('?'): the hint that follows
+// its message; returns exit_usage.
+int bad_option();
 
 // Prints "PROGRAM (fftdata) VERSION" and flushes it; the exit status.
 int print_version();
@@ -35,7 +40,7 @@ bool opt_once(const char** slot, const char* name);
 // Handles what getopt_long returned as c for the options that both programs
 // have (-C DIR into *dir, -h, --version) and for errors; returns the exit
 // status, or -1 when the run goes on.
-int opt_shared(int c, char* const argv[], const char* help, const char* example, const char** dir);
+int opt_shared(int c, const char* help, const char* example, const char** dir);
 
 // Makes dir the folder that the files are written in; false, reported,
 // when it is not a folder that can be entered.

@@ -6,119 +6,329 @@
 #include <unistd.h>
 #if defined(_WIN32)
 #include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
 #endif
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "proc.h"
 #include "report.h"
 
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
 
 namespace {
+
+// The temporaries of the run, for out_remove_temps, which a signal handler
+// calls: fixed buffers, an entry written whole before it is counted, and
+// changed only while the signals are held.
+constexpr std::size_t max_path = 4096;
+char live_path[max_out_files][max_path];
+int live_fd[max_out_files];
+volatile std::sig_atomic_t live_count = 0;
 
 bool fail(out_file* f, int e)
 {
     if (!f->failed)
-        report("%s: %s", f->name, std::strerror(e));
+        report("%s: %s", f->name.c_str(), std::strerror(e));
     f->failed = true;
     return false;
 }
 
-// Writes n bytes of s at the end of the file, the whole of them or, where a
-// write fails, none: what went out of them is cut off again.
+// Writes n bytes of s, all of them.
 bool put(out_file* f, const char* s, std::size_t n)
 {
     std::size_t done = 0;
     while (done < n) {
         const auto w = write(f->fd, s + done, static_cast<unsigned>(n - done));
         if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            const int e = w < 0 ? errno : ENOSPC;
-            if (done > 0)
-                (void)ftruncate(f->fd, static_cast<off_t>(f->offset));
-            return fail(f, e);
-        }
+            continue;  // not a signal of proc_catch's: those end the run at once
+        if (w <= 0)
+            return fail(f, w < 0 ? errno : ENOSPC);
         done += static_cast<std::size_t>(w);
     }
-    f->offset += static_cast<long long>(n);
     return true;
 }
 
-// Opens name for writing without emptying it: created when it does not
-// exist (*made is then true).
-int open_keep(const char* name, bool* made)
+std::string folder_of(const std::string& path)
 {
-    const int mode = 0666;
-    *made = false;
-    for (;;) {
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, mode);
-        if (fd >= 0) {
-            *made = true;
-            return fd;
-        }
-        if (errno == EINTR)
-            continue;
-        if (errno != EEXIST)
-            return -1;
-        fd = open(name, O_WRONLY | O_BINARY);
-        if (fd >= 0 || errno != ENOENT)  // ENOENT: removed in between
-            return fd;
-    }
+    const auto slash = path.find_last_of('/');
+#if defined(_WIN32)
+    const auto back = path.find_last_of('\\');
+    const auto at = slash == std::string::npos  ? back
+                    : back == std::string::npos ? slash
+                                                : std::max(slash, back);
+#else
+    const auto at = slash;
+#endif
+    if (at == std::string::npos)
+        return ".";
+    return at == 0 ? "/" : path.substr(0, at);
 }
 
-}  // namespace
-
-bool out_open(out_file* const f[], int n)
+std::string base_of(const std::string& path)
 {
-    bool made[8] = {};
-    int i = 0;
-    for (; i < n && i < 8; ++i) {
-        f[i]->fd = open_keep(f[i]->name, &made[i]);
-        f[i]->failed = false;
-        f[i]->offset = 0;
-        f[i]->used = 0;
-        if (f[i]->fd < 0)
-            break;
-    }
-    if (i < n) {
-        fail(f[i], errno);
-        for (int k = 0; k < i; ++k) {
-            close(f[k]->fd);
-            if (made[k])
-                std::remove(f[k]->name);
-        }
-        return false;
-    }
-    // Every file is open: now each is emptied.  A device (/dev/null, say)
-    // has nothing to empty.
-    bool ok = true;
-    for (i = 0; i < n; ++i) {
+    const auto at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// Where the name leads: its symbolic links followed one by one, each
+// relative to the folder of the link, to a file that is not a link or
+// does not exist.  0, or the error.
+int follow(const std::string& name, std::string* target)
+{
+    std::string path = name;
+#if !defined(_WIN32)
+    for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
-        if (fstat(f[i]->fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(f[i]->fd, 0) != 0)
-            ok = fail(f[i], errno);
+        if (lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return errno;
+            *target = path;
+            return 0;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            *target = path;
+            return 0;
+        }
+        std::vector<char> link(max_path);
+        const auto len = readlink(path.c_str(), link.data(), link.size() - 1);
+        if (len < 0)
+            return errno;
+        const std::string to(link.data(), static_cast<std::size_t>(len));
+        path = to[0] == '/' ? to : folder_of(path) + "/" + to;
     }
-    return ok;
+    return ELOOP;
+#else
+    *target = path;
+    return 0;
+#endif
 }
 
-bool out_write(out_file* f, const char* s, std::size_t n)
+// What a file is known by, for telling whether two names reach one file:
+// the file itself where it exists, else its folder and its name there.
+struct identity {
+    unsigned long long dev;
+    unsigned long long ino;
+    std::string name;  // empty where the file exists
+};
+
+bool same(const identity& a, const identity& b)
 {
-    if (f->failed)
-        return false;
-    if (f->used + n > out_buf_size && !out_flush(f))
-        return false;
-    if (n >= out_buf_size / 2 && f->used == 0)
-        return put(f, s, n);
-    std::memcpy(f->buf + f->used, s, n);
-    f->used += n;
-    return true;
+    return a.dev == b.dev && a.ino == b.ino && a.name == b.name;
 }
 
-bool out_flush(out_file* f)
+#if !defined(_WIN32)
+int identify(const std::string& target, identity* id)
+{
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        *id = {static_cast<unsigned long long>(st.st_dev),
+               static_cast<unsigned long long>(st.st_ino),
+               ""};
+        return 0;
+    }
+    if (errno != ENOENT)
+        return errno;
+    if (stat(folder_of(target).c_str(), &st) != 0)
+        return errno;
+    *id = {static_cast<unsigned long long>(st.st_dev),
+           static_cast<unsigned long long>(st.st_ino),
+           base_of(target)};
+    return 0;
+}
+#else
+// Windows has no inode numbers in stat: a file is known by its volume and
+// file index, and one that does not exist by its full path, in lower case.
+int identify(const std::string& target, identity* id)
+{
+    HANDLE h = CreateFileA(target.c_str(),
+                           0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr,
+                           OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool got = GetFileInformationByHandle(h, &info) != 0;
+        CloseHandle(h);
+        if (got) {
+            *id = {info.dwVolumeSerialNumber,
+                   (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                       info.nFileIndexLow,
+                   ""};
+            return 0;
+        }
+    }
+    char full[MAX_PATH];
+    if (GetFullPathNameA(target.c_str(), MAX_PATH, full, nullptr) == 0)
+        return ENOENT;
+    std::string name = full;
+    for (char& c : name)
+        c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    *id = {0, 0, name};
+    return 0;
+}
+#endif
+
+// Whether the file is written in place: it is there and not a regular file
+// (a FIFO, a terminal, a device), or it is reached through /dev or /proc
+// (/dev/stdout, /proc/self/fd/1), which stand for a descriptor.
+bool in_place(const std::string& name, const std::string& target)
+{
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return true;
+    return target.rfind("/dev/", 0) == 0 || target.rfind("/proc/", 0) == 0;
+}
+
+// Random letters and digits for the name of a temporary.
+void random_tail(char* s, int n)
+{
+    static unsigned long long state = 0;
+    if (state == 0) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        state = static_cast<unsigned long long>(now) ^
+                (static_cast<unsigned long long>(getpid()) << 32) ^
+                reinterpret_cast<std::uintptr_t>(&state);
+    }
+    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int i = 0; i < n; ++i) {
+        // splitmix64
+        state += 0x9E3779B97F4A7C15ull;
+        unsigned long long z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        s[i] = letters[z % 36];
+    }
+}
+
+// Creates the temporary of f beside its target, with the permissions of
+// the file it replaces (or those of a new file), and counts it among the
+// live ones; the signals are held meanwhile, so that a signal cannot find
+// it made and not counted.  0, or the error.
+int make_temp(out_file* f)
+{
+    const std::string folder = folder_of(f->target);
+    std::string base = base_of(f->target).substr(0, 200);
+    struct stat old {};
+    const bool replaces = stat(f->target.c_str(), &old) == 0;
+    int e = EEXIST;
+    proc_hold(true);
+    for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
+        char tail[7] = {};
+        random_tail(tail, 6);
+        const std::string temp = folder + "/" + base + ".unfinished-" + tail;
+        if (temp.size() >= max_path) {
+            e = ENAMETOOLONG;
+            break;
+        }
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            e = errno;
+            continue;
+        }
+        const auto i = static_cast<int>(live_count);
+        std::memcpy(live_path[i], temp.c_str(), temp.size() + 1);
+        live_fd[i] = fd;
+        live_count = i + 1;
+        f->temp = temp;
+        f->fd = fd;
+        e = 0;
+    }
+    proc_hold(false);
+#if !defined(_WIN32)
+    if (e == 0 && replaces) {
+        // The owner where that can be kept, and the permission bits.
+        (void)fchown(f->fd, old.st_uid, old.st_gid);
+        (void)fchmod(f->fd, old.st_mode & 07777);
+    }
+#else
+    (void)replaces;
+#endif
+    return e;
+}
+
+// Takes f off the list of live temporaries (the signals held).
+void forget(const out_file* f)
+{
+    const int n = live_count;
+    for (int i = 0; i < n; ++i) {
+        if (f->temp != live_path[i])
+            continue;
+        for (int k = i; k + 1 < n; ++k) {
+            std::memcpy(live_path[k], live_path[k + 1], max_path);
+            live_fd[k] = live_fd[k + 1];
+        }
+        live_count = n - 1;
+        return;
+    }
+}
+
+// Opens one file: its target found, checked and its temporary made, or the
+// special file opened in place.  0, or the error.
+int open_one(out_file* f)
+{
+    f->fd = -1;
+    f->failed = false;
+    f->used = 0;
+    f->temp.clear();
+    if (const int e = follow(f->name, &f->target); e != 0)
+        return e;
+    struct stat st {};
+    const bool exists = stat(f->target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (in_place(f->name, f->target)) {
+        f->fd = open(f->name.c_str(), O_WRONLY | O_BINARY | O_CLOEXEC);
+        if (f->fd < 0)
+            return errno;
+        if (fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(f->fd, 0) != 0)
+            return errno;
+        return 0;
+    }
+    if (exists) {
+        // A file that could not be written in place is not replaced either.
+        const int fd = open(f->target.c_str(), O_WRONLY | O_BINARY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        close(fd);
+    }
+    return make_temp(f);
+}
+
+// Closes f and removes its temporary.
+void drop(out_file* f)
+{
+    proc_hold(true);
+    if (f->fd >= 0)
+        close(f->fd);
+    f->fd = -1;
+    if (!f->temp.empty()) {
+        std::remove(f->temp.c_str());
+        forget(f);
+        f->temp.clear();
+    }
+    proc_hold(false);
+}
+
+bool flush(out_file* f)
 {
     if (f->failed)
         return false;
@@ -127,13 +337,246 @@ bool out_flush(out_file* f)
     return n == 0 || put(f, f->buf, n);
 }
 
-bool out_close(out_file* f)
+#if defined(_WIN32)
+int sync_fd(int fd) { return _commit(fd); }
+#else
+int sync_fd(int fd) { return fsync(fd); }
+#endif
+
+// Flushes, synchronises (a temporary) and closes f; false, reported.
+bool finish(out_file* f)
 {
-    bool ok = out_flush(f);
-    if (close(f->fd) != 0 && ok)
+    bool ok = flush(f);
+    if (ok && !f->temp.empty() && sync_fd(f->fd) != 0)
         ok = fail(f, errno);
+    proc_hold(true);
+    const int rc = close(f->fd);
+    const int e = errno;
+    if (!f->temp.empty()) {
+        // Still removed on a signal, now by its name alone.
+        forget(f);
+        const auto i = static_cast<int>(live_count);
+        std::memcpy(live_path[i], f->temp.c_str(), f->temp.size() + 1);
+        live_fd[i] = -1;
+        live_count = i + 1;
+    }
     f->fd = -1;
-    return ok && !f->failed;
+    proc_hold(false);
+    if (rc != 0 && ok)
+        ok = fail(f, e);
+    return ok;
+}
+
+// The folders of the temporaries, each locked while the files are renamed
+// into it, in one order (by device and inode) so that two runs cannot wait
+// for each other.
+struct folder_lock {
+    unsigned long long dev;
+    unsigned long long ino;
+    int fd;       // the folder, locked
+    void* mutex;  // on Windows, the folder's named mutex
+};
+
+#if !defined(_WIN32)
+std::vector<folder_lock> lock_folders(out_file* const f[], int n)
+{
+    std::vector<folder_lock> locks;
+    for (int i = 0; i < n; ++i) {
+        if (f[i]->temp.empty())
+            continue;
+        const int fd = open(folder_of(f[i]->target).c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                close(fd);
+            continue;  // no lock where there is none to take; the renames still go
+        }
+        const folder_lock l = {static_cast<unsigned long long>(st.st_dev),
+                               static_cast<unsigned long long>(st.st_ino),
+                               fd,
+                               nullptr};
+        const bool known = std::any_of(locks.begin(), locks.end(), [&](const folder_lock& k) {
+            return k.dev == l.dev && k.ino == l.ino;
+        });
+        if (known)
+            close(fd);
+        else
+            locks.push_back(l);
+    }
+    std::sort(locks.begin(), locks.end(), [](const folder_lock& a, const folder_lock& b) {
+        return a.dev != b.dev ? a.dev < b.dev : a.ino < b.ino;
+    });
+    for (const folder_lock& l : locks)
+        while (flock(l.fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    return locks;
+}
+
+void unlock_folders(std::vector<folder_lock>& locks)
+{
+    for (const folder_lock& l : locks) {
+        (void)fsync(l.fd);  // the renames themselves made durable
+        flock(l.fd, LOCK_UN);
+        close(l.fd);
+    }
+    locks.clear();
+}
+
+int rename_over(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+#else
+// Windows has no lock on a folder: a named mutex of the folder's full path
+// stands for it, among the programs of this project.
+std::vector<folder_lock> lock_folders(out_file* const f[], int n)
+{
+    std::vector<folder_lock> locks;
+    for (int i = 0; i < n; ++i) {
+        if (f[i]->temp.empty())
+            continue;
+        char full[MAX_PATH];
+        if (GetFullPathNameA(folder_of(f[i]->target).c_str(), MAX_PATH, full, nullptr) == 0)
+            continue;
+        std::string key = "Local\\fftdata-folder-";
+        for (const char* c = full; *c != '\0'; ++c)
+            key += (*c == '\\' || *c == ':')
+                       ? '_'
+                       : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        key = key.substr(0, MAX_PATH - 1);
+        HANDLE m = CreateMutexA(nullptr, FALSE, key.c_str());
+        if (m == nullptr)
+            continue;
+        WaitForSingleObject(m, INFINITE);
+        locks.push_back({0, 0, -1, m});
+    }
+    return locks;
+}
+
+void unlock_folders(std::vector<folder_lock>& locks)
+{
+    for (const folder_lock& l : locks) {
+        ReleaseMutex(static_cast<HANDLE>(l.mutex));
+        CloseHandle(static_cast<HANDLE>(l.mutex));
+    }
+    locks.clear();
+}
+
+int rename_over(const std::string& from, const std::string& to)
+{
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+}
+#endif
+
+}  // namespace
+
+bool out_open(out_file* const f[], int n)
+{
+    for (int i = 0; i < n; ++i) {
+        f[i]->fd = -1;
+        f[i]->temp.clear();
+    }
+    // Two names of one file would interleave their data: refused before
+    // anything is made.
+    std::vector<identity> ids(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        std::string target;
+        int e = follow(f[i]->name, &target);
+        if (e == 0)
+            e = identify(target, &ids[static_cast<std::size_t>(i)]);
+        if (e != 0) {
+            f[i]->failed = false;
+            fail(f[i], e);
+            return false;
+        }
+        for (int k = 0; k < i; ++k) {
+            if (same(ids[static_cast<std::size_t>(k)], ids[static_cast<std::size_t>(i)])) {
+                report("%s and %s are the same file", f[k]->name.c_str(), f[i]->name.c_str());
+                return false;
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (const int e = open_one(f[i]); e != 0) {
+            fail(f[i], e);
+            for (int k = 0; k <= i; ++k)
+                drop(f[k]);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool out_write(out_file* f, const char* s, std::size_t n)
+{
+    if (f->failed)
+        return false;
+    if (f->used + n > out_buf_size && !flush(f))
+        return false;
+    if (n >= out_buf_size / 2 && f->used == 0)
+        return put(f, s, n);
+    std::memcpy(f->buf + f->used, s, n);
+    f->used += n;
+    return true;
+}
+
+bool out_close(out_file* const f[], int n)
+{
+    bool ok = true;
+    for (int i = 0; i < n; ++i)
+        ok = (f[i]->fd < 0 || finish(f[i])) && ok;
+    return ok;
+}
+
+bool out_commit(out_file* const f[], int n)
+{
+    bool ok = out_close(f, n);
+    if (!ok) {
+        out_discard(f, n);
+        return false;
+    }
+    std::vector<folder_lock> locks = lock_folders(f, n);
+    proc_hold(true);
+    // A signal that came before the renames costs no file.
+    const bool stopped = proc_pending();
+    for (int i = 0; i < n; ++i) {
+        if (f[i]->temp.empty())
+            continue;
+        const int e = stopped || !ok ? 0 : rename_over(f[i]->temp, f[i]->target);
+        if (stopped || !ok || e != 0) {
+            std::remove(f[i]->temp.c_str());
+            if (e != 0)
+                ok = fail(f[i], e);
+        }
+        forget(f[i]);
+        f[i]->temp.clear();
+    }
+    unlock_folders(locks);
+    proc_hold(false);  // a waiting signal ends the run here
+    return ok && !stopped;
+}
+
+void out_discard(out_file* const f[], int n)
+{
+    for (int i = 0; i < n; ++i)
+        drop(f[i]);
+}
+
+void out_remove_temps()
+{
+    const int n = live_count;
+    for (int i = 0; i < n; ++i) {
+        if (live_fd[i] >= 0)
+            close(live_fd[i]);
+#if defined(_WIN32)
+        std::remove(live_path[i]);
+#else
+        unlink(live_path[i]);
+#endif
+    }
+    live_count = 0;
 }
 
 bool out_flush_stdout()

@@ -1,43 +1,65 @@
-// The data files.  Written in binary through the descriptor, so that every
-// byte, CR LF included, goes out as given; buffered; every failure reported
-// once as "PROGRAM: NAME: reason".
+// The data files of a run, replaced whole or not at all.
 //
-// A run's files are opened together, and none is emptied until all are
-// open: a run that cannot open one of them leaves all as they were.  The
-// buffer only ever goes out whole, and callers write whole lines, so a file
-// holds whole lines whenever the program stops; a write that fails part way
-// is cut back to where it began.
+// Each name is followed through its symbolic links to the file it reaches,
+// as a shell redirection follows them (a dangling link is followed to the
+// file it names, which is then created).  A regular file, or none, is
+// written to a new temporary file beside it, named "NAME.unfinished-XXXXXX",
+// and only out_commit renames the temporaries over the files they replace,
+// once the whole run has succeeded: a run that fails or is stopped by a
+// signal leaves every earlier file as it was, and removes its temporaries
+// (all but SIGKILL, after which one may be left, never read).  Anything
+// else (a FIFO, a terminal, /dev/null, /dev/stdout) is written in place.
+//
+// Written in binary through the descriptor, so that every byte, CR LF
+// included, goes out as given; buffered; every failure reported once as
+// "PROGRAM: NAME: reason".
 #ifndef FFTDATA_OUT_H
 #define FFTDATA_OUT_H
 
 #include <cstddef>
+#include <string>
 
 constexpr std::size_t out_buf_size = 1 << 16;
+constexpr int max_out_files = 8;  // files of one run
 
 struct out_file {
-    const char* name;
-    int fd;
-    bool failed;       // a failure has been reported
-    long long offset;  // bytes in the file
-    std::size_t used;  // bytes in buf
+    std::string name;    // as given, relative to the run's folder
+    std::string target;  // the file it reaches
+    std::string temp;    // the temporary beside target; empty when written in place
+    int fd = -1;
+    bool failed = false;  // a failure has been reported
+    std::size_t used = 0;
     char buf[out_buf_size];
 };
 
-// Opens the n files f[i]->name for writing and then empties them; false,
-// reported, when one cannot be opened, and then the files are left as they
-// were (one that did not exist is removed again).
+// Opens the n files (n at most max_out_files) of a run.  Refused, reported,
+// when two names reach one file (a hard or symbolic link), when a name is a
+// folder or cannot be written, or a temporary cannot be made; then nothing
+// is left behind.
 bool out_open(out_file* const f[], int n);
 
-// Writes n bytes of s, one or more whole lines; false, reported once, when
-// a write fails (and from then on).
+// Writes n bytes of s; false, reported once, when a write fails (and from
+// then on).
 bool out_write(out_file* f, const char* s, std::size_t n);
 
-// Writes out what is buffered.
-bool out_flush(out_file* f);
+// Flushes, synchronises and closes the n files, written in full; false,
+// reported, when anything written to one of them was lost, and then the
+// run is to be discarded.
+bool out_close(out_file* const f[], int n);
 
-// Flushes and closes f; false, reported once, when anything written to it
-// was lost.
-bool out_close(out_file* f);
+// Puts the n files in place: each still open is closed as out_close does,
+// and then, under a lock of each folder they are in, every temporary is renamed
+// over its file, the signals held meanwhile, so that two runs in one folder
+// at once leave the files of one of them.  false, reported, when a step
+// fails; the temporaries not yet renamed are then removed.
+bool out_commit(out_file* const f[], int n);
+
+// Closes the n files and removes their temporaries: the files they would
+// have replaced stay as they were.
+void out_discard(out_file* const f[], int n);
+
+// Closes and removes every temporary of the run; safe in a signal handler.
+void out_remove_temps();
 
 // Flushes standard output; false, reported, when it could not be written.
 bool out_flush_stdout();

@@ -2,25 +2,116 @@
 
 #include <fcntl.h>
 #if !defined(_WIN32)
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
 #include <csignal>
 #include <cstdlib>
 
+#include "out.h"
+
+// Faults (SIGSEGV and its kind) are left to the sanitizers where they are
+// built in, which report them.
+#if defined(__SANITIZE_ADDRESS__)
+#define FFTDATA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define FFTDATA_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
-volatile std::sig_atomic_t caught = 0;
-
-extern "C" void on_stop(int sig) { caught = sig; }
-
-const int stops[] = {
+// The signals whose default action ends the process.
+const int ending[] = {
     SIGINT,
     SIGTERM,
-#ifdef SIGHUP
+    SIGABRT,
+#if !defined(FFTDATA_SANITIZED)
+    SIGILL,
+    SIGFPE,
+    SIGSEGV,
+#endif
+#if defined(_WIN32)
+#ifdef SIGBREAK
+    SIGBREAK,
+#endif
+#else
     SIGHUP,
+    SIGQUIT,
+    SIGUSR1,
+    SIGUSR2,
+    SIGALRM,
+    SIGXCPU,
+    SIGVTALRM,
+    SIGPROF,
+#if !defined(FFTDATA_SANITIZED)
+    SIGBUS,
+    SIGTRAP,
+    SIGSYS,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
 #endif
 };
+
+#if !defined(_WIN32)
+sigset_t ending_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : ending)
+        sigaddset(&set, s);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        sigaddset(&set, s);
+#endif
+    return set;
+}
+#endif
+
+// Removes the temporaries, then lets the signal end the process by its
+// default action: raised again here, it is delivered as soon as the
+// handler returns.
+extern "C" void on_signal(int sig)
+{
+    out_remove_temps();
+#if !defined(_WIN32)
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig);
+#else
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+#endif
+}
+
+void catch_one(int s)
+{
+#if !defined(_WIN32)
+    struct sigaction old {};
+    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+        return;
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sa.sa_mask = ending_set();
+    sa.sa_flags = 0;  // no SA_RESTART: a blocked open or write is not taken up again
+    sigaction(s, &sa, nullptr);
+#else
+    if (std::signal(s, on_signal) == SIG_IGN)
+        std::signal(s, SIG_IGN);
+#endif
+}
 
 }  // namespace
 
@@ -47,43 +138,35 @@ void proc_init()
 
 void proc_catch()
 {
-#if !defined(_WIN32)
-    struct sigaction sa {};
-    sa.sa_handler = on_stop;
-    sigemptyset(&sa.sa_mask);
-    for (const int s : stops)
-        sigaddset(&sa.sa_mask, s);
-    sa.sa_flags = SA_RESTART;
-    for (const int s : stops) {
-        // A signal that was ignored when the program started stays ignored.
-        struct sigaction old {};
-        sigaction(s, nullptr, &old);
-        if (old.sa_handler != SIG_IGN)
-            sigaction(s, &sa, nullptr);
-    }
-#else
-    for (const int s : stops)
-        std::signal(s, on_stop);
+    for (const int s : ending)
+        catch_one(s);
+#if !defined(_WIN32) && defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+        catch_one(s);
 #endif
 }
 
-int proc_stopped() { return caught; }
-
-void proc_die()
+void proc_hold(bool on)
 {
-    const int sig = caught;
 #if !defined(_WIN32)
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    const sigset_t set = ending_set();
+    pthread_sigmask(on ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 #else
-    std::signal(sig, SIG_DFL);
+    (void)on;
 #endif
-    std::raise(sig);
-    std::_Exit(128 + sig);
+}
+
+bool proc_pending()
+{
+#if !defined(_WIN32)
+    sigset_t waiting;
+    sigemptyset(&waiting);
+    if (sigpending(&waiting) != 0)
+        return false;
+    const sigset_t set = ending_set();
+    for (int s = 1; s < NSIG; ++s)
+        if (sigismember(&set, s) == 1 && sigismember(&waiting, s) == 1)
+            return true;
+#endif
+    return false;
 }

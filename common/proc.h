@@ -10,15 +10,20 @@
 // is a write error that is reported, not a silent death.
 void proc_init();
 
-// From here on SIGINT, SIGTERM and SIGHUP are held until proc_stopped() is
-// asked, so that the files can be left with whole lines.
+// From here on every signal that would end the process (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1, SIGALRM and the rest, but SIGKILL and SIGSTOP,
+// which cannot be caught) first removes the run's temporary files and then
+// ends it as it would have ended (status 128 + n in a shell), whatever call
+// it interrupts: none is restarted.  A signal that was ignored when the
+// program started stays ignored.
 void proc_catch();
 
-// The signal that has arrived since proc_catch(), or 0.
-int proc_stopped();
+// Holds those signals (on) until they are let go (off): they are then
+// delivered.  Threads started while they are held keep them held, so that
+// they reach the thread that started them.
+void proc_hold(bool on);
 
-// Ends the process by the signal that arrived, as it would have ended
-// without proc_catch() (status 128 + n in a shell).
-[[noreturn]] void proc_die();
+// Whether one of those signals is waiting, held.
+bool proc_pending();
 
 #endif

@@ -24,6 +24,35 @@ void write_file(const fs::path& p, const std::string& text)
     std::ofstream(p, std::ios::binary) << text;
 }
 
+pid_t start_quiet(const char* exe, const fs::path& dir, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 ||
+            chdir(dir.c_str()) != 0)
+            _exit(127);
+        for (int fd = 3; fd < 64; ++fd)
+            close(fd);
+        execv(exe, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int quiet_status(pid_t pid)
+{
+    int ws = 0;
+    if (pid <= 0 || waitpid(pid, &ws, 0) != pid)
+        return -1;
+    return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+}
+
 std::vector<std::string> help_options(const std::string& help)
 {
     std::vector<std::string> names;
@@ -87,11 +116,15 @@ pid_t program_test::start(const std::string& input, const std::vector<std::strin
         return -1;
     if (setup.held_input && pipe(pipe_in) != 0)
         return -1;
+    int pipe_read[2] = {-1, -1};
+    if (setup.piped_output && pipe(pipe_read) != 0)
+        return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd0 = setup.held_input ? pipe_in[0] : open(in.c_str(), O_RDONLY);
-        const int fd1 =
-            setup.broken_pipe ? pipe_out[1] : open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd1 = setup.broken_pipe    ? pipe_out[1]
+                        : setup.piped_output ? pipe_read[1]
+                                             : open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int fd2 = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd0 < 0 || fd1 < 0 || fd2 < 0 || dup2(fd0, 0) < 0 || dup2(fd1, 1) < 0 ||
             dup2(fd2, 2) < 0 || chdir(dir.c_str()) != 0)
@@ -104,6 +137,8 @@ pid_t program_test::start(const std::string& input, const std::vector<std::strin
             close(1);
         if (setup.close_err)
             close(2);
+        const rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         if (setup.fsize_limit >= 0) {
             const rlimit lim = {static_cast<rlim_t>(setup.fsize_limit),
                                 static_cast<rlim_t>(setup.fsize_limit)};
@@ -120,6 +155,10 @@ pid_t program_test::start(const std::string& input, const std::vector<std::strin
         close(pipe_in[0]);
         held_fd = pipe_in[1];
     }
+    if (setup.piped_output) {
+        close(pipe_read[1]);
+        out_fd = pipe_read[0];
+    }
     return pid;
 }
 
@@ -131,9 +170,12 @@ void program_test::finish(pid_t pid)
     if (held_fd >= 0)
         close(held_fd);
     held_fd = -1;
+    if (out_fd >= 0)
+        close(out_fd);
+    out_fd = -1;
     status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     sig = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
-    out = setup.stdout_to.empty() ? read_file(base / "out") : "";
+    out = setup.stdout_to.empty() && !setup.piped_output ? read_file(base / "out") : "";
     err = read_file(base / "err");
 }
 

@@ -20,6 +20,7 @@ struct run_setup {
     bool close_err = false;
     bool broken_pipe = false;    // standard output a pipe whose reader has gone
     bool held_input = false;     // standard input a pipe that stays open, empty
+    bool piped_output = false;   // standard output a pipe that the test reads (out_fd)
     long long fsize_limit = -1;  // RLIMIT_FSIZE in bytes, or none
 };
 
@@ -55,7 +56,15 @@ protected:
     int sig = 0;
     std::string out, err;
     int held_fd = -1;  // the writing end of a held standard input
+    int out_fd = -1;   // the reading end of a piped standard output
 };
+
+// Starts exe with args in dir, its standard streams on /dev/null, beside
+// the runs of a test; quiet_status waits for it and gives its exit status
+// (-1 when a signal ended it).
+pid_t start_quiet(const char* exe, const std::filesystem::path& dir,
+                  const std::vector<std::string>& args);
+int quiet_status(pid_t pid);
 
 // The long options that a --help text lists, one a line.
 std::vector<std::string> help_options(const std::string& help);

@@ -93,12 +93,15 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
     ring_state st;
     if (threads > 1 && blocks > 1) {
         pool.reserve(static_cast<std::size_t>(threads));
+        // The workers hold the signals, which therefore reach this thread.
+        proc_hold(true);
         try {
             for (int i = 0; i < threads; ++i)
                 pool.emplace_back(worker, std::cref(w), std::ref(st), slots);
         } catch (const std::system_error&) {
             // Fewer workers: the same blocks, the same bytes.
         }
+        proc_hold(false);
     }
 
     if (pool.empty()) {
@@ -106,7 +109,7 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
         for (std::uint64_t b = 0; b < blocks; ++b) {
             s.job = next_job(b);
             s.len = smp_block_text(w, s.job, s.text, fallbacks);
-            if (!out_write(fp, s.text, s.len) || proc_stopped() != 0)
+            if (!out_write(fp, s.text, s.len))
                 return false;
         }
         return true;
@@ -133,7 +136,7 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
         lock.unlock();
         const slot& s = ring[at];
         *fallbacks += s.fallbacks;
-        ok = out_write(fp, s.text, s.len) && proc_stopped() == 0;
+        ok = out_write(fp, s.text, s.len);
         lock.lock();
         ++st.next_write;
     }

@@ -17,8 +17,8 @@ int smp_processors();
 
 // Computes the count samples of w, block by block, on threads workers (1:
 // on the calling thread alone), and writes their lines to fp in order.
-// Stops early when a write fails or SIGINT, SIGTERM or SIGHUP arrives;
-// false then.  Fallbacks of the vectorised cosine are added to *fallbacks.
+// Stops early when a write fails; false then.  Fallbacks of the vectorised cosine are added to
+// *fallbacks.
 bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
               std::uint64_t* fallbacks);
 

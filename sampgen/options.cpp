@@ -66,10 +66,9 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
     *dir = nullptr;
     a->bin = enc_hex;
 
-    optind = 1;
-    opterr = 0;
+    opt_start(argv);
     for (;;) {
-        const int c = getopt_long(argc, argv, ":r:f:n:g:xbj:C:h", longs, nullptr);
+        const int c = getopt_long(argc, argv, "r:f:n:g:xbj:C:h", longs, nullptr);
         if (c == -1)
             break;
         bool ok = true;
@@ -101,7 +100,7 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
             ok = opt_once(&jobs, "--jobs");
             break;
         default:
-            const int rc = opt_shared(c, argv, help, example, dir);
+            const int rc = opt_shared(c, help, example, dir);
             if (rc >= 0)
                 return rc;
         }

@@ -126,6 +126,9 @@ TEST_F(SampgenOptions, UsageErrorsTouchNoFile)
         {{"-r"}, "option requires an argument -- 'r'"},
         {{"-f", "1000", "-n", "8", "--rate"}, "option '--rate' requires an argument"},
         {{"--hex=1", "-r", "8000"}, "option '--hex' doesn't allow an argument"},
+        // getopt_long's own words for what it refuses.
+        {{"--rate=8000", "-qb"}, "invalid option -- 'q'"},
+        {{"--he"}, "option '--he' is ambiguous; possibilities: '--hex' '--help'"},
         {{"-f", "1000", "-n", "8"}, "option '--rate' is required"},
         {{"-r", "8000", "-n", "8"}, "option '--freq' is required, once per wave"},
         {{"-r", "8000", "-f", "1000"}, "option '--samples' is required"},
@@ -222,6 +225,11 @@ TEST_F(SampgenOptions, ExactSignalHasTheCountAskedFor)
     // Two waves, a guard bit, binary: 5792.6 rounds to 5793, not down.
     run("", {"-r", "8000", "-f", "1000", "-f", "2000", "-n", "3", "-g", "1", "-b", "--exact"});
     EXPECT_EQ(file("input.dat"), "0100000000000000\r\n0001011010100001\r\n1110000000000000\r\n");
+    // A count below 1000 is right-aligned in its field, as the dialogue has it.
+    EXPECT_EQ(file("param.dat"),
+              "Sampling Frequency =   8000 Hertz\r\nFrequency of Wave 1 =   1000 Hertz\r\n"
+              "Frequency of Wave 2 =   2000 Hertz\r\nNumber of samples =    3\r\n"
+              "Guard bits = 1\r\n");
     run("", {"-r", "44100", "-f", "440", "-n", "0", "--exact"});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file("input.dat"), "");

@@ -13,8 +13,8 @@
 namespace {
 
 // The files of a run; a run holds one at a time.
-out_file smp_file = {"input.dat", -1, false, 0, 0, {}};
-out_file par_file = {"param.dat", -1, false, 0, 0, {}};
+out_file smp_file;
+out_file par_file;
 
 // The whole parameter log, in its order.
 bool write_log(out_file* fq, const smp_answers& a)
@@ -25,8 +25,7 @@ bool write_log(out_file* fq, const smp_answers& a)
         ok = out_write(fq, line, static_cast<std::size_t>(log_wave(line, i, a.fwv[i - 1])));
     const int n = a.exact ? log_count(line, a.count) : log_nsmp(line, a.nsmp);
     ok = ok && out_write(fq, line, static_cast<std::size_t>(n));
-    ok = ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.exp)));
-    return out_close(fq) && ok;
+    return ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.exp)));
 }
 
 // Whether the answers give a run that ends, reported where they do not;
@@ -74,30 +73,34 @@ int smp_run(const smp_answers& a, smp_form form)
     if (lines && !a.exact && !possible(a, form, &count))
         return 1;
 
+    smp_file.name = "input.dat";
+    par_file.name = "param.dat";
     out_file* const files[] = {&smp_file, &par_file};
     proc_catch();
-    if (!out_open(files, 2)) {
-        if (proc_stopped() != 0)
-            proc_die();
+    if (!out_open(files, 2))
         return 1;
-    }
     out_file* fp = &smp_file;
     bool ok = write_log(&par_file, a);
-    if (ok && !lines) {
-        report("warning: output format %d is neither 0 (binary) nor 1 (hex); "
-               "no samples were written to %s",
-               a.bin,
-               fp->name);
-        ok = false;
-    }
-
-    if (ok && lines && proc_stopped() == 0) {
+    if (ok && lines) {
         const smp_work w = smp_work_of(a.exact, a.fsmp, a.j, a.fwv, a.exp, a.bin, vcos_pick());
         std::uint64_t fallbacks = 0;
         ok = smp_jobs(w, count, a.jobs, fp, &fallbacks);
     }
-    ok = out_close(fp) && ok;
-    if (proc_stopped() != 0)
-        proc_die();
-    return ok && out_flush_stdout() ? 0 : 1;
+    // The console is done with before any file is put in place.
+    if (!ok || !out_flush_stdout()) {
+        out_discard(files, 2);
+        return 1;
+    }
+    if (!out_commit(files, 2))
+        return 1;
+    // An output format other than 0 or 1 leaves the log in full and no
+    // sample, as the dialogue defines it, with a warning.
+    if (!lines) {
+        report("warning: output format %d is neither 0 (binary) nor 1 (hex); "
+               "no samples were written to %s",
+               a.bin,
+               fp->name.c_str());
+        return 1;
+    }
+    return 0;
 }

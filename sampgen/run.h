@@ -26,9 +26,9 @@ enum smp_form { form_dialogue, form_options };
 
 // Checks that the run can be made and makes it, in the arithmetic of the
 // dialogue or, with a.exact, as the exact signal: "input.dat" and
-// "param.dat" are created only then, both at once, the parameter log is
-// written out whole before the first sample, and a stop by SIGINT, SIGTERM
-// or SIGHUP leaves whole lines.  Returns the exit status.
+// "param.dat" are replaced only once the whole run has succeeded, both at
+// once, and a failed or stopped run leaves both as they were.  Returns the
+// exit status.
 int smp_run(const smp_answers& a, smp_form form);
 
 #endif

@@ -4,9 +4,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "run_program.h"
@@ -14,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using args = std::vector<std::string>;
 
 const std::string banner = "Digital Waveform Sampler And Data Generator\n\n"
                            "Generates A Composite Waveform From Up To\n"
@@ -266,15 +272,16 @@ TEST_F(SampgenRun, FilesThatCannotBeOpenedLeaveTheOtherAsItWas)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(SampgenRun, FailedWritesAreReported)
+TEST_F(SampgenRun, FailedWritesAreReportedAndCostNoFile)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
+    put("param.dat", "old parameters\r\n");
     fs::create_symlink("/dev/full", dir / "input.dat");
     run("8000 1 1000 8 0 1");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "sampgen: input.dat: No space left on device\n");
-    EXPECT_EQ(file("param.dat"), typical_param);
+    EXPECT_EQ(file("param.dat"), "old parameters\r\n");
     fs::remove(dir / "input.dat");
     fs::remove(dir / "param.dat");
 
@@ -282,6 +289,7 @@ TEST_F(SampgenRun, FailedWritesAreReported)
     run("8000 1 1000 8 0 1");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "sampgen: param.dat: No space left on device\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"param.dat"});
 }
 
 TEST_F(SampgenRun, FailedConsoleOutputIsReported)
@@ -313,17 +321,6 @@ protected:
     }
     std::string before;
 };
-
-// Whether s is n whole hexadecimal lines.
-bool whole_hex_lines(const std::string& s)
-{
-    if (s.size() % 6 != 0)
-        return false;
-    for (std::size_t i = 0; i < s.size(); i += 6)
-        if (s.compare(i + 4, 2, "\r\n") != 0 || s.find_first_not_of("0123456789ABCDEF", i) != i + 4)
-            return false;
-    return true;
-}
 
 TEST_F(SampgenHostile, AClosedOrBrokenConsoleCostsNoFile)
 {
@@ -368,21 +365,17 @@ TEST_F(SampgenHostile, AClosedStandardErrorKeepsMessagesOutOfTheFiles)
     EXPECT_EQ(file("input.dat"), "");
 }
 
-TEST_F(SampgenHostile, AFileSizeLimitIsAWriteErrorThatLeavesWholeLines)
+TEST_F(SampgenHostile, AFileSizeLimitIsAWriteErrorThatCostsNoFile)
 {
-    setup.fsize_limit = 1000;
-    run("", {"-r", "8000", "-f", "1000", "-n", "1000"});
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(sig, 0);
-    EXPECT_EQ(err, "sampgen: input.dat: File too large\n");
-    EXPECT_EQ(file("param.dat"),
-              "Sampling Frequency =   8000 Hertz\r\n"
-              "Frequency of Wave 1 =   1000 Hertz\r\n"
-              "Number of samples = 1000\r\n"
-              "Guard bits = 0\r\n");
-    const std::string samples = file("input.dat");
-    EXPECT_LE(samples.size(), 1000u);
-    EXPECT_TRUE(whole_hex_lines(samples)) << samples.size();
+    // At one thread, and at eight, whose workers are stopped and joined.
+    setup.fsize_limit = 100000;
+    for (const char* jobs : {"1", "8"}) {
+        run("", {"-r", "8000", "-f", "1000", "-n", "1000000", "-j", jobs});
+        EXPECT_EQ(status, 1) << jobs;
+        EXPECT_EQ(sig, 0) << jobs;
+        EXPECT_EQ(err, "sampgen: input.dat: File too large\n") << jobs;
+        EXPECT_EQ(snapshot(), before) << jobs;
+    }
 }
 
 TEST_F(SampgenHostile, EndlessInputIsRefusedAtTheLimit)
@@ -395,7 +388,7 @@ TEST_F(SampgenHostile, EndlessInputIsRefusedAtTheLimit)
     EXPECT_EQ(snapshot(), before);
 }
 
-// Waits until the file name in dir holds at least n bytes.
+// Waits until the file at p holds at least n bytes.
 bool wait_for(const fs::path& p, std::uintmax_t n)
 {
     for (int i = 0; i < 2000; ++i) {
@@ -407,26 +400,170 @@ bool wait_for(const fs::path& p, std::uintmax_t n)
     return false;
 }
 
-TEST_F(SampgenHostile, ASignalMidRunLeavesTheLogAndWholeLines)
+// The size of the temporary that a run writes in place of name in dir, or
+// -1 while there is none.
+long long temp_size(const fs::path& dir, const std::string& name)
 {
-    const std::string log = "Sampling Frequency =  44100 Hertz\r\n"
-                            "Frequency of Wave 1 =    440 Hertz\r\n"
-                            "Frequency of Wave 2 =   1000 Hertz\r\n"
-                            "Number of samples = 20000000\r\n"
-                            "Guard bits = 1\r\n";
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
-        const pid_t pid =
-            start("", {"-r", "44100", "-f", "440", "-f", "1000", "-n", "2e7", "-g", "1"});
-        ASSERT_TRUE(wait_for(dir / "input.dat", 120000)) << s;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        if (e.path().filename().string().rfind(name + ".unfinished-", 0) == 0) {
+            const auto size = fs::file_size(e.path(), ec);
+            return ec ? -1 : static_cast<long long>(size);
+        }
+    }
+    return -1;
+}
+
+// Waits until that temporary holds at least n bytes.
+bool wait_for_temp(const fs::path& dir, const std::string& name, long long n)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (temp_size(dir, name) >= n)
+            return true;
+        usleep(5000);
+    }
+    return false;
+}
+
+// Whether the process has ended, without waiting for it.
+bool ended(pid_t pid)
+{
+    int ws = 0;
+    return waitpid(pid, &ws, WNOHANG) == pid;
+}
+
+TEST_F(SampgenHostile, AnySignalMidRunCostsNoFileAndLeavesNoTemporary)
+{
+    for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
+        const pid_t pid = start(
+            "", {"-r", "44100", "-f", "440", "-f", "1000", "-n", "2e7", "-g", "1", "-j", "2"});
+        ASSERT_TRUE(wait_for_temp(dir, "input.dat", 120000)) << s;
         kill(pid, s);
         finish(pid);
         EXPECT_EQ(sig, s);
-        EXPECT_EQ(file("param.dat"), log) << s;
-        const std::string samples = file("input.dat");
-        EXPECT_LT(samples.size(), 6u * 19000000u) << s;
-        EXPECT_TRUE(whole_hex_lines(samples)) << s;
-        EXPECT_EQ(samples.substr(0, 6), "4000\r\n") << s;
+        EXPECT_EQ(snapshot(), before) << s;
     }
+}
+
+// SIGKILL cannot be caught: whatever moment it comes, every file is the
+// earlier run's or the new one's, whole, and what is left beside them is a
+// temporary that no program takes for an output.
+TEST_F(SampgenHostile, KilledRunsLeaveEveryFileWhole)
+{
+    const args old_run = {"-r", "8000", "-f", "1000", "-n", "1000", "-b"};
+    const args new_run = {"-r", "44100", "-f", "440", "-f", "1250", "-n", "600000", "-g", "1"};
+    run("", old_run);
+    ASSERT_EQ(status, 0);
+    const std::string old_input = file("input.dat");
+    const std::string old_param = file("param.dat");
+    run("", new_run);
+    ASSERT_EQ(status, 0);
+    const std::string new_input = file("input.dat");
+    const std::string new_param = file("param.dat");
+    ASSERT_NE(old_input, new_input);
+
+    std::mt19937 gen(15);
+    int mid_run = 0;
+    for (int i = 0; i < 50; ++i) {
+        put("input.dat", old_input);
+        put("param.dat", old_param);
+        args a = new_run;
+        a.insert(a.end(), {"-j", i % 2 == 0 ? "1" : "8"});
+        const pid_t pid = start("", a);
+        usleep(static_cast<useconds_t>(gen() % 40000));
+        kill(pid, SIGKILL);
+        finish(pid);
+        for (const std::string& name : files()) {
+            if (name == "input.dat") {
+                const std::string got = file(name);
+                EXPECT_TRUE(got == old_input || got == new_input) << i << ": " << got.size();
+            } else if (name == "param.dat") {
+                const std::string got = file(name);
+                EXPECT_TRUE(got == old_param || got == new_param) << i;
+            } else {
+                EXPECT_TRUE(name.rfind("input.dat.unfinished-", 0) == 0 ||
+                            name.rfind("param.dat.unfinished-", 0) == 0)
+                    << i << ": " << name;
+                ++mid_run;
+                fs::remove(dir / name);
+            }
+        }
+    }
+    EXPECT_GT(mid_run, 0);
+}
+
+// Two runs at once in one folder: each exits 0, and the files are those of
+// one of them, never a mix.
+TEST_F(SampgenHostile, OverlappingRunsLeaveTheFilesOfOneRun)
+{
+    const args long_run = {"-r", "44100", "-f", "440", "-n", "300000", "--exact"};
+    const args short_run = {"-r", "8000", "-f", "1000", "-f", "2000", "-n", "5000", "-b"};
+    run("", long_run);
+    const std::string long_files = file("input.dat") + file("param.dat");
+    run("", short_run);
+    const std::string short_files = file("input.dat") + file("param.dat");
+    std::mt19937 gen(16);
+    int long_won = 0;
+    for (int i = 0; i < 50; ++i) {
+        const pid_t first = start("", long_run);
+        usleep(static_cast<useconds_t>(gen() % 20000));
+        const int second = quiet_status(start_quiet(exe, dir, short_run));
+        finish(first);
+        EXPECT_EQ(status, 0) << i;
+        EXPECT_EQ(second, 0) << i;
+        const std::string got = file("input.dat") + file("param.dat");
+        EXPECT_TRUE(got == long_files || got == short_files) << i;
+        long_won += got == long_files ? 1 : 0;
+        EXPECT_EQ(files(), (args{"input.dat", "param.dat"})) << i;
+    }
+    EXPECT_GT(long_won, 0);
+}
+
+TEST_F(SampgenHostile, TwoNamesOfOneFileAreRefused)
+{
+    fs::remove(dir / "param.dat");
+    fs::create_hard_link(dir / "input.dat", dir / "param.dat");
+    before = snapshot();
+    run("", {"-r", "8000", "-f", "1000", "-n", "8"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "sampgen: input.dat and param.dat are the same file\n");
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A FIFO is written in place; a signal ends a run that waits for its
+// reader in open, or for room in write.
+TEST_F(SampgenHostile, SpecialFilesAreWrittenInPlaceAndASignalEndsABlockedRun)
+{
+    fs::remove(dir / "input.dat");
+    ASSERT_EQ(mkfifo((dir / "input.dat").c_str(), 0600), 0);
+    before = snapshot();
+    const args big = {"-r", "8000", "-f", "1000", "-n", "1000000"};
+    pid_t pid = start("", big);
+    usleep(100000);
+    EXPECT_FALSE(ended(pid));
+    kill(pid, SIGTERM);
+    finish(pid);
+    EXPECT_EQ(sig, SIGTERM);
+    EXPECT_EQ(snapshot(), before);
+
+    const int reader = open((dir / "input.dat").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    pid = start("", big);
+    usleep(100000);  // the pipe is full by now, and the run waits in write
+    EXPECT_FALSE(ended(pid));
+    kill(pid, SIGINT);
+    finish(pid);
+    close(reader);
+    EXPECT_EQ(sig, SIGINT);
+    EXPECT_EQ(snapshot(), before);
+
+    // /dev/stdout, a name of standard output.
+    fs::remove(dir / "input.dat");
+    fs::create_symlink("/dev/stdout", dir / "input.dat");
+    run("", {"-r", "8000", "-f", "1000", "-n", "8"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "7FFF\r\n5A82\r\n0000\r\nA57E\r\n8000\r\nA57E\r\n0000\r\n5A82\r\n");
+    EXPECT_EQ(file("param.dat"), typical_param);
 }
 
 TEST_F(SampgenHostile, CtrlCAtAPromptCostsNoFile)
