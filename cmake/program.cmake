@@ -13,22 +13,23 @@ function(fftdata_fuzz_flags target kind)
   target_compile_options(${target} PRIVATE ${flags})
 endfunction()
 
-# fftdata_program(NAME name CORE sources... TESTS sources... BENCH source)
+# fftdata_program(NAME name CORE sources... TESTS sources...
+#                 [BENCH source] [FUZZ source] [LIBS libraries...])
 #
 # One program of the project from the folder it is called in, on top of the
-# fftdata library: a library of its CORE sources, the program (main.cpp),
-# its GoogleTest tests (which know the program's path as <NAME>_EXE), its
-# benchmark when Google Benchmark is there, and with FFTDATA_FUZZ its
-# libFuzzer target fuzz_dialogue.cpp, which calls main.cpp's entry as
-# <name>_main.
+# fftdata library: a library of its CORE sources (linked with LIBS), the
+# program (main.cpp), its GoogleTest tests (which know the program's path
+# as <NAME>_EXE and its manual page as <NAME>_PAGE), its benchmark when
+# Google Benchmark is there, and with FFTDATA_FUZZ its libFuzzer target,
+# which calls main.cpp's entry as <name>_main.
 function(fftdata_program)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;BENCH" "CORE;TESTS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;BENCH;FUZZ" "CORE;TESTS;LIBS")
   set(name ${arg_NAME})
   string(TOUPPER ${name} upper)
 
   add_library(${name}_core STATIC ${arg_CORE})
   target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name}_core PUBLIC fftdata)
+  target_link_libraries(${name}_core PUBLIC fftdata ${arg_LIBS})
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_core)
 
@@ -38,21 +39,21 @@ function(fftdata_program)
     target_compile_definitions(${name}_test PRIVATE ${upper}_EXE="$<TARGET_FILE:${name}>"
       ${upper}_PAGE="${CMAKE_CURRENT_SOURCE_DIR}/${name}.1" FFTDATA_VERSION="${PROJECT_VERSION}")
     add_dependencies(${name}_test ${name})
-    gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name}_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
   endif()
 
-  if(benchmark_FOUND)
+  if(benchmark_FOUND AND arg_BENCH)
     add_executable(${name}_bench ${arg_BENCH})
     target_link_libraries(${name}_bench PRIVATE ${name}_core benchmark::benchmark)
   endif()
 
-  if(FFTDATA_FUZZ)
+  if(FFTDATA_FUZZ AND arg_FUZZ)
     add_library(${name}_fuzz_core STATIC ${arg_CORE} main.cpp)
     target_include_directories(${name}_fuzz_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${name}_fuzz_core PRIVATE main=${name}_main)
-    target_link_libraries(${name}_fuzz_core PUBLIC fftdata_fuzz)
+    target_link_libraries(${name}_fuzz_core PUBLIC fftdata_fuzz fftdata_fuzz_dialogue ${arg_LIBS})
     fftdata_fuzz_flags(${name}_fuzz_core no-link)
-    add_executable(${name}_fuzz_dialogue fuzz_dialogue.cpp)
+    add_executable(${name}_fuzz_dialogue ${arg_FUZZ})
     fftdata_fuzz_flags(${name}_fuzz_dialogue link)
     target_link_libraries(${name}_fuzz_dialogue PRIVATE ${name}_fuzz_core)
   endif()

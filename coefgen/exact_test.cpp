@@ -1,8 +1,8 @@
 // The exact twiddles against a reference that does not share their method:
 // the C library's long double cosine and sine of 2 pi k / N, with pi to 64
-// bits.  Wherever that reference is decisive (its value further than 1e-12
-// from a half) the words must agree; the only other entries must be the
-// exact halves at cos or sin = +-1/2.
+// bits.  Wherever that reference is decisive (its value further from a
+// half than its own error, 1e-18 of the scale) the values must agree; the
+// only other entries must be the exact halves at cos or sin = +-1/2.
 #include "exact.h"
 
 #include <gtest/gtest.h>
@@ -17,52 +17,65 @@ namespace {
 
 const long double pi = 3.14159265358979323846264338327950288L;
 
-// The reference word of 32767 x value, and whether it is decisive.
-bool reference(long double value, int* q)
+// The reference value of scale x value, and whether it is decisive.
+bool reference(long double value, int width, std::int32_t* q)
 {
-    const long double x = 32767.0L * value;
+    const long double scale = std::ldexp(1.0L, width - 1) - 1.0L;
+    const long double x = scale * value;
     const long double n = std::floor(x + 0.5L);
-    *q = static_cast<int>(n);
-    return std::fabs(std::fabs(x - std::trunc(x)) - 0.5L) > 1e-12L;
+    *q = static_cast<std::int32_t>(n);
+    return std::fabs(std::fabs(x - std::trunc(x)) - 0.5L) > 1e-18L * scale + 1e-15L;
 }
 
-std::vector<int> table_sizes()
+struct table {
+    std::int32_t n;
+    int width;
+    std::int32_t step;  // entries checked: every step-th
+};
+
+std::vector<table> tables()
 {
-    std::vector<int> n;
+    std::vector<table> t;
     for (int p = 1; p <= 16384; p *= 2)
-        n.push_back(p);
+        t.push_back({p, 16, 1});
     for (const int other : {3, 5, 6, 12, 24, 96, 360, 1000, 1536, 3000, 12288, 30000, 32767})
-        n.push_back(other);
-    return n;
+        t.push_back({other, 16, 1});
+    for (const int width : {2, 4, 12, 18, 24, 32})
+        for (const int n : {8, 12, 1024, 3000, 32767})
+            t.push_back({n, width, 1});
+    t.push_back({1 << 20, 24, 97});
+    t.push_back({1 << 24, 32, 4099});
+    t.push_back({1 << 24, 16, 1021});
+    return t;
 }
 
 TEST(ExactTwiddleTest, EveryEntryIsTheCorrectlyRoundedValue)
 {
     long long halves = 0;
-    for (const int n : table_sizes()) {
-        for (int k = 0; k < n / 2 || k == 0; ++k) {
-            std::uint32_t re = 0;
-            std::uint32_t im = 0;
-            tw_exact_entry(k, n, &re, &im);
-            const long double theta = 2.0L * pi * k / n;
-            int qc = 0;
-            int qs = 0;
-            const bool cos_sure = reference(std::cos(theta), &qc);
-            const bool sin_sure = reference(-std::sin(theta), &qs);
+    for (const table& tb : tables()) {
+        const tw_exact t = tw_exact_of(tb.n, tb.width);
+        const std::int32_t half = static_cast<std::int32_t>(std::int64_t{1} << (tb.width - 2));
+        for (std::int32_t k = 0; k < tb.n / 2 || k == 0; k += tb.step) {
+            std::int32_t re = 0;
+            std::int32_t im = 0;
+            ASSERT_TRUE(tw_exact_entry(t, k, &re, &im)) << tb.n << " points, entry " << k;
+            const long double theta = 2.0L * pi * k / tb.n;
+            std::int32_t qc = 0;
+            std::int32_t qs = 0;
+            const bool cos_sure = reference(std::cos(theta), tb.width, &qc);
+            const bool sin_sure = reference(-std::sin(theta), tb.width, &qs);
             if (cos_sure) {
-                ASSERT_EQ(re, tw_word(qc)) << n << " points, entry " << k;
+                ASSERT_EQ(re, qc) << tb.n << " points, " << tb.width << " bits, entry " << k;
             } else {
-                // 32767 x +-1/2: halves go away from zero.
+                // scale x +-1/2: halves go away from zero.
                 ++halves;
-                ASSERT_TRUE(re == tw_word(16384) || re == tw_word(-16384)) << n << " " << k;
-                ASSERT_EQ(re == tw_word(16384), std::cos(theta) > 0) << n << " " << k;
+                ASSERT_EQ(re, std::cos(theta) > 0 ? half : -half) << tb.n << " " << k;
             }
             if (sin_sure) {
-                ASSERT_EQ(im, tw_word(qs)) << n << " points, entry " << k;
+                ASSERT_EQ(im, qs) << tb.n << " points, " << tb.width << " bits, entry " << k;
             } else {
                 ++halves;
-                ASSERT_TRUE(im == tw_word(16384) || im == tw_word(-16384)) << n << " " << k;
-                ASSERT_EQ(im == tw_word(-16384), std::sin(theta) > 0) << n << " " << k;
+                ASSERT_EQ(im, std::sin(theta) > 0 ? -half : half) << tb.n << " " << k;
             }
         }
     }
@@ -74,39 +87,47 @@ TEST(ExactTwiddleTest, TheHalvesOfTwelvePoints)
 {
     // Entry 1 is pi/6 (sin 1/2), entry 2 is pi/3 (cos 1/2), entry 4 is
     // 2 pi/3 (cos -1/2), entry 5 is 5 pi/6 (sin 1/2).
-    const std::uint32_t want_re[] = {0x7FFF00, 0x6ED900, 0x400000, 0x000000, 0xC00000, 0x912700};
-    const std::uint32_t want_im[] = {0x000000, 0xC00000, 0x912700, 0x800100, 0x912700, 0xC00000};
+    const std::int32_t want_re[] = {32767, 28377, 16384, 0, -16384, -28377};
+    const std::int32_t want_im[] = {0, -16384, -28377, -32767, -28377, -16384};
+    const tw_exact t = tw_exact_of(12, 16);
     for (int k = 0; k < 6; ++k) {
-        std::uint32_t re = 0;
-        std::uint32_t im = 0;
-        tw_exact_entry(k, 12, &re, &im);
+        std::int32_t re = 0;
+        std::int32_t im = 0;
+        ASSERT_TRUE(tw_exact_entry(t, k, &re, &im));
         EXPECT_EQ(re, want_re[k]) << k;
         EXPECT_EQ(im, want_im[k]) << k;
     }
+    // At 2 bits the scale is 1, and 1/2 goes to 1.
+    const tw_exact two = tw_exact_of(12, 2);
+    std::int32_t re = 0;
+    std::int32_t im = 0;
+    ASSERT_TRUE(tw_exact_entry(two, 2, &re, &im));
+    EXPECT_EQ(re, 1);
+    EXPECT_EQ(im, -1);
 }
 
 TEST(ExactTwiddleTest, TablesHaveTheSymmetriesOfTheCircle)
 {
-    for (const int n : {8, 16, 64, 1024, 16384, 12, 24, 12288, 360, 32764}) {
-        if (n % 4 != 0)
-            continue;
-        std::vector<std::uint32_t> re(static_cast<std::size_t>(n / 2));
-        std::vector<std::uint32_t> im(re.size());
-        for (int k = 0; k < n / 2; ++k)
-            tw_exact_entry(
-                k, n, &re[static_cast<std::size_t>(k)], &im[static_cast<std::size_t>(k)]);
-        const auto negated = [](std::uint32_t w) { return ((0x1000000u - w) & 0xFFFF00u); };
-        for (int k = 0; k <= n / 4; ++k) {
-            const auto a = static_cast<std::size_t>(k);
-            const auto b = static_cast<std::size_t>(n / 4 - k);
-            // cos(pi/2 - t) = sin t: the real word of N/4 - k is minus the
-            // imaginary word of k.
-            ASSERT_EQ(re[b], negated(im[a])) << n << " " << k;
-            // cos(pi - t) = -cos t, sin(pi - t) = sin t.
-            if (k > 0) {
-                const auto c = static_cast<std::size_t>(n / 2 - k);
-                ASSERT_EQ(re[c], negated(re[a])) << n << " " << k;
-                ASSERT_EQ(im[c], im[a]) << n << " " << k;
+    for (const int width : {16, 18, 32}) {
+        for (const int n : {8, 16, 64, 1024, 16384, 12, 24, 12288, 360, 32764, 1 << 18}) {
+            const tw_exact t = tw_exact_of(n, width);
+            std::vector<std::int32_t> re(static_cast<std::size_t>(n / 2));
+            std::vector<std::int32_t> im(re.size());
+            for (int k = 0; k < n / 2; ++k)
+                ASSERT_TRUE(tw_exact_entry(
+                    t, k, &re[static_cast<std::size_t>(k)], &im[static_cast<std::size_t>(k)]));
+            for (int k = 0; k <= n / 4; ++k) {
+                const auto a = static_cast<std::size_t>(k);
+                const auto b = static_cast<std::size_t>(n / 4 - k);
+                // cos(pi/2 - t) = sin t: the real value of N/4 - k is minus
+                // the imaginary value of k.
+                ASSERT_EQ(re[b], -im[a]) << n << " " << k;
+                // cos(pi - t) = -cos t, sin(pi - t) = sin t.
+                if (k > 0) {
+                    const auto c = static_cast<std::size_t>(n / 2 - k);
+                    ASSERT_EQ(re[c], -re[a]) << n << " " << k;
+                    ASSERT_EQ(im[c], im[a]) << n << " " << k;
+                }
             }
         }
     }

@@ -1,53 +1,122 @@
-// coefgen: writes the twiddle factors of an N-point FFT as 24-bit words,
-// six hexadecimal digits a line, in separate real and imaginary files
+// coefgen: writes the twiddle factors of an N-point FFT as words of 24 bits
+// (or of the width asked for), in separate real and imaginary files
 // (radix-2 layout) or interlaced in one file (radix-4 layout).
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "answer.h"
 #include "cmdline.h"
 #include "exact.h"
 #include "ext.h"
+#include "format.h"
 #include "options.h"
 #include "out.h"
 #include "proc.h"
 #include "report.h"
 #include "twiddle.h"
-#include "word.h"
 
 namespace {
 
 out_file real_file;
 out_file imag_file;
-out_file both_file;
+
+constexpr int block = 4096;  // entries computed and written together
 
 void say(const char* s) { std::fputs(s, stdout); }
 
-bool put_word(out_file* f, std::uint32_t w)
+bool put_text(out_file* f, const std::string& text)
 {
-    char text[word_line];
-    word_text(text, w);
-    return out_write(f, text, word_line);
+    return out_write(f, text.data(), text.size());
 }
 
-// Writes the entries of a table, the angle-0 entry and entries 1 to
-// half - 1: each real word to fr and then its imaginary word to fi, which
-// is the same file in the interlaced layout.
+// The quantised values of entries k0 to k0 + n - 1 into qc and qs; false,
+// reported, where the exact rounding cannot be decided.
+bool entries(const tw_answers& a, const tw_exact* exact, double step, std::int32_t k0, int n,
+             std::int32_t* qc, std::int32_t* qs)
+{
+    for (int i = 0; i < n; ++i) {
+        const std::int32_t k = k0 + i;
+        if (k == 0 && exact == nullptr) {
+            qc[i] = 32767;  // cos 0 and -sin 0, without an angle step
+            qs[i] = 0;
+        } else if (exact == nullptr) {
+            tw_entry(static_cast<int16_t>(k), step, &qc[i], &qs[i]);
+        } else if (!tw_exact_entry(*exact, k, &qc[i], &qs[i])) {
+            report("entry %d of %d points: the rounding cannot be decided",
+                   static_cast<int>(k),
+                   static_cast<int>(a.npts));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the table, the angle-0 entry and entries 1 to half - 1: the real
+// words to fr and the imaginary words to fi, or both in turn to fr in the
+// interlaced layout (fi null).
 bool put_table(out_file* fr, out_file* fi, const tw_answers& a)
 {
     // Entries 1 to half - 1 follow the angle-0 entry; a point count below 4
     // has the angle-0 entry alone and needs no angle step.
-    const auto half = static_cast<int16_t>(a.npts / 2);
-    const double step = half >= 2 && !a.exact ? ang_step(a.npts) : 0.0;
-    bool ok = put_word(fr, tw_real0) && put_word(fi, tw_imag0);
-    for (int16_t k = 1; ok && k < half; ++k) {
-        std::uint32_t re = 0;
-        std::uint32_t im = 0;
-        if (a.exact)
-            tw_exact_entry(k, a.npts, &re, &im);
-        else
-            tw_entry(k, step, &re, &im);
-        ok = put_word(fr, re) && put_word(fi, im);
+    const std::int32_t half = a.npts / 2;
+    const std::int32_t count = half >= 2 ? half : 1;
+    const double step = half >= 2 && !a.exact ? ang_step(static_cast<int16_t>(a.npts)) : 0.0;
+    tw_exact exact;
+    if (a.exact)
+        exact = tw_exact_of(count >= 2 ? a.npts : 1, a.width);
+
+    const data_format& f = a.format;
+    const file_about real_about = {fi != nullptr ? "twid_real" : "twids",
+                                   static_cast<std::uint64_t>(fi != nullptr ? count : 2 * count),
+                                   a.command};
+    const file_about imag_about = {"twid_imag", static_cast<std::uint64_t>(count), a.command};
+    std::string text;
+    fmt_head(f, real_about, &text);
+    bool ok = put_text(fr, text);
+    if (fi != nullptr) {
+        text.clear();
+        fmt_head(f, imag_about, &text);
+        ok = ok && put_text(fi, text);
+    }
+
+    std::vector<std::int32_t> qc(block);
+    std::vector<std::int32_t> qs(block);
+    std::vector<std::int32_t> words(std::size_t{2} * block);
+    std::vector<char> lines(std::size_t{2} * block * fmt_line_max(f));
+    for (std::int32_t k0 = 0; ok && k0 < count; k0 += block) {
+        const int n = count - k0 < block ? static_cast<int>(count - k0) : block;
+        ok = entries(a, a.exact ? &exact : nullptr, step, k0, n, qc.data(), qs.data());
+        const auto first = static_cast<std::uint64_t>(k0);
+        const auto m = static_cast<std::size_t>(n);
+        if (ok && fi != nullptr) {
+            for (std::size_t i = 0; i < m; ++i)
+                words[i] = tw_word(qc[i], a.width, f.width);
+            std::size_t len = fmt_lines(f, words.data(), m, first, real_about.count, lines.data());
+            ok = out_write(fr, lines.data(), len);
+            for (std::size_t i = 0; i < m; ++i)
+                words[i] = tw_word(qs[i], a.width, f.width);
+            len = fmt_lines(f, words.data(), m, first, imag_about.count, lines.data());
+            ok = ok && out_write(fi, lines.data(), len);
+        } else if (ok) {
+            for (std::size_t i = 0; i < m; ++i) {
+                words[2 * i] = tw_word(qc[i], a.width, f.width);
+                words[2 * i + 1] = tw_word(qs[i], a.width, f.width);
+            }
+            const std::size_t len =
+                fmt_lines(f, words.data(), 2 * m, 2 * first, real_about.count, lines.data());
+            ok = out_write(fr, lines.data(), len);
+        }
+    }
+
+    text.clear();
+    fmt_tail(f, real_about, &text);
+    ok = ok && put_text(fr, text);
+    if (fi != nullptr) {
+        text.clear();
+        fmt_tail(f, imag_about, &text);
+        ok = ok && put_text(fi, text);
     }
     return ok;
 }
@@ -61,8 +130,10 @@ bool dialogue(tw_answers* a)
     say("Built only from this project's own code and the C++ standard library, "
         "each under its licence.\n\n");
     say("Enter number of FFT points\n");
-    if (!ask_int("number of FFT points", &a->npts, tok))
+    int16_t npts = 0;
+    if (!ask_int("number of FFT points", &npts, tok))
         return false;
+    a->npts = npts;
     say("\nEnter twiddle factor format option\n");
     say("1.  Real and Imaginary twiddles in seperate files (as in RAD 2)\n");
     say("2.  Real and Imaginary twiddles interlaced in same file (as in RAD 4)\n");
@@ -74,6 +145,9 @@ bool dialogue(tw_answers* a)
         report("twiddle factor format option: %d is neither 1 nor 2", a->opt);
         return false;
     }
+    a->width = tw_default_width;
+    a->format = {};
+    a->format.width = tw_default_word;
     return true;
 }
 
@@ -95,20 +169,16 @@ int main(int argc, char* argv[])
     if (asks && !dialogue(&a))
         return 1;
 
-    real_file.name = "twid_real.dat";
-    imag_file.name = "twid_imag.dat";
-    both_file.name = "twids.dat";
-    out_file* const separate[] = {&real_file, &imag_file};
-    out_file* const interlaced[] = {&both_file};
     const bool two = a.opt == 1;
-    out_file* const* files = two ? separate : interlaced;
+    const char* ext = fmt_ext(a.format.kind);
+    real_file.name = std::string(two ? "twid_real" : "twids") + ext;
+    imag_file.name = std::string("twid_imag") + ext;
+    out_file* const files[] = {&real_file, &imag_file};
     const int n = two ? 2 : 1;
     proc_catch();
     if (!out_open(files, n))
         return 1;
-    out_file* fr = two ? &real_file : &both_file;
-    out_file* fi = two ? &imag_file : &both_file;
-    bool ok = put_table(fr, fi, a) && out_close(files, n);
+    bool ok = put_table(&real_file, two ? &imag_file : nullptr, a) && out_close(files, n);
     // The closing message goes out once the files are written, and before
     // they are put in place: a console that cannot take it fails the run
     // and costs no file.

@@ -4,14 +4,24 @@
 #define COEFGEN_OPTIONS_H
 
 #include <cstdint>
+#include <string>
 
-// The answers, as the dialogue holds them: the point count and the layout
-// option (1 separate files, 2 one interlaced file).
+#include "format.h"
+
+// The answers, as the dialogue holds them (the point count and the layout
+// option: 1 separate files, 2 one interlaced file), and what the options
+// add.
 struct tw_answers {
-    int16_t npts;
+    std::int32_t npts;
     int16_t opt;
-    bool exact;  // the correctly rounded twiddles of --exact
+    bool exact;           // the correctly rounded twiddles of --exact
+    int width;            // bits of a value
+    data_format format;   // of the files; its width is that of a word
+    std::string command;  // the values of the command line, for the heads of files
 };
+
+// The largest table of --exact: every power of two up to this many points.
+constexpr std::int32_t max_exact_points = 1 << 24;
 
 // Reads the options into a, *dialogue (whether the dialogue is to ask for
 // the answers) and dir (the folder of -C, or nullptr).  Returns -1 when the

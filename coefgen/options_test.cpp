@@ -107,7 +107,7 @@ TEST_F(CoefgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
     EXPECT_TRUE(files().empty());
     // Every option of the help is in the page.
     const std::vector<std::string> names = help_options(out);
-    EXPECT_EQ(names.size(), 7u);
+    EXPECT_EQ(names.size(), 11u);
     EXPECT_EQ(missing_from_page(names, COEFGEN_PAGE), std::vector<std::string>{});
     EXPECT_NE(out.find("Example: coefgen -n 1024 -i"), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ext.h"
+#include "format.h"
 
 namespace {
 
@@ -29,11 +30,15 @@ int tw_quant(double value)
     return static_cast<int>(n) + adj;  // |x| <= 32767
 }
 
-std::uint32_t tw_word(int q) { return (static_cast<std::uint32_t>(q) & 0xFFFFu) << 8; }
+std::int32_t tw_word(std::int32_t q, int width, int word)
+{
+    const std::uint32_t mask = width >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << width) - 1;
+    return sign_extend((static_cast<std::uint32_t>(q) & mask) << (word - width), word);
+}
 
-void tw_entry(int16_t k, double step, std::uint32_t* re, std::uint32_t* im)
+void tw_entry(int16_t k, double step, std::int32_t* qc, std::int32_t* qs)
 {
     const auto theta = static_cast<double>(x_mul(k, step));
-    *re = tw_word(tw_quant(std::cos(theta)));
-    *im = tw_word(tw_quant(-std::sin(theta)));
+    *qc = tw_quant(std::cos(theta));
+    *qs = tw_quant(-std::sin(theta));
 }

@@ -1,27 +1,30 @@
 // Benchmark of a whole 32767-point table, computed and formatted.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
+#include "format.h"
 #include "twiddle.h"
-#include "word.h"
 
 namespace {
 
 void table(benchmark::State& state)
 {
     const auto npts = static_cast<int16_t>(state.range(0));
-    static char text[2 * 16384 * word_line];
+    const data_format f = {fmt_hex, 24, true};
+    std::vector<std::int32_t> words(static_cast<std::size_t>(npts));
+    std::vector<char> text(words.size() * fmt_line_max(f));
     for (auto _ : state) {
         const double step = ang_step(npts);
-        char* p = text;
         for (int16_t k = 1; k < npts / 2; ++k) {
-            std::uint32_t re = 0;
-            std::uint32_t im = 0;
-            tw_entry(k, step, &re, &im);
-            word_text(p, re);
-            word_text(p + word_line, im);
-            p += 2 * word_line;
+            std::int32_t qc = 0;
+            std::int32_t qs = 0;
+            tw_entry(k, step, &qc, &qs);
+            words[static_cast<std::size_t>(2 * k)] = tw_word(qc, 16, 24);
+            words[static_cast<std::size_t>(2 * k + 1)] = tw_word(qs, 16, 24);
         }
-        benchmark::DoNotOptimize(text);
+        benchmark::DoNotOptimize(
+            fmt_lines(f, words.data(), words.size(), 0, words.size(), text.data()));
     }
     state.SetItemsProcessed(state.iterations() * (npts / 2));
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "answer.h"
 #include "out.h"
 #include "report.h"
 
@@ -99,4 +100,54 @@ bool enter_dir(const char* dir)
         return false;
     }
     return true;
+}
+
+namespace {
+
+// A usage error for an argument that is none of a choice's names.
+bool bad_choice(const char* option, const char* arg, const char* names)
+{
+    std::string valid;
+    for (const char* p = names; *p != '\0'; ++p)
+        valid += *p == '|' ? std::string("', '") : std::string(1, *p);
+    usage_error(
+        "invalid argument '%s' for '%s'; valid arguments are '%s'", arg, option, valid.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool opt_format_name(const char* arg, fmt_kind* kind)
+{
+    return fmt_of_name(arg, kind) || bad_choice("--format", arg, fmt_names());
+}
+
+bool opt_eol_name(const char* arg, bool* crlf)
+{
+    if (std::strcmp(arg, "crlf") == 0 || std::strcmp(arg, "lf") == 0) {
+        *crlf = arg[0] == 'c';
+        return true;
+    }
+    return bad_choice("--eol", arg, "crlf|lf");
+}
+
+bool take_range(const char* name, const char* arg, int lo, int hi, int* v)
+{
+    std::uint32_t n = 0;
+    const std::size_t len = std::strlen(arg);
+    if (parse_count(arg, len, static_cast<std::uint32_t>(hi), &n) && static_cast<int>(n) >= lo) {
+        *v = static_cast<int>(n);
+        return true;
+    }
+    char why[64];
+    std::snprintf(why, sizeof why, "is not a whole number from %d to %d", lo, hi);
+    refuse(name, arg, len, why);
+    return false;
+}
+
+void cmd_add(std::string* command, const char* name, const char* value)
+{
+    *command += std::string(" --") + name;
+    if (value != nullptr)
+        *command += std::string("=") + value;
 }

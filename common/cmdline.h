@@ -3,6 +3,10 @@
 #ifndef FFTDATA_CMDLINE_H
 #define FFTDATA_CMDLINE_H
 
+#include <string>
+
+#include "format.h"
+
 constexpr int exit_usage = 2;
 
 // Reports "PROGRAM: ..." and "Try 'PROGRAM --help' for more information."
@@ -28,10 +32,27 @@ int print_version();
 // options that both programs have, and the example; the exit status.
 int print_help(const char* text, const char* example);
 
-// The values of getopt_long for --version and --exact, which have no short
-// form.
+// The values of getopt_long for the long options without a short form.
 constexpr int opt_version = 256;
 constexpr int opt_exact = 257;
+constexpr int opt_format = 258;
+constexpr int opt_eol = 259;
+constexpr int opt_width = 260;
+constexpr int opt_word = 261;
+
+// The value of --format (a name of fmt_names()) and of --eol (crlf or lf);
+// false, a usage error reported, when it is none of them.
+bool opt_format_name(const char* arg, fmt_kind* kind);
+bool opt_eol_name(const char* arg, bool* crlf);
+
+// The value of the option name, a whole number from lo to hi, into *v;
+// false, refused as "PROGRAM: name: "arg" is not a whole number from lo to
+// hi", when it is not.
+bool take_range(const char* name, const char* arg, int lo, int hi, int* v);
+
+// Appends " --name=value" (or " --name" without a value) to *command, the
+// values of a run's command line as the heads of its files tell them.
+void cmd_add(std::string* command, const char* name, const char* value = nullptr);
 
 // Keeps optarg in *slot for an option that may be given once; false, a
 // usage error reported, when it was given before.

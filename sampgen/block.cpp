@@ -37,8 +37,8 @@ inline int sub_times(float* t, float t_smp, int m, float* tt, float* cs)
 // the times serially, then wave by wave the phases, their cosines and the
 // running sums over all the times at once, each step checked without
 // branches and the few steps it refuses settled afterwards the long way.
-__attribute__((always_inline)) inline void default_kernel(const smp_work& w, const smp_job& job,
-                                                          int16_t* words, std::uint64_t* fallbacks)
+__attribute__((always_inline)) inline void
+default_kernel(const smp_work& w, const smp_job& job, std::int32_t* words, std::uint64_t* fallbacks)
 {
     float t = job.t0;
     float tt[sub];
@@ -49,7 +49,7 @@ __attribute__((always_inline)) inline void default_kernel(const smp_work& w, con
     for (int base = 0; base < job.n; base += sub) {
         const int m = job.n - base < sub ? job.n - base : sub;
         const int padded = sub_times(&t, w.t_smp, m, tt, cs);
-        for (int i = 0; i < w.j; ++i) {
+        for (int i = 0; i < w.waves; ++i) {
             const double near = w.rate[i].near;
             bool phases_clear = true;
             for (int k = 0; k < padded; ++k) {
@@ -102,7 +102,7 @@ __attribute__((always_inline)) inline void default_kernel(const smp_work& w, con
     }
 }
 
-void default_block_generic(const smp_work& w, const smp_job& job, int16_t* words,
+void default_block_generic(const smp_work& w, const smp_job& job, std::int32_t* words,
                            std::uint64_t* fallbacks)
 {
     default_kernel(w, job, words, fallbacks);
@@ -163,7 +163,8 @@ AVX2 __m256i sum_clear4(__m256d c, __m256d s, std::uint64_t bound)
 #undef AVX2
 
 __attribute__((target("avx2"))) void default_block_avx2(const smp_work& w, const smp_job& job,
-                                                        int16_t* words, std::uint64_t* fallbacks)
+                                                        std::int32_t* words,
+                                                        std::uint64_t* fallbacks)
 {
     float t = job.t0;
     alignas(32) float tt[sub];
@@ -176,7 +177,7 @@ __attribute__((target("avx2"))) void default_block_avx2(const smp_work& w, const
     for (int base = 0; base < job.n; base += sub) {
         const int m = job.n - base < sub ? job.n - base : sub;
         const int padded = sub_times(&t, w.t_smp, m, tt, cs);
-        for (int i = 0; i < w.j; ++i) {
+        for (int i = 0; i < w.waves; ++i) {
             const __m256d near = _mm256_set1_pd(w.rate[i].near);
             __m256i clear = _mm256_set1_epi64x(-1);
             for (int k = 0; k < padded; k += 4) {
@@ -235,10 +236,11 @@ __attribute__((target("avx2"))) void default_block_avx2(const smp_work& w, const
 }
 #endif
 
-void default_block(const smp_work& w, const smp_job& job, int16_t* words, std::uint64_t* fallbacks)
+void default_block(const smp_work& w, const smp_job& job, std::int32_t* words,
+                   std::uint64_t* fallbacks)
 {
-    if (w.j <= 0) {
-        std::memset(words, 0, sizeof(int16_t) * static_cast<std::size_t>(job.n));
+    if (w.waves <= 0) {
+        std::memset(words, 0, sizeof(std::int32_t) * static_cast<std::size_t>(job.n));
         return;
     }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -274,47 +276,54 @@ bool sum_clear(double c, double s, std::uint64_t bound)
     return valid && float_clear(s, slack);
 }
 
-smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16_t exp, int16_t bin,
-                     vcos_kernel cos)
+smp_work smp_work_of(bool exact, float fsmp, int16_t waves, const float fwv[], int16_t guard,
+                     const data_format& format, std::uint64_t count, vcos_kernel cos)
 {
     smp_work w = {};
     w.exact = exact;
-    w.j = j;
-    w.bin = bin;
+    w.waves = waves;
+    w.format = format;
+    w.count = count;
     w.cos = cos;
     w.avx2 = simd_avx2();
     w.fs = fsmp;
-    w.exp = exp;
+    w.guard = guard;
+    w.width = format.width;
     // 2 to the guard bits; from max_guard on every sample is 0 all the same.
     std::int32_t div_mod = 1;
-    for (int i = 0; i < exp && i < max_guard; ++i)
+    for (int i = 0; i < guard && i < max_guard; ++i)
         div_mod *= 2;
-    for (int i = 0; i < j && i < max_waves; ++i) {
+    for (int i = 0; i < waves && i < max_waves; ++i) {
         w.fwv[i] = fwv[i];
         w.rate[i] = smp_rate_of(fwv[i]);
     }
-    w.d = j * div_mod;
-    w.d_inv = j > 0 ? 1.0 / w.d : 0.0;
+    w.d = waves * div_mod;
+    w.d_inv = waves > 0 ? 1.0 / w.d : 0.0;
     w.t_smp = smp_period(fsmp);
     return w;
 }
 
-void smp_block(const smp_work& w, const smp_job& job, int16_t* words, std::uint64_t* fallbacks)
+void smp_block(const smp_work& w, const smp_job& job, std::int32_t* words, std::uint64_t* fallbacks)
 {
     if (!w.exact) {
         default_block(w, job, words, fallbacks);
         return;
     }
-    exact_block(w.fs, w.j, w.fwv, w.exp, static_cast<std::uint32_t>(job.n0), job.n, w.avx2, words);
+    exact_block(w.fs,
+                w.waves,
+                w.fwv,
+                w.guard,
+                w.width,
+                static_cast<std::uint32_t>(job.n0),
+                job.n,
+                w.avx2,
+                words);
 }
 
 std::size_t smp_block_text(const smp_work& w, const smp_job& job, char* text,
                            std::uint64_t* fallbacks)
 {
-    int16_t words[block_len];
+    std::int32_t words[block_len];
     smp_block(w, job, words, fallbacks);
-    std::size_t used = 0;
-    for (int k = 0; k < job.n; ++k)
-        used += static_cast<std::size_t>(smp_line(text + used, w.bin, words[k]));
-    return used;
+    return fmt_lines(w.format, words, static_cast<std::size_t>(job.n), job.n0, w.count, text);
 }

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "line.h"
+#include "format.h"
 #include "synth.h"
 #include "vcos.h"
 
@@ -18,8 +18,9 @@ constexpr int block_len = 4096;  // samples a block, a multiple of vcos_width
 // What every block of a run needs.
 struct smp_work {
     bool exact;
-    int16_t j;
-    int16_t bin;
+    int16_t waves;
+    data_format format;   // of the lines
+    std::uint64_t count;  // samples in the file
     vcos_kernel cos;
     bool avx2;  // the kernels written for AVX2, where the processor has it
     // The arithmetic of the dialogue.
@@ -30,11 +31,12 @@ struct smp_work {
     // The exact signal.
     float fs;
     float fwv[max_waves];
-    int16_t exp;
+    int16_t guard;
+    int width;  // bits of a word
 };
 
-smp_work smp_work_of(bool exact, float fsmp, int16_t j, const float fwv[], int16_t exp, int16_t bin,
-                     vcos_kernel cos);
+smp_work smp_work_of(bool exact, float fsmp, int16_t waves, const float fwv[], int16_t guard,
+                     const data_format& format, std::uint64_t count, vcos_kernel cos);
 
 // Whether the processor has AVX2.
 bool simd_avx2();
@@ -66,10 +68,11 @@ inline float smp_advance(float t, float t_smp, int n)
 
 // The words of a block into words[0..n); each sum whose vectorised cosine
 // could not be accepted adds 1 to *fallbacks.
-void smp_block(const smp_work& w, const smp_job& job, int16_t* words, std::uint64_t* fallbacks);
+void smp_block(const smp_work& w, const smp_job& job, std::int32_t* words,
+               std::uint64_t* fallbacks);
 
-// The lines of a block into text (room for block_len x max_line chars);
-// returns their length.
+// The lines of a block into text (room for block_len x fmt_line_max chars
+// of the run's format); returns their length.
 std::size_t smp_block_text(const smp_work& w, const smp_job& job, char* text,
                            std::uint64_t* fallbacks);
 

@@ -19,19 +19,21 @@ namespace {
 
 struct dialogue {
     float fsmp;
-    int16_t j;
+    int16_t waves;
     float fwv[max_waves];
     float nsmp;
-    int16_t exp;
+    int16_t guard;
 };
 
-std::vector<int16_t> scalar_words(const dialogue& a)
+using words = std::vector<std::int32_t>;
+
+words scalar_words(const dialogue& a)
 {
     std::int32_t div_mod = 1;
-    for (int i = 0; i < a.exp && i < max_guard; ++i)
+    for (int i = 0; i < a.guard && i < max_guard; ++i)
         div_mod *= 2;
-    std::vector<int16_t> out;
-    smp_loop(a.fsmp, a.j, a.fwv, a.nsmp, div_mod, [&](int16_t w) {
+    words out;
+    smp_loop(a.fsmp, a.waves, a.fwv, a.nsmp, div_mod, [&](int16_t w) {
         out.push_back(w);
         return true;
     });
@@ -39,9 +41,9 @@ std::vector<int16_t> scalar_words(const dialogue& a)
 }
 
 // The words of the blocks, jobs of block_len stepped as the program steps them.
-std::vector<int16_t> block_words(const smp_work& w, std::uint64_t count, std::uint64_t* fallbacks)
+words block_words(const smp_work& w, std::uint64_t count, std::uint64_t* fallbacks)
 {
-    std::vector<int16_t> out(count);
+    words out(count);
     float t = 0.0f;
     for (std::uint64_t n0 = 0; n0 < count; n0 += block_len) {
         const int n = count - n0 < block_len ? static_cast<int>(count - n0) : block_len;
@@ -72,11 +74,11 @@ dialogue random_dialogue(std::mt19937& gen)
     const float rates[] = {8000, 11025, 44100, 48000, 96000, 192000, 1234.5f};
     dialogue a = {};
     a.fsmp = rates[gen() % 7];
-    a.j = static_cast<int16_t>(gen() % 11);
-    for (int i = 0; i < a.j; ++i)
+    a.waves = static_cast<int16_t>(gen() % 11);
+    for (int i = 0; i < a.waves; ++i)
         a.fwv[i] = std::uniform_real_distribution<float>(-a.fsmp, a.fsmp)(gen);
     a.nsmp = static_cast<float>(gen() % 20000) + (gen() % 2 != 0 ? 0.5f : 0.0f);
-    a.exp = static_cast<int16_t>(static_cast<int>(gen() % 20) - 2);
+    a.guard = static_cast<int16_t>(static_cast<int>(gen() % 20) - 2);
     return a;
 }
 
@@ -97,15 +99,16 @@ TEST(BlockTest, BlocksGiveTheWordsOfTheScalarLoop)
     for (const dialogue& a : table) {
         std::uint64_t count = 0;
         int wave = 0;
-        ASSERT_EQ(smp_check(a.fsmp, a.j, a.fwv, a.nsmp, &count, &wave), smp_ends);
-        const std::vector<int16_t> want = scalar_words(a);
+        ASSERT_EQ(smp_check(a.fsmp, a.waves, a.fwv, a.nsmp, &count, &wave), smp_ends);
+        const words want = scalar_words(a);
         ASSERT_EQ(want.size(), count);
-        const smp_work base = smp_work_of(false, a.fsmp, a.j, a.fwv, a.exp, enc_hex, vcos_libm());
+        const smp_work base =
+            smp_work_of(false, a.fsmp, a.waves, a.fwv, a.guard, {}, count, vcos_libm());
         for (const smp_work& w : kernels(base)) {
             std::uint64_t fallbacks = 0;
             ASSERT_EQ(block_words(w, count, &fallbacks), want)
-                << a.fsmp << " Hz, " << a.j << " waves, " << a.nsmp << " samples, " << w.cos.name
-                << (w.avx2 ? ", AVX2" : "");
+                << a.fsmp << " Hz, " << a.waves << " waves, " << a.nsmp << " samples, "
+                << w.cos.name << (w.avx2 ? ", AVX2" : "");
         }
     }
 }
@@ -115,21 +118,28 @@ TEST(BlockTest, ExactBlocksGiveTheWordsOfTheExactLoop)
     std::mt19937 gen(13);
     for (int r = 0; r < 40; ++r) {
         dialogue a = random_dialogue(gen);
-        if (a.j == 0)
-            a.j = 1;
+        if (a.waves == 0)
+            a.waves = 1;
         const std::uint32_t n0 = r % 2 == 0 ? 0 : static_cast<std::uint32_t>(gen() % 2000000000);
         const int n = 1 + static_cast<int>(gen() % block_len);
-        std::vector<int16_t> want;
-        exact_loop(
-            a.fsmp, a.j, a.fwv, a.exp, n0, n0 + static_cast<std::uint32_t>(n), [&](int16_t w) {
-                want.push_back(w);
-                return true;
-            });
+        const int width = r % 3 == 0 ? 16 : 4 + static_cast<int>(gen() % 29);
+        words want;
+        exact_loop(a.fsmp,
+                   a.waves,
+                   a.fwv,
+                   a.guard,
+                   width,
+                   n0,
+                   n0 + static_cast<std::uint32_t>(n),
+                   [&](std::int32_t w) {
+                       want.push_back(w);
+                       return true;
+                   });
         for (const bool avx2 : {false, true}) {
             if (avx2 && !simd_avx2())
                 continue;
-            std::vector<int16_t> got(static_cast<std::size_t>(n));
-            exact_block(a.fsmp, a.j, a.fwv, a.exp, n0, n, avx2, got.data());
+            words got(static_cast<std::size_t>(n));
+            exact_block(a.fsmp, a.waves, a.fwv, a.guard, width, n0, n, avx2, got.data());
             ASSERT_EQ(got, want) << a.fsmp << " Hz, from sample " << n0 << (avx2 ? ", AVX2" : "");
         }
     }
@@ -190,7 +200,7 @@ TEST(BlockTest, FallbacksAreRare)
     std::uint64_t count = 0;
     int wave = 0;
     ASSERT_EQ(smp_check(44100, 10, fwv, 2000000, &count, &wave), smp_ends);
-    const smp_work w = smp_work_of(false, 44100, 10, fwv, 0, enc_hex, vcos_pick());
+    const smp_work w = smp_work_of(false, 44100, 10, fwv, 0, {}, count, vcos_pick());
     std::uint64_t fallbacks = 0;
     block_words(w, count, &fallbacks);
     std::printf("%s: %llu fallbacks in %llu sums\n",

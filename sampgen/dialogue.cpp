@@ -32,14 +32,14 @@ bool smp_dialogue(smp_answers* a)
 
     say("Please enter the number of waves to be sampled\n");
     say("Maximum Number Of Waves Is 10\n");
-    if (!ask_int("number of waves", &a->j, tok))
+    if (!ask_int("number of waves", &a->waves, tok))
         return false;
-    if (a->j > max_waves) {
-        report("number of waves: %d is more than %d", a->j, max_waves);
+    if (a->waves > max_waves) {
+        report("number of waves: %d is more than %d", a->waves, max_waves);
         return false;
     }
 
-    for (int i = 1; i <= a->j; ++i) {
+    for (int i = 1; i <= a->waves; ++i) {
         char what[32];
         std::snprintf(what, sizeof what, "frequency for wave %d", i);
         std::printf("Please enter the frequency for wave %d\n", i);
@@ -51,8 +51,12 @@ bool smp_dialogue(smp_answers* a)
     if (!ask_real("number of samples", &a->nsmp, tok))
         return false;
     say("Please enter the number of guard bits\n");
-    if (!ask_int("number of guard bits", &a->exp, tok))
+    if (!ask_int("number of guard bits", &a->guard, tok))
         return false;
     say("Output data file in hex or binary? (0 for binary, 1 for hex)\n");
-    return ask_int("output format", &a->bin, tok);
+    if (!ask_int("output format", &a->format_code, tok))
+        return false;
+    a->format = {};
+    a->format.kind = a->format_code == 0 ? fmt_bin : fmt_hex;
+    return true;
 }

@@ -80,11 +80,12 @@ exact_phase exact_phase_at(float f, float fs, std::uint32_t n)
     return p;
 }
 
-int16_t exact_word(double sum, int16_t j, int16_t exp)
+std::int32_t exact_word(double sum, int16_t waves, int16_t guard, int width)
 {
-    // sum x 32768 x 2^-exp is exact unless it underflows, and then far
-    // below a half; the quotient is the one rounding.
-    const double v = std::ldexp(sum, 15 - (exp > 0 ? exp : 0)) / static_cast<double>(j);
+    // sum x 2^(width - 1) x 2^-guard is exact unless it underflows, and then
+    // far below a half; the quotient is the one rounding.
+    const double v =
+        std::ldexp(sum, width - 1 - (guard > 0 ? guard : 0)) / static_cast<double>(waves);
     const double n = std::trunc(v);
     const double f = v - n;  // exact, with the sign of v
     double q = n;
@@ -92,11 +93,12 @@ int16_t exact_word(double sum, int16_t j, int16_t exp)
         q += 1.0;
     else if (f <= -0.5)
         q -= 1.0;
-    if (q > 32767.0)
-        q = 32767.0;
-    if (q < -32768.0)
-        q = -32768.0;
-    return static_cast<int16_t>(q);
+    const double top = std::ldexp(1.0, width - 1);
+    if (q > top - 1.0)
+        q = top - 1.0;
+    if (q < -top)
+        q = -top;
+    return static_cast<std::int32_t>(q);
 }
 
 namespace {
@@ -114,7 +116,8 @@ inline void turns(exact_phase* p, int m, double* x)
     }
 }
 
-void block_generic(exact_phase ph[], int16_t j, int16_t exp, int n, int16_t* words)
+void block_generic(exact_phase ph[], int16_t waves, int16_t guard, int width, int n,
+                   std::int32_t* words)
 {
     double x[sub];
     double sum[sub];
@@ -122,13 +125,13 @@ void block_generic(exact_phase ph[], int16_t j, int16_t exp, int n, int16_t* wor
         const int m = n - base < sub ? n - base : sub;
         for (int k = 0; k < m; ++k)
             sum[k] = 0.0;
-        for (int i = 0; i < j; ++i) {
+        for (int i = 0; i < waves; ++i) {
             turns(&ph[i], m, x);
             for (int k = 0; k < m; ++k)
                 sum[k] += turn_cos(x[k]);
         }
         for (int k = 0; k < m; ++k)
-            words[base + k] = exact_word(sum[k], j, exp);
+            words[base + k] = exact_word(sum[k], waves, guard, width);
     }
 }
 
@@ -171,8 +174,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256d turn_cos4(__m256d 
     return _mm256_xor_pd(v, _mm256_and_pd(neg, _mm256_set1_pd(-0.0)));
 }
 
-__attribute__((target("avx2"))) void block_avx2(exact_phase ph[], int16_t j, int16_t exp, int n,
-                                                int16_t* words)
+__attribute__((target("avx2"))) void block_avx2(exact_phase ph[], int16_t waves, int16_t guard,
+                                                int width, int n, std::int32_t* words)
 {
     alignas(32) double x[sub];
     alignas(32) double sum[sub];
@@ -181,7 +184,7 @@ __attribute__((target("avx2"))) void block_avx2(exact_phase ph[], int16_t j, int
         const int padded = (m + 3) / 4 * 4;
         for (int k = 0; k < sub; ++k)
             sum[k] = 0.0;
-        for (int i = 0; i < j; ++i) {
+        for (int i = 0; i < waves; ++i) {
             turns(&ph[i], m, x);
             for (int k = m; k < padded; ++k)
                 x[k] = 0.0;
@@ -191,26 +194,26 @@ __attribute__((target("avx2"))) void block_avx2(exact_phase ph[], int16_t j, int
                     _mm256_add_pd(_mm256_load_pd(sum + k), turn_cos4(_mm256_load_pd(x + k))));
         }
         for (int k = 0; k < m; ++k)
-            words[base + k] = exact_word(sum[k], j, exp);
+            words[base + k] = exact_word(sum[k], waves, guard, width);
     }
 }
 #endif
 
 }  // namespace
 
-void exact_block(float fs, int16_t j, const float fwv[], int16_t exp, std::uint32_t n0, int n,
-                 bool avx2, int16_t* words)
+void exact_block(float fs, int16_t waves, const float fwv[], int16_t guard, int width,
+                 std::uint32_t n0, int n, bool avx2, std::int32_t* words)
 {
     exact_phase ph[max_waves] = {};
-    for (int i = 0; i < j; ++i)
+    for (int i = 0; i < waves; ++i)
         ph[i] = exact_phase_at(fwv[i], fs, n0);
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (avx2) {
-        block_avx2(ph, j, exp, n, words);
+        block_avx2(ph, waves, guard, width, n, words);
         return;
     }
 #else
     (void)avx2;
 #endif
-    block_generic(ph, j, exp, n, words);
+    block_generic(ph, waves, guard, width, n, words);
 }

@@ -3,8 +3,8 @@
 // fraction r / d of a turn that steps by integer addition, so it neither
 // drifts nor grows; the cosine comes from a polynomial of the first octant
 // in double precision, the same bytes on every platform; the sum is scaled
-// by 32768 / (waves x 2^guard bits), rounded to nearest with halves away
-// from zero and clamped to the 16-bit range.
+// by 2^(width - 1) / (waves x 2^guard bits), rounded to nearest with
+// halves away from zero and clamped to the range of the word.
 #ifndef SAMPGEN_EXACT_H
 #define SAMPGEN_EXACT_H
 
@@ -70,34 +70,35 @@ inline double turn_cos(double x)
     return oct.cos_neg ? -v : v;
 }
 
-// The word of a sum of cosines: sum x 32768 / (j x 2^exp) (exp below 0 as
-// 0), rounded to nearest with halves away from zero, clamped.
-int16_t exact_word(double sum, int16_t j, int16_t exp);
+// The word of width bits of a sum of cosines: sum x 2^(width - 1) /
+// (waves x 2^guard) (guard below 0 as 0), rounded to nearest with halves
+// away from zero, clamped to -2^(width - 1) ... 2^(width - 1) - 1.
+std::int32_t exact_word(double sum, int16_t waves, int16_t guard, int width);
 
 // The words of samples n0 to n0 + n - 1 into words[0..n): exact_loop's
 // words, a block of sample times at a time, with AVX2 where the processor
 // has it (the same operations on each value, so the same bytes).
-void exact_block(float fs, int16_t j, const float fwv[], int16_t exp, std::uint32_t n0, int n,
-                 bool avx2, int16_t* words);
+void exact_block(float fs, int16_t waves, const float fwv[], int16_t guard, int width,
+                 std::uint32_t n0, int n, bool avx2, std::int32_t* words);
 
-// The j waves of fwv at sampling frequency fs: hands the words of samples
+// The waves of fwv at sampling frequency fs: hands the words of samples
 // n0, n0 + 1, ... n1 - 1 in order to emit, which returns false to stop.
 template <class F>
-void exact_loop(float fs, int16_t j, const float fwv[], int16_t exp, std::uint32_t n0,
-                std::uint32_t n1, F&& emit)
+void exact_loop(float fs, int16_t waves, const float fwv[], int16_t guard, int width,
+                std::uint32_t n0, std::uint32_t n1, F&& emit)
 {
     exact_phase ph[max_waves] = {};
-    for (int i = 0; i < j; ++i)
+    for (int i = 0; i < waves; ++i)
         ph[i] = exact_phase_at(fwv[i], fs, n0);
     for (std::uint32_t n = n0; n < n1; ++n) {
         double sum = 0.0;
-        for (int i = 0; i < j; ++i) {
+        for (int i = 0; i < waves; ++i) {
             sum += turn_cos(static_cast<double>(static_cast<std::int64_t>(ph[i].r)) * ph[i].inv);
             ph[i].r += ph[i].step;
             if (ph[i].r >= ph[i].d)
                 ph[i].r -= ph[i].d;
         }
-        if (!emit(exact_word(sum, j, exp)))
+        if (!emit(exact_word(sum, waves, guard, width)))
             return;
     }
 }

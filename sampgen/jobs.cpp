@@ -20,7 +20,7 @@ struct slot {
     smp_job job;
     std::size_t len;
     std::uint64_t fallbacks;
-    char text[block_len * max_line];
+    std::vector<char> text;  // room for a block's lines
 };
 
 slot ring[max_slots];
@@ -50,7 +50,7 @@ void worker(const smp_work& w, ring_state& st, int slots)
         slot& s = ring[b % static_cast<std::uint64_t>(slots)];
         lock.unlock();
         s.fallbacks = 0;
-        s.len = smp_block_text(w, s.job, s.text, &s.fallbacks);
+        s.len = smp_block_text(w, s.job, s.text.data(), &s.fallbacks);
         lock.lock();
         st.ready[b % static_cast<std::uint64_t>(slots)] = true;
         st.done.notify_one();
@@ -90,6 +90,9 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
     // leaves the blocks to this thread.
     std::vector<std::thread> pool;
     const int slots = 2 * threads + 2 < max_slots ? 2 * threads + 2 : max_slots;
+    const std::size_t room = block_len * fmt_line_max(w.format);
+    for (int i = 0; i < (threads > 1 && blocks > 1 ? slots : 1); ++i)
+        ring[i].text.resize(room);
     ring_state st;
     if (threads > 1 && blocks > 1) {
         pool.reserve(static_cast<std::size_t>(threads));
@@ -108,8 +111,8 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
         slot& s = ring[0];
         for (std::uint64_t b = 0; b < blocks; ++b) {
             s.job = next_job(b);
-            s.len = smp_block_text(w, s.job, s.text, fallbacks);
-            if (!out_write(fp, s.text, s.len))
+            s.len = smp_block_text(w, s.job, s.text.data(), fallbacks);
+            if (!out_write(fp, s.text.data(), s.len))
                 return false;
         }
         return true;
@@ -136,7 +139,7 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
         lock.unlock();
         const slot& s = ring[at];
         *fallbacks += s.fallbacks;
-        ok = out_write(fp, s.text, s.len);
+        ok = out_write(fp, s.text.data(), s.len);
         lock.lock();
         ++st.next_write;
     }

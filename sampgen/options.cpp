@@ -8,15 +8,14 @@
 #include "cmdline.h"
 #include "exact.h"
 #include "jobs.h"
-#include "line.h"
 #include "report.h"
 
 namespace {
 
 const char help[] =
     "Usage: sampgen [-C DIR]\n"
-    "  or:  sampgen -r HZ -f HZ [-f HZ]... -n N [-g BITS] [-x | -b] [--exact] [-j N]\n"
-    "               [-C DIR]\n"
+    "  or:  sampgen -r HZ -f HZ [-f HZ]... -n N [-g BITS] [-x | -b | --format=FMT]\n"
+    "               [--eol=crlf|lf] [--exact [--width=BITS]] [-j N] [-C DIR]\n"
     "Write a test signal, the sum of up to ten cosines of equal amplitude, as\n"
     "16-bit words to input.dat and its parameters to param.dat.  With no option\n"
     "but -j and -C the values are asked for on the console, one answer at a time.\n"
@@ -27,8 +26,12 @@ const char help[] =
     "  -g, --guard=BITS     guard bits, each halving the amplitude (default 0)\n"
     "  -x, --hex            four hexadecimal digits a line (the default)\n"
     "  -b, --binary         sixteen binary digits a line\n"
+    "      --format=FMT     hex, bin, dec, coe, mif, c or vhdl: input.dat, .coe,\n"
+    "                       .mif, .h or .vhd (default hex)\n"
+    "      --eol=crlf|lf    line ends of every file written (default crlf)\n"
     "      --exact          the exact signal: exactly N samples at n / fs, phases\n"
     "                       without drift, rounded to nearest (N a whole number)\n"
+    "      --width=BITS     bits of a word, 4 to 32 (default 16); needs --exact\n"
     "  -j, --jobs=N         compute in N threads (default: the processors there are)\n";
 const char example[] = "sampgen -r 8000 -f 1000 -f 2000 -n 1024 -g 1";
 
@@ -39,7 +42,10 @@ const option longs[] = {
     {"guard", required_argument, nullptr, 'g'},
     {"hex", no_argument, nullptr, 'x'},
     {"binary", no_argument, nullptr, 'b'},
+    {"format", required_argument, nullptr, opt_format},
+    {"eol", required_argument, nullptr, opt_eol},
     {"exact", no_argument, nullptr, opt_exact},
+    {"width", required_argument, nullptr, opt_width},
     {"jobs", required_argument, nullptr, 'j'},
     {"directory", required_argument, nullptr, 'C'},
     {"help", no_argument, nullptr, 'h'},
@@ -60,11 +66,15 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
     const char* samples = nullptr;
     const char* guard = nullptr;
     const char* jobs = nullptr;
+    const char* eol = nullptr;
+    const char* width = nullptr;
     const char* freq[max_waves + 1] = {};
     int waves = 0;
     bool answers = false;
+    bool format_given = false;
     *dir = nullptr;
-    a->bin = enc_hex;
+    a->format = {};
+    a->format_code = 1;
 
     opt_start(argv);
     for (;;) {
@@ -88,13 +98,22 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
             ok = opt_once(&guard, "--guard");
             break;
         case 'x':
-            a->bin = enc_hex;
-            break;
         case 'b':
-            a->bin = enc_binary;
+            a->format.kind = c == 'x' ? fmt_hex : fmt_bin;
+            format_given = true;
+            break;
+        case opt_format:
+            ok = opt_format_name(optarg, &a->format.kind);
+            format_given = true;
+            break;
+        case opt_eol:
+            ok = opt_once(&eol, "--eol") && opt_eol_name(optarg, &a->format.crlf);
             break;
         case opt_exact:
             a->exact = true;
+            break;
+        case opt_width:
+            ok = opt_once(&width, "--width");
             break;
         case 'j':
             ok = opt_once(&jobs, "--jobs");
@@ -130,6 +149,8 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
         return usage_error("option '--freq' is required, once per wave");
     if (samples == nullptr)
         return usage_error("option '--samples' is required");
+    if (width != nullptr && !a->exact)
+        return usage_error("option '--width' needs '--exact'");
 
     // The values, in the order of the dialogue's questions.
     if (!take("--rate", rate, &a->fsmp))
@@ -142,7 +163,7 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
         report("--freq: given %d times, for more than %d waves", waves, max_waves);
         return 1;
     }
-    a->j = static_cast<int16_t>(waves);
+    a->waves = static_cast<int16_t>(waves);
     for (int i = 0; i < waves; ++i)
         if (!take("--freq", freq[i], &a->fwv[i]))
             return 1;
@@ -158,8 +179,27 @@ int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const ch
     } else if (!take("--samples", samples, &a->nsmp)) {
         return 1;
     }
-    a->exp = 0;
-    if (guard != nullptr && !take_int("--guard", guard, std::strlen(guard), &a->exp))
+    a->guard = 0;
+    if (guard != nullptr && !take_int("--guard", guard, std::strlen(guard), &a->guard))
         return 1;
+    if (width != nullptr && !take_range("--width", width, 4, max_word_bits, &a->format.width))
+        return 1;
+
+    // What the heads of the files tell of the run: every value given.
+    a->command = "sampgen";
+    cmd_add(&a->command, "rate", rate);
+    for (int i = 0; i < waves; ++i)
+        cmd_add(&a->command, "freq", freq[i]);
+    cmd_add(&a->command, "samples", samples);
+    if (guard != nullptr)
+        cmd_add(&a->command, "guard", guard);
+    if (a->exact)
+        cmd_add(&a->command, "exact");
+    if (width != nullptr)
+        cmd_add(&a->command, "width", width);
+    if (format_given)
+        cmd_add(&a->command, "format", fmt_name(a->format.kind));
+    if (eol != nullptr)
+        cmd_add(&a->command, "eol", eol);
     return -1;
 }

@@ -205,7 +205,7 @@ TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
     EXPECT_EQ(snapshot(), before);
     // Every option of the help is in the page.
     const std::vector<std::string> names = help_options(out);
-    EXPECT_EQ(names.size(), 11u);
+    EXPECT_EQ(names.size(), 14u);
     EXPECT_EQ(missing_from_page(names, SAMPGEN_PAGE), std::vector<std::string>{});
     run("", {"-h"});
     EXPECT_EQ(status, 0);

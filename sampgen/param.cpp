@@ -19,6 +19,8 @@ int put_int(char* buf, int n, int v)
 
 int put_real(char* buf, int n, float v, int width) { return n + fmt_real(buf + n, v, width); }
 
+int put_eol(char* buf, int n, bool crlf) { return put(buf, n, crlf ? "\r\n" : "\n"); }
+
 }  // namespace
 
 int fmt_real(char* buf, float v, int width)
@@ -32,30 +34,30 @@ int fmt_real(char* buf, float v, int width)
     return pad + len;
 }
 
-int log_fsmp(char* buf, float fsmp)
+int log_fsmp(char* buf, float fsmp, bool crlf)
 {
     int n = put(buf, 0, "Sampling Frequency = ");
     n = put_real(buf, n, fsmp, 6);
-    return put(buf, n, " Hertz\r\n");
+    return put_eol(buf, put(buf, n, " Hertz"), crlf);
 }
 
-int log_wave(char* buf, int i, float fwv)
+int log_wave(char* buf, int i, float fwv, bool crlf)
 {
     int n = put(buf, 0, "Frequency of Wave ");
     n = put_int(buf, n, i);
     n = put(buf, n, " = ");
     n = put_real(buf, n, fwv, 6);
-    return put(buf, n, " Hertz\r\n");
+    return put_eol(buf, put(buf, n, " Hertz"), crlf);
 }
 
-int log_nsmp(char* buf, float nsmp)
+int log_nsmp(char* buf, float nsmp, bool crlf)
 {
     int n = put(buf, 0, "Number of samples = ");
     n = put_real(buf, n, nsmp, 4);
-    return put(buf, n, "\r\n");
+    return put_eol(buf, n, crlf);
 }
 
-int log_count(char* buf, std::uint32_t n)
+int log_count(char* buf, std::uint32_t n, bool crlf)
 {
     int len = put(buf, 0, "Number of samples = ");
     char digits[16];
@@ -64,12 +66,12 @@ int log_count(char* buf, std::uint32_t n)
     for (int i = k; i < 4; ++i)
         buf[len++] = ' ';
     std::memcpy(buf + len, digits, static_cast<std::size_t>(k));
-    return put(buf, len + k, "\r\n");
+    return put_eol(buf, len + k, crlf);
 }
 
-int log_guard(char* buf, int16_t exp)
+int log_guard(char* buf, int16_t guard, bool crlf)
 {
     int n = put(buf, 0, "Guard bits = ");
-    n = put_int(buf, n, exp);
-    return put(buf, n, "\r\n");
+    n = put_int(buf, n, guard);
+    return put_eol(buf, n, crlf);
 }

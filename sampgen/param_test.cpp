@@ -36,19 +36,24 @@ TEST(ParamTest, RealsRoundToNearestEvenInTheirField)
         EXPECT_EQ(real(r.v, r.width), r.text) << r.v;
 }
 
-TEST(ParamTest, LinesEndWithCrLf)
+TEST(ParamTest, LinesEndWithCrLfOrLf)
 {
     char buf[max_param_line];
     auto text = [&](int n) { return std::string(buf, static_cast<std::size_t>(n)); };
-    EXPECT_EQ(text(log_fsmp(buf, 8000.0f)), "Sampling Frequency =   8000 Hertz\r\n");
-    EXPECT_EQ(text(log_wave(buf, 1, 1000.0f)), "Frequency of Wave 1 =   1000 Hertz\r\n");
-    EXPECT_EQ(text(log_wave(buf, 10, 123456.7f)), "Frequency of Wave 10 = 123457 Hertz\r\n");
-    EXPECT_EQ(text(log_nsmp(buf, 8.0f)), "Number of samples =    8\r\n");
-    EXPECT_EQ(text(log_guard(buf, 0)), "Guard bits = 0\r\n");
-    EXPECT_EQ(text(log_guard(buf, -2)), "Guard bits = -2\r\n");
-    EXPECT_EQ(text(log_guard(buf, -32768)), "Guard bits = -32768\r\n");
-    EXPECT_EQ(text(log_wave(buf, 10, -3.4028235e38f)),
+    EXPECT_EQ(text(log_fsmp(buf, 8000.0f, true)), "Sampling Frequency =   8000 Hertz\r\n");
+    EXPECT_EQ(text(log_wave(buf, 1, 1000.0f, true)), "Frequency of Wave 1 =   1000 Hertz\r\n");
+    EXPECT_EQ(text(log_wave(buf, 10, 123456.7f, true)), "Frequency of Wave 10 = 123457 Hertz\r\n");
+    EXPECT_EQ(text(log_nsmp(buf, 8.0f, true)), "Number of samples =    8\r\n");
+    EXPECT_EQ(text(log_count(buf, 8, true)), "Number of samples =    8\r\n");
+    EXPECT_EQ(text(log_count(buf, 123456, true)), "Number of samples = 123456\r\n");
+    EXPECT_EQ(text(log_guard(buf, 0, true)), "Guard bits = 0\r\n");
+    EXPECT_EQ(text(log_guard(buf, -2, true)), "Guard bits = -2\r\n");
+    EXPECT_EQ(text(log_guard(buf, -32768, true)), "Guard bits = -32768\r\n");
+    EXPECT_EQ(text(log_wave(buf, 10, -3.4028235e38f, true)),
               "Frequency of Wave 10 = -340282346638528859811704183484516925440 Hertz\r\n");
+    EXPECT_EQ(text(log_fsmp(buf, 8000.0f, false)), "Sampling Frequency =   8000 Hertz\n");
+    EXPECT_EQ(text(log_count(buf, 8, false)), "Number of samples =    8\n");
+    EXPECT_EQ(text(log_guard(buf, 1, false)), "Guard bits = 1\n");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "jobs.h"
-#include "line.h"
 #include "out.h"
 #include "param.h"
 #include "proc.h"
@@ -19,13 +18,19 @@ out_file par_file;
 // The whole parameter log, in its order.
 bool write_log(out_file* fq, const smp_answers& a)
 {
+    const bool crlf = a.format.crlf;
     char line[max_param_line];
-    bool ok = out_write(fq, line, static_cast<std::size_t>(log_fsmp(line, a.fsmp)));
-    for (int i = 1; ok && i <= a.j; ++i)
-        ok = out_write(fq, line, static_cast<std::size_t>(log_wave(line, i, a.fwv[i - 1])));
-    const int n = a.exact ? log_count(line, a.count) : log_nsmp(line, a.nsmp);
+    bool ok = out_write(fq, line, static_cast<std::size_t>(log_fsmp(line, a.fsmp, crlf)));
+    for (int i = 1; ok && i <= a.waves; ++i)
+        ok = out_write(fq, line, static_cast<std::size_t>(log_wave(line, i, a.fwv[i - 1], crlf)));
+    const int n = a.exact ? log_count(line, a.count, crlf) : log_nsmp(line, a.nsmp, crlf);
     ok = ok && out_write(fq, line, static_cast<std::size_t>(n));
-    return ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.exp)));
+    return ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.guard, crlf)));
+}
+
+bool write_text(out_file* f, const std::string& text)
+{
+    return out_write(f, text.data(), text.size());
 }
 
 // Whether the answers give a run that ends, reported where they do not;
@@ -33,7 +38,7 @@ bool write_log(out_file* fq, const smp_answers& a)
 bool possible(const smp_answers& a, smp_form form, std::uint64_t* count)
 {
     int wave = 0;
-    switch (smp_check(a.fsmp, a.j, a.fwv, a.nsmp, count, &wave)) {
+    switch (smp_check(a.fsmp, a.waves, a.fwv, a.nsmp, count, &wave)) {
     case smp_ends:
         return true;
     case smp_endless:
@@ -68,12 +73,17 @@ bool possible(const smp_answers& a, smp_form form, std::uint64_t* count)
 
 int smp_run(const smp_answers& a, smp_form form)
 {
-    const bool lines = a.bin == enc_binary || a.bin == enc_hex;
+    const bool lines = a.format_code == 0 || a.format_code == 1;
     std::uint64_t count = a.count;
     if (lines && !a.exact && !possible(a, form, &count))
         return 1;
+    const file_about about = {"input", lines ? count : 0, a.command};
+    if (about.count == 0 && !fmt_holds_none(a.format.kind)) {
+        report("--format=%s: a file of no samples cannot be written", fmt_name(a.format.kind));
+        return 1;
+    }
 
-    smp_file.name = "input.dat";
+    smp_file.name = std::string("input") + fmt_ext(a.format.kind);
     par_file.name = "param.dat";
     out_file* const files[] = {&smp_file, &par_file};
     proc_catch();
@@ -82,9 +92,16 @@ int smp_run(const smp_answers& a, smp_form form)
     out_file* fp = &smp_file;
     bool ok = write_log(&par_file, a);
     if (ok && lines) {
-        const smp_work w = smp_work_of(a.exact, a.fsmp, a.j, a.fwv, a.exp, a.bin, vcos_pick());
+        std::string head;
+        fmt_head(a.format, about, &head);
+        ok = write_text(fp, head);
+        const smp_work w =
+            smp_work_of(a.exact, a.fsmp, a.waves, a.fwv, a.guard, a.format, count, vcos_pick());
         std::uint64_t fallbacks = 0;
-        ok = smp_jobs(w, count, a.jobs, fp, &fallbacks);
+        ok = ok && smp_jobs(w, count, a.jobs, fp, &fallbacks);
+        std::string tail;
+        fmt_tail(a.format, about, &tail);
+        ok = ok && write_text(fp, tail);
     }
     // The console is done with before any file is put in place.
     if (!ok || !out_flush_stdout()) {
@@ -98,7 +115,7 @@ int smp_run(const smp_answers& a, smp_form form)
     if (!lines) {
         report("warning: output format %d is neither 0 (binary) nor 1 (hex); "
                "no samples were written to %s",
-               a.bin,
+               a.format_code,
                fp->name.c_str());
         return 1;
     }

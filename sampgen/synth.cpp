@@ -42,17 +42,17 @@ smp_rate smp_rate_of(float fwv)
     return {ext, static_cast<double>(ext)};
 }
 
-int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d, double d_inv)
+int16_t smp_word(int16_t waves, const smp_rate rate[], float t, std::int32_t d, double d_inv)
 {
-    if (j <= 0)
+    if (waves <= 0)
         return 0;
     float csum = 0.0f;
-    for (int i = 0; i < j; ++i)
+    for (int i = 0; i < waves; ++i)
         csum = smp_add(std::cos(static_cast<double>(smp_phase_at(rate[i], t))), csum);
     return smp_scale(csum, d, d_inv);
 }
 
-smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::uint64_t* count,
+smp_plan smp_check(float fsmp, int16_t waves, const float fwv[], float nsmp, std::uint64_t* count,
                    int* wave)
 {
     const float t_max = smp_t_max(nsmp, fsmp);
@@ -75,7 +75,7 @@ smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::ui
         t = next;
     }
     // The magnitude of a phase never falls as the time grows.
-    for (int i = 0; *count > 0 && i < j; ++i) {
+    for (int i = 0; *count > 0 && i < waves; ++i) {
         if (!std::isfinite(smp_phase_at(smp_rate_of(fwv[i]), t_last))) {
             *wave = i + 1;
             return smp_phase;

@@ -72,10 +72,10 @@ inline int16_t smp_scale(float csum, std::int32_t d, double d_inv)
     return static_cast<int16_t>(static_cast<std::int32_t>(q));
 }
 
-// The sample word at time t of the j waves whose rates are rate[0..j-1],
-// for the divisor d = j x div_mod, whose reciprocal rounded to double is
-// d_inv.  With no waves it is 0.
-int16_t smp_word(int16_t j, const smp_rate rate[], float t, std::int32_t d, double d_inv);
+// The sample word at time t of the waves whose rates are rate[0..waves-1],
+// for the divisor d = waves x div_mod, whose reciprocal rounded to double
+// is d_inv.  With no waves it is 0.
+int16_t smp_word(int16_t waves, const smp_rate rate[], float t, std::int32_t d, double d_inv);
 
 enum smp_plan {
     smp_ends,       // the loop ends after *count samples
@@ -87,27 +87,28 @@ enum smp_plan {
 // What the loop would do with these answers, found without computing a
 // sample: whether it ends and after how many samples, and whether every
 // phase stays finite up to the last sample.
-smp_plan smp_check(float fsmp, int16_t j, const float fwv[], float nsmp, std::uint64_t* count,
+smp_plan smp_check(float fsmp, int16_t waves, const float fwv[], float nsmp, std::uint64_t* count,
                    int* wave);
 
 // Runs the loop one sample at a time, handing each sample word in time
 // order to emit, which returns false to stop it: the definition of the
-// words, which the blocks of block.h give faster.  The answers must have passed smp_check, j must
-// not exceed max_waves, and div_mod must be 2 to the guard bits (at most
-// max_guard of them).
+// words, which the blocks of block.h give faster.  The answers must have
+// passed smp_check, waves must not exceed max_waves, and div_mod must be 2
+// to the guard bits (at most max_guard of them).
 template <class F>
-void smp_loop(float fsmp, int16_t j, const float fwv[], float nsmp, std::int32_t div_mod, F&& emit)
+void smp_loop(float fsmp, int16_t waves, const float fwv[], float nsmp, std::int32_t div_mod,
+              F&& emit)
 {
     smp_rate rate[max_waves] = {};
-    for (int i = 0; i < j; ++i)
+    for (int i = 0; i < waves; ++i)
         rate[i] = smp_rate_of(fwv[i]);
-    const std::int32_t d = j * div_mod;
-    const double d_inv = j > 0 ? 1.0 / d : 0.0;
+    const std::int32_t d = waves * div_mod;
+    const double d_inv = waves > 0 ? 1.0 / d : 0.0;
     const float t_max = smp_t_max(nsmp, fsmp);
     const float t_smp = smp_period(fsmp);
     const long double t_end = smp_end(t_max, t_smp);
     for (float t = 0.0f; t_end > t; t = smp_step(t, t_smp))
-        if (!emit(smp_word(j, rate, t, d, d_inv)))
+        if (!emit(smp_word(waves, rate, t, d, d_inv)))
             return;
 }
 

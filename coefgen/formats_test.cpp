@@ -1,0 +1,163 @@
+// The twiddle files in every format, at every width of value and word,
+// loaded by the tools that read them (gcc, GHDL, srec_cat, Icarus Verilog,
+// the COE grammar), which must see the words of the decimal files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "consumers.h"
+#include "format.h"
+#include "run_program.h"
+
+namespace {
+
+using args = std::vector<std::string>;
+
+class CoefgenFormats : public program_test {
+protected:
+    CoefgenFormats() : program_test(COEFGEN_EXE) {}
+    void run_format(const args& opts, const char* fmt, const args& extra = {})
+    {
+        args a = opts;
+        a.push_back(std::string("--format=") + fmt);
+        a.insert(a.end(), extra.begin(), extra.end());
+        run("", a);
+        ASSERT_EQ(status, 0) << fmt << ": " << err;
+    }
+};
+
+values signed_of(const values& patterns, int width)
+{
+    values v;
+    for (const std::int64_t p : patterns)
+        v.push_back(sign_extend(static_cast<std::uint32_t>(p), width));
+    return v;
+}
+
+values from_bytes(const std::vector<std::uint8_t>& bytes, int width)
+{
+    const std::size_t per = static_cast<std::size_t>((width + 7) / 8);
+    values patterns;
+    for (std::size_t i = 0; i + per <= bytes.size(); i += per) {
+        std::int64_t p = 0;
+        for (std::size_t b = 0; b < per; ++b)
+            p |= static_cast<std::int64_t>(bytes[i + b]) << (8 * b);
+        patterns.push_back(p);
+    }
+    return signed_of(patterns, width);
+}
+
+TEST_F(CoefgenFormats, EveryFormatLoadsInItsConsumerWithTheWordsOfDec)
+{
+    for (const char* tool : {"gcc", "g++", "ghdl", "srec_cat", "iverilog", "vvp"})
+        NEED_TOOL(tool);
+    struct row {
+        int width;  // 0: the default arithmetic, 16 bits
+        int word;
+    };
+    const row rows[] = {{2, 16},
+                        {4, 18},
+                        {12, 24},
+                        {0, 16},
+                        {0, 24},
+                        {16, 24},
+                        {18, 18},
+                        {18, 24},
+                        {24, 32},
+                        {32, 32}};
+    // Both layouts in turn: the separate files compiled and analysed
+    // together, the interlaced one alone.
+    bool two = false;
+    for (const row& r : rows) {
+        two = !two;
+        args opts = {"-n", "24", "--word=" + std::to_string(r.word)};
+        if (r.width != 0)
+            opts.insert(opts.end(), {"--exact", "--width=" + std::to_string(r.width)});
+        const std::string w = std::to_string(r.width) + " in " + std::to_string(r.word);
+        opts.push_back(two ? "-s" : "-i");
+        const std::vector<std::string> stems =
+            two ? std::vector<std::string>{"twid_real", "twid_imag"}
+                : std::vector<std::string>{"twids"};
+        run_format(opts, "dec");
+        std::vector<values> want;
+        for (const std::string& s : stems)
+            want.push_back(dec_values(file(s + ".dat")));
+        ASSERT_EQ(want[0].size(), two ? 12u : 24u) << w;
+        std::string error;
+
+        run_format(opts, "hex", {"--eol=lf"});
+        for (std::size_t i = 0; i < stems.size(); ++i)
+            EXPECT_EQ(readmem_values(dir, stems[i] + ".dat", false, r.word, want[i].size(), &error),
+                      want[i])
+                << w << ": " << error;
+        run_format(opts, "coe");
+        for (std::size_t i = 0; i < stems.size(); ++i) {
+            values patterns;
+            EXPECT_TRUE(coe_words(file(stems[i] + ".coe"), r.word, &patterns, &error))
+                << w << ": " << error;
+            EXPECT_EQ(signed_of(patterns, r.word), want[i]) << w;
+        }
+        run_format(opts, "mif");
+        for (std::size_t i = 0; i < stems.size(); ++i)
+            EXPECT_EQ(from_bytes(mif_bytes(dir, stems[i] + ".mif", &error), r.word), want[i])
+                << w << ": " << error;
+        run_format(opts, "c");
+        EXPECT_EQ(c_values(dir, stems, &error), want) << w << ": " << error;
+        run_format(opts, "vhdl");
+        EXPECT_EQ(vhdl_values(dir, stems, &error), want) << w << ": " << error;
+    }
+}
+
+TEST_F(CoefgenFormats, WordsAndWidthsAreCheckedBeforeAnythingIsTouched)
+{
+    put("twids.dat", "old words\r\n");
+    const std::string before = snapshot();
+    struct row {
+        args a;
+        int status;
+        const char* message;
+    };
+    const row rows[] = {
+        {{"--width=18"},
+         2,
+         "coefgen: option '--width' needs '--exact'\nTry 'coefgen --help' for more information.\n"},
+        {{"--exact", "--width=18", "--word=16"},
+         2,
+         "coefgen: option '--word' (16 bits) is narrower than the width of a value (18 bits; "
+         "'--width')\nTry 'coefgen --help' for more information.\n"},
+        {{"--word=12"},
+         2,
+         "coefgen: option '--word' (12 bits) is narrower than the width of a value (16 bits; "
+         "'--width')\nTry 'coefgen --help' for more information.\n"},
+        {{"--format=hexa"},
+         2,
+         "coefgen: invalid argument 'hexa' for '--format'; valid arguments are 'hex', 'bin', "
+         "'dec', 'coe', 'mif', 'c', 'vhdl'\nTry 'coefgen --help' for more information.\n"},
+        {{"--exact", "--width=1"},
+         1,
+         "coefgen: --width: \"1\" is not a whole number from 2 to 32\n"},
+        {{"--word=33"}, 1, "coefgen: --word: \"33\" is not a whole number from 2 to 32\n"},
+    };
+    for (const row& r : rows) {
+        args a = {"-n", "8", "-i"};
+        a.insert(a.end(), r.a.begin(), r.a.end());
+        run("", a);
+        EXPECT_EQ(status, r.status) << r.message;
+        EXPECT_EQ(err, r.message);
+        EXPECT_EQ(snapshot(), before) << r.message;
+    }
+    // Beyond 32767 points only --exact, and only powers of two up to 2^24.
+    for (const args& a :
+         {args{"-n", "65536"}, args{"-n", "65535", "--exact"}, args{"-n", "33554432", "--exact"}}) {
+        run("", a);
+        EXPECT_EQ(status, 1) << a[1];
+        EXPECT_EQ(err.rfind("coefgen: --points: \"" + a[1] + "\" is not a whole number", 0), 0u);
+        EXPECT_EQ(snapshot(), before);
+    }
+    run("", {"-n", "65536", "--exact", "-i", "--format=dec"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("twids.dat").substr(0, 21), "8388352\r\n0\r\n8388352\r\n");
+}
+
+}  // namespace

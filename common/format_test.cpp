@@ -1,0 +1,246 @@
+// The formats: the bytes of every kind, words read back as written and as
+// other tools write them, and lines that are not words refused with their
+// file and line.
+#include "format.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "report.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using words = std::vector<std::int32_t>;
+
+// The whole file of these words.
+std::string file_of(const data_format& f, const words& w, const std::string& stem = "input")
+{
+    const file_about about = {stem, w.size(), "sampgen --rate=8000"};
+    std::string text;
+    fmt_head(f, about, &text);
+    std::vector<char> lines(w.size() * fmt_line_max(f) + 1);
+    text.append(lines.data(), fmt_lines(f, w.data(), w.size(), 0, w.size(), lines.data()));
+    fmt_tail(f, about, &text);
+    return text;
+}
+
+TEST(FormatTest, LinesOfEveryWidth)
+{
+    struct row {
+        fmt_kind kind;
+        int width;
+        words w;
+        const char* text;
+    };
+    const row rows[] = {
+        // The line encodings of the sample words.
+        {fmt_hex,
+         16,
+         {32767, 23170, 0, -1, -23170, -32768},
+         "7FFF\r\n5A82\r\n0000\r\nFFFF\r\nA57E\r\n8000\r\n"},
+        {fmt_bin,
+         16,
+         {32767, 23170, 0, -1, -23170, -32768},
+         "0111111111111111\r\n0101101010000010\r\n0000000000000000\r\n1111111111111111\r\n"
+         "1010010101111110\r\n1000000000000000\r\n"},
+        {fmt_dec, 16, {32767, 0, -1, -32768}, "32767\r\n0\r\n-1\r\n-32768\r\n"},
+        // Other widths: ceil(width / 4) hex digits, width binary ones.
+        {fmt_hex, 2, {1, -1, -2}, "1\r\n3\r\n2\r\n"},
+        {fmt_bin, 2, {1, -1, -2}, "01\r\n11\r\n10\r\n"},
+        {fmt_dec, 2, {1, -1, -2}, "1\r\n-1\r\n-2\r\n"},
+        {fmt_hex, 12, {2047, -2048, -1}, "7FF\r\n800\r\nFFF\r\n"},
+        {fmt_bin, 12, {2047, -2048}, "011111111111\r\n100000000000\r\n"},
+        {fmt_hex, 18, {131071, -131072, -1}, "1FFFF\r\n20000\r\n3FFFF\r\n"},
+        {fmt_bin, 18, {-131072}, "100000000000000000\r\n"},
+        {fmt_dec, 18, {131071, -131072}, "131071\r\n-131072\r\n"},
+        {fmt_hex, 24, {8388352, -256}, "7FFF00\r\nFFFF00\r\n"},
+        {fmt_dec, 24, {8388352, -256}, "8388352\r\n-256\r\n"},
+        {fmt_hex, 32, {2147483647, -2147483647 - 1, -1}, "7FFFFFFF\r\n80000000\r\nFFFFFFFF\r\n"},
+        {fmt_bin, 32, {-2147483647 - 1}, "10000000000000000000000000000000\r\n"},
+        {fmt_dec, 32, {2147483647, -2147483647 - 1}, "2147483647\r\n-2147483648\r\n"},
+        // A value wider than its word is taken modulo 2^width.
+        {fmt_hex, 4, {0x17, -9}, "7\r\n7\r\n"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(file_of({r.kind, r.width, true}, r.w), r.text)
+            << fmt_name(r.kind) << " " << r.width;
+    }
+    EXPECT_EQ(file_of({fmt_hex, 16, false}, {32767, -1}), "7FFF\nFFFF\n");
+}
+
+TEST(FormatTest, FilesForMemoriesAndCompilers)
+{
+    const words w = {32767, -1, -32768};
+    EXPECT_EQ(file_of({fmt_coe, 16, false}, w),
+              "; input.coe: 3 words of 16 bits, written by sampgen (fftdata) " FFTDATA_VERSION "\n"
+              "; sampgen --rate=8000\n"
+              "memory_initialization_radix=16;\n"
+              "memory_initialization_vector=\n"
+              "7FFF,\nFFFF,\n8000;\n");
+    EXPECT_EQ(file_of({fmt_mif, 18, false}, w),
+              "-- input.mif: 3 words of 18 bits, written by sampgen (fftdata) " FFTDATA_VERSION "\n"
+              "-- sampgen --rate=8000\n"
+              "WIDTH=18;\nDEPTH=3;\nADDRESS_RADIX=UNS;\nDATA_RADIX=HEX;\nCONTENT BEGIN\n"
+              "0 : 07FFF;\n1 : 3FFFF;\n2 : 38000;\nEND;\n");
+    EXPECT_EQ(file_of({fmt_c, 32, false}, {2147483647, -2147483647 - 1}, "twid_real"),
+              "/* twid_real.h: 2 words of 32 bits, written by sampgen (fftdata) " FFTDATA_VERSION
+              "\n"
+              " * sampgen --rate=8000\n"
+              " */\n"
+              "#ifndef TWID_REAL_H\n#define TWID_REAL_H\n\n#include <stdint.h>\n\n"
+              "#define TWID_REAL_LEN 2\n\n"
+              "static const int32_t twid_real[TWID_REAL_LEN] = {\n"
+              "    2147483647,\n    -2147483647 - 1\n};\n\n#endif\n");
+    EXPECT_NE(file_of({fmt_c, 8, true}, w)
+                  .find("static const int8_t input[INPUT_LEN] = {\r\n"
+                        "    -1,\r\n    -1,\r\n    0\r\n};\r\n"),
+              std::string::npos);
+    EXPECT_EQ(file_of({fmt_vhdl, 4, false}, {7, -8}),
+              "-- input.vhd: 2 words of 4 bits, written by sampgen (fftdata) " FFTDATA_VERSION "\n"
+              "-- sampgen --rate=8000\n"
+              "library ieee;\nuse ieee.std_logic_1164.all;\n\n"
+              "package input_pkg is\n"
+              "  type input_t is array (0 to 1) of std_logic_vector(3 downto 0);\n"
+              "  constant input : input_t := (\n"
+              "    \"0111\",\n    \"1000\"\n  );\nend package input_pkg;\n");
+    // One element alone is named by its index.
+    EXPECT_NE(file_of({fmt_vhdl, 4, false}, {7}).find("(\n    0 => \"0111\"\n  );\n"),
+              std::string::npos);
+    EXPECT_TRUE(fmt_holds_none(fmt_dec));
+    EXPECT_FALSE(fmt_holds_none(fmt_coe));
+}
+
+TEST(FormatTest, LinesFitTheirRoom)
+{
+    std::mt19937 gen(16);
+    for (int k = fmt_hex; k <= fmt_vhdl; ++k) {
+        for (int width = min_word_bits; width <= max_word_bits; ++width) {
+            const data_format f = {static_cast<fmt_kind>(k), width, true};
+            const words w = {-2147483647 - 1, 2147483647, -1, static_cast<std::int32_t>(gen())};
+            std::vector<char> text(4 * fmt_line_max(f));
+            // Addresses near the largest a file can have.
+            EXPECT_LE(fmt_lines(f,
+                                w.data(),
+                                w.size(),
+                                9999999999999999996ull,
+                                9999999999999999999ull,
+                                text.data()),
+                      text.size());
+        }
+    }
+}
+
+class FormatFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = "format_test";
+        path = fs::temp_directory_path() / ("fftdata-format-" + std::to_string(getpid()));
+    }
+    void TearDown() override { fs::remove(path); }
+    // Reads text back as a file; stderr into *err.
+    bool read(const std::string& text, fmt_kind kind, int width, words* w, std::string* err)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+        testing::internal::CaptureStderr();
+        const bool ok = fmt_read(path.string().c_str(), kind, width, w);
+        *err = testing::internal::GetCapturedStderr();
+        return ok;
+    }
+    fs::path path;
+};
+
+TEST_F(FormatFile, WordsReadBackAsTheyWereWritten)
+{
+    std::mt19937 gen(17);
+    for (const fmt_kind kind : {fmt_hex, fmt_bin, fmt_dec}) {
+        for (int width = min_word_bits; width <= max_word_bits; ++width) {
+            words w(50);
+            for (std::int32_t& v : w)
+                v = sign_extend(static_cast<std::uint32_t>(gen()), width);
+            w[0] = sign_extend(std::uint32_t{1} << (width - 1), width);  // the least
+            w[1] = sign_extend((std::uint32_t{1} << (width - 1)) - 1, width);
+            for (const bool crlf : {true, false}) {
+                words got;
+                std::string err;
+                ASSERT_TRUE(read(file_of({kind, width, crlf}, w), kind, width, &got, &err)) << err;
+                EXPECT_EQ(got, w) << fmt_name(kind) << " " << width;
+            }
+        }
+    }
+}
+
+TEST_F(FormatFile, WordsAsSimulatorsAndScriptsWriteThem)
+{
+    words got;
+    std::string err;
+    // $writememh: lower case, comments, blank lines; no final line end.
+    ASSERT_TRUE(read(
+        "// memory dump\n7fff\n\n  a57e  // the fourth\r\n\t8000 \n5a82", fmt_hex, 16, &got, &err));
+    EXPECT_EQ(got, (words{32767, -23170, -32768, 23170}));
+    ASSERT_TRUE(read("1\n3FFFF\n", fmt_hex, 18, &got, &err));
+    EXPECT_EQ(got, (words{1, -1}));
+    ASSERT_TRUE(read("+5\n-131072\n101\n", fmt_dec, 18, &got, &err));
+    EXPECT_EQ(got, (words{5, -131072, 101}));
+    ASSERT_TRUE(read("", fmt_bin, 16, &got, &err));
+    EXPECT_TRUE(got.empty());
+}
+
+TEST_F(FormatFile, LinesThatAreNotWordsAreRefusedWithFileAndLine)
+{
+    struct row {
+        const char* text;
+        fmt_kind kind;
+        int width;
+        int line;
+        const char* quoted;
+    };
+    const row rows[] = {
+        {"7FFF\n7FFG\n", fmt_hex, 16, 2, "\"7FFG\""},
+        {"7FFF\n17FFF\n", fmt_hex, 16, 2, "\"17FFF\""},
+        {"40000\n", fmt_hex, 18, 1, "\"40000\""},  // 19 bits
+        {"7F FF\n", fmt_hex, 16, 1, "\"7F FF\""},
+        {"xxxx\n", fmt_hex, 16, 1, "\"xxxx\""},
+        {"0x7F\n", fmt_hex, 16, 1, "\"0x7F\""},
+        {"\n\n012\n", fmt_bin, 4, 3, "\"012\""},
+        {"10101\n", fmt_bin, 4, 1, "\"10101\""},
+        {"32768\n", fmt_dec, 16, 1, "\"32768\""},
+        {"-32769\n", fmt_dec, 16, 1, "\"-32769\""},
+        {"1.5\n", fmt_dec, 16, 1, "\"1.5\""},
+        {"-\n", fmt_dec, 16, 1, "\"-\""},
+        {"7FFF\r\r\n", fmt_hex, 16, 1, "\"7FFF\\x0D\""},
+        {"7FFF /* c */\n", fmt_hex, 16, 1, "\"7FFF /* c */\""},
+    };
+    for (const row& r : rows) {
+        words got;
+        std::string err;
+        EXPECT_FALSE(read(r.text, r.kind, r.width, &got, &err)) << r.text;
+        EXPECT_EQ(err,
+                  "format_test: " + path.string() + ":" + std::to_string(r.line) + ": " + r.quoted +
+                      " is not a word of " + std::to_string(r.width) + " bits in " +
+                      fmt_name(r.kind) + "\n")
+            << r.text;
+    }
+    words got;
+    std::string err;
+    fs::remove(path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(fmt_read(path.string().c_str(), fmt_hex, 16, &got));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "format_test: " + path.string() + ": No such file or directory\n");
+    // Endless input with no line end ends the read instead of the memory.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(fmt_read("/dev/zero", fmt_hex, 16, &got));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "format_test: /dev/zero:1: a line longer than 1048576 bytes\n");
+}
+
+}  // namespace

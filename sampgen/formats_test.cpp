@@ -1,0 +1,176 @@
+// The sample file in every format and at every width, loaded by the tool
+// that reads it (gcc, GHDL, srec_cat, Icarus Verilog, the COE grammar),
+// which must see the values of the decimal file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "consumers.h"
+#include "format.h"
+#include "run_program.h"
+
+namespace {
+
+using args = std::vector<std::string>;
+
+class SampgenFormats : public program_test {
+protected:
+    SampgenFormats() : program_test(SAMPGEN_EXE) {}
+    // The run of these options with --format=FMT and the given extras.
+    void run_format(const args& opts, const char* fmt, const args& extra = {})
+    {
+        args a = opts;
+        a.push_back(std::string("--format=") + fmt);
+        a.insert(a.end(), extra.begin(), extra.end());
+        run("", a);
+        ASSERT_EQ(status, 0) << fmt << ": " << err;
+    }
+};
+
+// The signed values of a width-bit pattern each.
+values signed_of(const values& patterns, int width)
+{
+    values v;
+    for (const std::int64_t p : patterns)
+        v.push_back(sign_extend(static_cast<std::uint32_t>(p), width));
+    return v;
+}
+
+values from_bytes(const std::vector<std::uint8_t>& bytes, int width)
+{
+    const std::size_t per = static_cast<std::size_t>((width + 7) / 8);
+    values patterns;
+    for (std::size_t i = 0; i + per <= bytes.size(); i += per) {
+        std::int64_t p = 0;
+        for (std::size_t b = 0; b < per; ++b)
+            p |= static_cast<std::int64_t>(bytes[i + b]) << (8 * b);
+        patterns.push_back(p);
+    }
+    return signed_of(patterns, width);
+}
+
+TEST_F(SampgenFormats, EveryFormatLoadsInItsConsumerWithTheValuesOfDec)
+{
+    for (const char* tool : {"gcc", "g++", "ghdl", "srec_cat", "iverilog", "vvp"})
+        NEED_TOOL(tool);
+    struct row {
+        int width;
+        args opts;
+    };
+    const args tones = {"-r", "44100", "-f", "440", "-f", "15000", "-n", "37"};
+    std::vector<row> rows;
+    for (const int width : {4, 12, 16, 18, 24, 32}) {
+        args a = tones;
+        a.insert(a.end(), {"--exact", "--width=" + std::to_string(width)});
+        rows.push_back({width, a});
+    }
+    rows.push_back({16, {"-r", "8000", "-f", "1000", "-f", "3000", "-n", "40", "-g", "1"}});
+    for (const row& r : rows) {
+        const std::string w = std::to_string(r.width);
+        run_format(r.opts, "dec");
+        const values want = dec_values(file("input.dat"));
+        ASSERT_GE(want.size(), 37u) << w;
+        std::string error;
+
+        run_format(r.opts, "hex", {"--eol=lf"});
+        EXPECT_EQ(readmem_values(dir, "input.dat", false, r.width, want.size(), &error), want)
+            << w << " bits: " << error;
+        run_format(r.opts, "bin", {"--eol=lf"});
+        EXPECT_EQ(readmem_values(dir, "input.dat", true, r.width, want.size(), &error), want)
+            << w << " bits: " << error;
+
+        run_format(r.opts, "coe");
+        values patterns;
+        EXPECT_TRUE(coe_words(file("input.coe"), r.width, &patterns, &error)) << w << ": " << error;
+        EXPECT_EQ(signed_of(patterns, r.width), want) << w;
+
+        run_format(r.opts, "mif");
+        EXPECT_EQ(from_bytes(mif_bytes(dir, "input.mif", &error), r.width), want)
+            << w << " bits: " << error;
+
+        run_format(r.opts, "c");
+        const std::vector<values> c = c_values(dir, {"input"}, &error);
+        ASSERT_EQ(c.size(), 1u) << w << " bits: " << error;
+        EXPECT_EQ(c[0], want) << w;
+
+        run_format(r.opts, "vhdl");
+        const std::vector<values> v = vhdl_values(dir, {"input"}, &error);
+        ASSERT_EQ(v.size(), 1u) << w << " bits: " << error;
+        EXPECT_EQ(v[0], want) << w;
+    }
+}
+
+TEST_F(SampgenFormats, TheHeadTellsTheRunAndParamDatKeepsItsText)
+{
+    run("", {"-r", "8000", "-f", "1000", "-n", "2", "-g", "1", "-b", "--format=coe", "--eol=lf"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(file("input.coe"),
+              "; input.coe: 2 words of 16 bits, written by sampgen (fftdata) " FFTDATA_VERSION "\n"
+              "; sampgen --rate=8000 --freq=1000 --samples=2 --guard=1 --format=coe --eol=lf\n"
+              "memory_initialization_radix=16;\nmemory_initialization_vector=\n4000,\n2D41;\n");
+    EXPECT_EQ(file("param.dat"),
+              "Sampling Frequency =   8000 Hertz\nFrequency of Wave 1 =   1000 Hertz\n"
+              "Number of samples =    2\nGuard bits = 1\n");
+    // -x and -b are --format=hex and bin; the last one given wins.
+    run("", {"-r", "8000", "-f", "1000", "-n", "2", "--format=dec", "-x"});
+    EXPECT_EQ(file("input.dat"), "7FFF\r\n5A82\r\n");
+    run("", {"-r", "8000", "-f", "1000", "-n", "2", "-b", "--format=dec"});
+    EXPECT_EQ(file("input.dat"), "32767\r\n23170\r\n");
+}
+
+TEST_F(SampgenFormats, BadFormatsAndWidthsTouchNoFile)
+{
+    put("input.dat", "old samples\r\n");
+    const std::string before = snapshot();
+    struct row {
+        args a;
+        int status;
+        const char* message;
+    };
+    const row rows[] = {
+        {{"--format=xml"},
+         2,
+         "sampgen: invalid argument 'xml' for '--format'; valid arguments are 'hex', 'bin', "
+         "'dec', 'coe', 'mif', 'c', 'vhdl'\nTry 'sampgen --help' for more information.\n"},
+        {{"--eol=cr"},
+         2,
+         "sampgen: invalid argument 'cr' for '--eol'; valid arguments are 'crlf', "
+         "'lf'\nTry 'sampgen --help' for more information.\n"},
+        {{"--width=18"},
+         2,
+         "sampgen: option '--width' needs '--exact'\nTry 'sampgen --help' for more "
+         "information.\n"},
+        {{"--exact", "--width=3"},
+         1,
+         "sampgen: --width: \"3\" is not a whole number from 4 to 32\n"},
+        {{"--exact", "--width=33"},
+         1,
+         "sampgen: --width: \"33\" is not a whole number from 4 to 32\n"},
+        {{"--exact", "--width=x"},
+         1,
+         "sampgen: --width: \"x\" is not a whole number from 4 to 32\n"},
+    };
+    for (const row& r : rows) {
+        args a = {"-r", "8000", "-f", "1000", "-n", "8"};
+        a.insert(a.end(), r.a.begin(), r.a.end());
+        run("", a);
+        EXPECT_EQ(status, r.status) << r.message;
+        EXPECT_EQ(err, r.message);
+        EXPECT_EQ(snapshot(), before) << r.message;
+    }
+    // A file of no samples: hex, bin and dec can be empty, the others not.
+    for (const char* fmt : {"coe", "mif", "c", "vhdl"}) {
+        run("", {"-r", "8000", "-f", "1000", "-n", "0", "--exact", std::string("--format=") + fmt});
+        EXPECT_EQ(status, 1) << fmt;
+        EXPECT_EQ(err,
+                  std::string("sampgen: --format=") + fmt +
+                      ": a file of no samples cannot be written\n");
+        EXPECT_EQ(snapshot(), before) << fmt;
+    }
+    run("", {"-r", "8000", "-f", "1000", "-n", "0", "--exact", "--format=dec"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("input.dat"), "");
+}
+
+}  // namespace
