@@ -190,10 +190,10 @@ bool fmt_read(const char* name, fmt_kind kind, int width, std::vector<std::int32
         // No line of any format comes near this: endless input without a
         // line end (/dev/zero) is refused instead of filling the memory.
         if (ok && buf.size() > block) {
-            report("%s:%llu: a line longer than %zu bytes",
+            report("%s:%llu: a line longer than %llu bytes",
                    name,
                    static_cast<unsigned long long>(line) + 1,
-                   block);
+                   static_cast<unsigned long long>(block));
             ok = false;
         }
     }
