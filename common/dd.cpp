@@ -97,3 +97,34 @@ bool dd_round(dd v, double err, std::int64_t* q)
     *q = n;
     return std::fabs(dist) > err;
 }
+
+dd dd_log(dd x)
+{
+    // x = 2^e m with m in [sqrt(1/2), sqrt(2)); log m = 2 atanh(s) with
+    // s = (m - 1) / (m + 1), |s| < 0.1716, so s^2 < 0.0295 and the series
+    // sum s^(2k+1) / (2k+1) has its terms below 2^-106 of its first from
+    // k = 21 on: 24 terms leave a truncation below 2^-115.  Each step adds
+    // a few 2^-106 of the partial sum.
+    constexpr dd ln2 = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+    int e = 0;
+    static_cast<void>(std::frexp(x.hi, &e));              // x.hi = f 2^e, f in [1/2, 1)
+    dd m = {std::ldexp(x.hi, -e), std::ldexp(x.lo, -e)};  // exact
+    if (m.hi < 0.70710678118654752) {
+        m = {m.hi * 2.0, m.lo * 2.0};
+        --e;
+    }
+    const dd s = dd_div(dd_sub(m, {1.0, 0.0}), dd_add(m, {1.0, 0.0}));
+    const dd s2 = dd_mul(s, s);
+    dd sum = {0.0, 0.0};
+    for (int k = 23; k >= 0; --k)
+        sum = dd_add(dd_div({1.0, 0.0}, {2.0 * k + 1.0, 0.0}), dd_mul(sum, s2));
+    const dd log_m = dd_mul_d(dd_mul(sum, s), 2.0);
+    return dd_add(dd_mul_d(ln2, static_cast<double>(e)), log_m);
+}
+
+double log10_of(double x)
+{
+    constexpr dd ln10 = {0x1.26bb1bbb55516p+1, -0x1.f48ad494ea3e9p-53};
+    const dd v = dd_div(dd_log({x, 0.0}), ln10);
+    return v.hi + v.lo;  // hi is v rounded already; lo only carries a tie
+}

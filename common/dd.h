@@ -86,6 +86,26 @@ inline dd dd_div_d(dd a, double b)
     return fast_two_sum(q1, q2);
 }
 
+// a / b, within 4 x 2^-106 of the quotient (three steps of long division,
+// each remainder computed exactly enough by dd_mul_d and dd_sub).
+inline dd dd_div(dd a, dd b)
+{
+    const double q1 = a.hi / b.hi;
+    dd r = dd_sub(a, dd_mul_d(b, q1));
+    const double q2 = r.hi / b.hi;
+    r = dd_sub(r, dd_mul_d(b, q2));
+    const double q3 = r.hi / b.hi;
+    return dd_add(fast_two_sum(q1, q2), {q3, 0.0});
+}
+
+// The natural logarithm of x > 0 (finite), within 2^-100 of the value
+// plus 2^-104 of it: the same bits on every platform.
+dd dd_log(dd x);
+
+// log10 of a double x > 0, correctly rounded to double except where the
+// value lies within 2^-98 of it from a midpoint of two doubles (no libm).
+double log10_of(double x);
+
 // A complex number in double-double.
 struct cdd {
     dd re;

@@ -121,3 +121,26 @@ TEST(DdTest, RoundingHalvesAwayFromZeroAndTellingWhatItCannotDecide)
 }
 
 }  // namespace
+
+TEST(DdTest, LogarithmsCorrectlyRounded)
+{
+    // From mpmath at 200 bits.
+    const std::pair<double, double> rows[] = {
+        {2.0, 0x1.34413509f79ffp-2},
+        {3.0, 0x1.e8927964fd5fdp-2},
+        {10.0, 1.0},
+        {1000.0, 3.0},
+        {1e-05, -5.0},
+        {0.1, -1.0},
+        {12345.678, 0x1.05db618083a9ep+2},
+        {1.0000001, 0x1.750e5ca0b1098p-25},
+        {0.99999, -0x1.237398cfeafe5p-18},
+        {1e+300, 300.0},
+        {5e-324, -0x1.434e6420f4374p+8},
+        {2.2250738585072014e-308, -0x1.33a7146f72a42p+8},
+        {7500000000.0, 0x1.3c00807a88710p+3},
+    };
+    for (const auto& [x, want] : rows)
+        EXPECT_EQ(log10_of(x), want) << x;
+    EXPECT_EQ(log10_of(1.0), 0.0);
+}
