@@ -124,11 +124,28 @@ bool opt_format_name(const char* arg, fmt_kind* kind)
 
 bool opt_eol_name(const char* arg, bool* crlf)
 {
-    if (std::strcmp(arg, "crlf") == 0 || std::strcmp(arg, "lf") == 0) {
-        *crlf = arg[0] == 'c';
-        return true;
+    int i = 0;
+    if (!opt_choice("--eol", arg, "crlf|lf", &i))
+        return false;
+    *crlf = i == 0;
+    return true;
+}
+
+bool opt_choice(const char* option, const char* arg, const char* names, int* index)
+{
+    const std::size_t len = std::strlen(arg);
+    int i = 0;
+    for (const char* p = names;; ++i) {
+        const char* end = std::strchr(p, '|');
+        const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - p) : std::strlen(p);
+        if (n == len && std::strncmp(p, arg, n) == 0) {
+            *index = i;
+            return true;
+        }
+        if (end == nullptr)
+            return bad_choice(option, arg, names);
+        p = end + 1;
     }
-    return bad_choice("--eol", arg, "crlf|lf");
 }
 
 bool take_range(const char* name, const char* arg, int lo, int hi, int* v)

@@ -45,6 +45,10 @@ constexpr int opt_word = 261;
 bool opt_format_name(const char* arg, fmt_kind* kind);
 bool opt_eol_name(const char* arg, bool* crlf);
 
+// The value of option as the index of one of names ("a|b|c") into *index;
+// false, a usage error reported, when it is none of them.
+bool opt_choice(const char* option, const char* arg, const char* names, int* index);
+
 // The value of the option name, a whole number from lo to hi, into *v;
 // false, refused as "PROGRAM: name: "arg" is not a whole number from lo to
 // hi", when it is not.

@@ -17,6 +17,7 @@
 #define FFTDATA_OUT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 constexpr std::size_t out_buf_size = 1 << 16;
@@ -53,6 +54,14 @@ bool out_close(out_file* const f[], int n);
 // at once leave the files of one of them.  false, reported, when a step
 // fails; the temporaries not yet renamed are then removed.
 bool out_commit(out_file* const f[], int n);
+
+// Writes a whole file of words in the format f: its head, the lines of
+// words[0..n) in blocks, and its tail; false, reported once, when a write
+// fails.
+struct data_format;
+struct file_about;
+bool out_words(out_file* out, const data_format& f, const file_about& about,
+               const std::int32_t* words, std::size_t n);
 
 // Closes the n files and removes their temporaries: the files they would
 // have replaced stay as they were.
