@@ -124,6 +124,21 @@ std::string about_line(const data_format& f, const file_about& a)
            a.command.substr(0, a.command.find(' ')) + " (fftdata) " FFTDATA_VERSION;
 }
 
+// The command line as a comment can hold it: file names of the command
+// line are the user's, and a line end or a "*/" in one would end the
+// comment and let the rest be read as code or data.  Bytes that are not
+// printable ASCII become '?', and "*/" becomes "*?".
+std::string comment_safe(const std::string& s)
+{
+    std::string t = s;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c < 0x20 || c > 0x7E || (c == '/' && i > 0 && t[i - 1] == '*'))
+            t[i] = '?';
+    }
+    return t;
+}
+
 }  // namespace
 
 bool fmt_of_name(const char* s, fmt_kind* kind)
@@ -147,8 +162,10 @@ const char* fmt_ext(fmt_kind kind) { return kinds[kind].ext; }
 
 bool fmt_holds_none(fmt_kind kind) { return fmt_readable(kind); }
 
-void fmt_head(const data_format& f, const file_about& a, std::string* text)
+void fmt_head(const data_format& f, const file_about& about, std::string* text)
 {
+    file_about a = about;
+    a.command = comment_safe(a.command);
     const std::string nl = eol(f);
     const std::string n = std::to_string(a.count);
     switch (f.kind) {

@@ -116,6 +116,11 @@ TEST(FormatTest, FilesForMemoriesAndCompilers)
               std::string::npos);
     EXPECT_TRUE(fmt_holds_none(fmt_dec));
     EXPECT_FALSE(fmt_holds_none(fmt_coe));
+    // File names of the command line cannot end the comment they stand in.
+    const file_about odd = {"ref_real", 1, "fftref --input=a*/\nint x;/*\xC3\xA9.dat"};
+    std::string head;
+    fmt_head({fmt_c, 16, false}, odd, &head);
+    EXPECT_NE(head.find(" * fftref --input=a*??int x;/*??.dat\n */\n"), std::string::npos) << head;
 }
 
 TEST(FormatTest, LinesFitTheirRoom)
