@@ -1,0 +1,24 @@
+// The ideal model: Y[k] = (1 / D) sum over j of x[j] e^(-+2 pi i jk / n),
+// every part rounded to the nearest integer, halves away from zero, and
+// saturated to words of W bits; each the correctly rounded value of the
+// exact sum, the same on every platform.
+#ifndef FFTREF_IDEAL_H
+#define FFTREF_IDEAL_H
+
+#include <cstdint>
+#include <vector>
+
+// What it took to decide the words.
+struct ideal_stats {
+    std::int64_t undecided = 0;  // parts that double precision left open
+    bool whole = false;          // recomputed by a whole transform, not bin by bin
+    std::int64_t ties = 0;       // parts on a half, rounded away from zero
+};
+
+// The words of Y into out_re and out_im; divisor is D (a power of two, or n
+// for other n), width is W.
+void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
+               bool inverse, double divisor, int width, std::vector<std::int32_t>* out_re,
+               std::vector<std::int32_t>* out_im, ideal_stats* stats);
+
+#endif

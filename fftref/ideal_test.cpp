@@ -1,0 +1,118 @@
+#include "ideal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+using words = std::vector<std::int32_t>;
+
+// One part of the transform by direct sums in long double with exact
+// angle reduction, divided by d: within 1e-9 of the value at these sizes.
+long double direct(const words& re, const words& im, std::size_t k, bool imag_part, double d)
+{
+    const std::size_t n = re.size();
+    const long double pi = 3.141592653589793238462643383279502884L;
+    long double sum = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const long double a = -2 * pi * static_cast<long double>((j * k) % n) / n;
+        const long double c = std::cos(a);
+        const long double s = std::sin(a);
+        sum += imag_part ? re[j] * s + im[j] * c : re[j] * c - im[j] * s;
+    }
+    return sum / d;
+}
+
+}  // namespace
+
+TEST(IdealTest, RandomSignalsAreCorrectlyRoundedAndRarelyRecomputed)
+{
+    std::mt19937 gen(11);
+    for (const std::size_t n : {1000u, 1024u, 4096u, 4099u}) {
+        for (const double d : {1.0, static_cast<double>(n)}) {
+            words re(n);
+            words im(n);
+            for (std::size_t j = 0; j < n; ++j) {
+                re[j] = static_cast<std::int32_t>(gen() % 65536) - 32768;
+                im[j] = static_cast<std::int32_t>(gen() % 65536) - 32768;
+            }
+            words yr;
+            words yi;
+            ideal_stats stats;
+            ideal_fft(re, im, false, d, 32, &yr, &yi, &stats);
+            // A sample of the bins against long double sums, where those
+            // decide the rounding.
+            for (std::size_t k = 0; k < n; k += n / 50) {
+                for (const bool part : {false, true}) {
+                    const long double v = direct(re, im, k, part, d);
+                    const long double frac = v - std::floor(v);
+                    if (std::fabs(frac - 0.5L) < 1e-6L)
+                        continue;
+                    EXPECT_EQ(part ? yi[k] : yr[k], static_cast<std::int32_t>(std::lround(v)))
+                        << n << " " << k;
+                }
+            }
+            // Double precision leaves open only the parts whose value lies
+            // within its bound of a half: a few per million.
+            EXPECT_LT(stats.undecided, 5) << n << " " << d;
+            EXPECT_FALSE(stats.whole);
+        }
+    }
+}
+
+TEST(IdealTest, NearAndExactTies)
+{
+    // Bin 1 of (a, q, 0, ...) over 8 points is (a + q cos(pi / 4)) / 8;
+    // with p / q a convergent of 1 / sqrt 2 and a = 4 - p it lies within
+    // 1e-10 of 1/2, beyond the sight of double precision: above the half
+    // for this one, below it for the next.  (Bins 2, 4 and 6 are exact
+    // ties: a / 8 and (a - q) / 8 with p a multiple of 8.)
+    const std::pair<std::int32_t, std::int32_t> near[] = {{543339720, 768398401},
+                                                          {1311738121, 1855077841}};
+    const std::int32_t want[] = {1, 0};
+    for (int i = 0; i < 2; ++i) {
+        const words re = {4 - near[i].first, near[i].second, 0, 0, 0, 0, 0, 0};
+        const words im(8, 0);
+        words yr;
+        words yi;
+        ideal_stats stats;
+        ideal_fft(re, im, false, 8.0, 32, &yr, &yi, &stats);
+        EXPECT_EQ(yr[1], want[i]);
+        EXPECT_GE(stats.undecided, 1);
+    }
+    // An impulse that puts every part on a half, a power of two and not:
+    // all recomputed at once, every real part 1/2 away from zero, the
+    // imaginary ones 0, and with an inverse transform too.
+    for (const std::size_t n : {4096u, 3000u}) {
+        words re(n, 0);
+        re[0] = static_cast<std::int32_t>(n / 2);
+        words yr;
+        words yi;
+        ideal_stats stats;
+        ideal_fft(re, words(n, 0), true, static_cast<double>(n), 16, &yr, &yi, &stats);
+        EXPECT_TRUE(stats.whole);
+        EXPECT_EQ(stats.ties, static_cast<std::int64_t>(n));
+        EXPECT_EQ(yr, words(n, 1));
+        EXPECT_EQ(yi, words(n, 0));
+        re[0] = -re[0];
+        ideal_fft(re, words(n, 0), false, static_cast<double>(n), 16, &yr, &yi, &stats);
+        EXPECT_EQ(yr, words(n, -1));
+    }
+}
+
+TEST(IdealTest, WordsSaturate)
+{
+    const words re = {32767, 32767, 32767, 32767};
+    words yr;
+    words yi;
+    ideal_stats stats;
+    ideal_fft(re, words(4, 0), false, 1.0, 16, &yr, &yi, &stats);
+    EXPECT_EQ(yr, (words{32767, 0, 0, 0}));
+    ideal_fft(re, words(4, 0), false, 1.0, 18, &yr, &yi, &stats);
+    EXPECT_EQ(yr, (words{131068, 0, 0, 0}));
+    const words low = {-32768, -32768};
+    ideal_fft(low, words(2, 0), false, 1.0, 16, &yr, &yi, &stats);
+    EXPECT_EQ(yr, (words{-32768, 0}));
+}
