@@ -6,25 +6,36 @@ namespace {
 
 __extension__ typedef __int128 wide_int;
 
-// R(v, k) for any integer type; k >= 1.  Right shifts of negative values
-// are arithmetic (C++20).
-template <typename V> V rounded(V v, int k, ref_round r)
+// R(v, k) for any integer type, the rounding fixed at compile time; k >= 1.
+// Right shifts of negative values are arithmetic (C++20).
+template <ref_round R, typename V> V rounded(V v, int k)
 {
     const V half = V{1} << (k - 1);
+    if constexpr (R == round_floor) {
+        return v >> k;
+    } else if constexpr (R == round_half_up) {
+        return (v + half) >> k;
+    } else {
+        const V q = v >> k;
+        const V rest = v - (q << k);  // 0 <= rest < 2^k
+        return rest > half || (rest == half && (q & 1) != 0) ? q + 1 : q;
+    }
+}
+
+template <ref_round R, typename V> V shifted(V v, int k) { return k == 0 ? v : rounded<R>(v, k); }
+
+template <typename V> V shifted(V v, int k, ref_round r)
+{
     switch (r) {
     case round_floor:
-        return v >> k;
+        return shifted<round_floor>(v, k);
     case round_half_up:
-        return (v + half) >> k;
+        return shifted<round_half_up>(v, k);
     case round_even:
         break;
     }
-    const V q = v >> k;
-    const V rest = v - (q << k);  // 0 <= rest < 2^k
-    return rest > half || (rest == half && (q & 1) != 0) ? q + 1 : q;
+    return shifted<round_even>(v, k);
 }
-
-template <typename V> V shifted(V v, int k, ref_round r) { return k == 0 ? v : rounded(v, k, r); }
 
 // The registers' range and the overflow rule.
 struct regs {
@@ -35,7 +46,7 @@ struct regs {
     // O(v), counting into *n when v is out of range.
     std::int32_t bring(std::int64_t v, std::int64_t* n) const
     {
-        if (v >= lo && v <= hi)
+        if (v >= lo && v <= hi) [[likely]]
             return static_cast<std::int32_t>(v);
         ++*n;
         if (rule == overflow_wrap) {
@@ -47,39 +58,67 @@ struct regs {
     }
 };
 
-// One stage: groups of m = 2 h points, the twiddles at a stride of n / m.
-// P holds the products' sums: with |b| <= 2^(W-1) and |c|, |d| <= 2^(T-1)
+// One stage: groups of m = 2 h points, group by group, the h twiddles
+// (every (n / m)-th entry of the tables) gathered in wc and wd first.  P
+// holds the products' sums: with |b| <= 2^(W-1) and |c|, |d| <= 2^(T-1)
 // (-d of the inverse included) a sum is at most 2^(W+T-1), plus the half
 // its rounding adds: int64_t where W + T <= 62, 128 bits otherwise.
-template <typename P>
-std::int64_t stage(const fixed_setup& su, const regs& g, std::size_t n, std::size_t h,
-                   const std::int32_t* c, const std::int32_t* d, int sh, std::int32_t* re,
-                   std::int32_t* im)
+template <typename P, ref_round RP, ref_round RS>
+std::int64_t stage(const regs& g, std::size_t n, std::size_t h, const std::int64_t* wc,
+                   const std::int64_t* wd, int pk, int sh, std::int32_t* re, std::int32_t* im)
 {
-    const std::size_t m = 2 * h;
-    const std::size_t stride = n / m;
-    const int pk = su.twiddle_width - 1;
-    const ref_round rp = su.round_products;
-    const ref_round rs = su.round;
     std::int64_t over = 0;
-    for (std::size_t j = 0; j < h; ++j) {
-        const P wc = c[j * stride];
-        const P wd = su.inverse ? -P{d[j * stride]} : P{d[j * stride]};
-        for (std::size_t k = j; k < n; k += m) {
-            const std::size_t l = k + h;
-            const P br = re[l];
-            const P bi = im[l];
-            const auto tr = static_cast<std::int64_t>(shifted<P>(br * wc - bi * wd, pk, rp));
-            const auto ti = static_cast<std::int64_t>(shifted<P>(br * wd + bi * wc, pk, rp));
-            const std::int64_t ar = re[k];
-            const std::int64_t ai = im[k];
-            re[k] = g.bring(shifted<std::int64_t>(ar + tr, sh, rs), &over);
-            im[k] = g.bring(shifted<std::int64_t>(ai + ti, sh, rs), &over);
-            re[l] = g.bring(shifted<std::int64_t>(ar - tr, sh, rs), &over);
-            im[l] = g.bring(shifted<std::int64_t>(ai - ti, sh, rs), &over);
+    for (std::size_t k0 = 0; k0 < n; k0 += 2 * h) {
+        std::int32_t* __restrict ar = re + k0;
+        std::int32_t* __restrict ai = im + k0;
+        std::int32_t* __restrict br = re + k0 + h;
+        std::int32_t* __restrict bi = im + k0 + h;
+        for (std::size_t j = 0; j < h; ++j) {
+            const P xr = br[j];
+            const P xi = bi[j];
+            const auto tr = static_cast<std::int64_t>(shifted<RP>(xr * wc[j] - xi * wd[j], pk));
+            const auto ti = static_cast<std::int64_t>(shifted<RP>(xr * wd[j] + xi * wc[j], pk));
+            const std::int64_t yr = ar[j];
+            const std::int64_t yi = ai[j];
+            ar[j] = g.bring(shifted<RS>(yr + tr, sh), &over);
+            ai[j] = g.bring(shifted<RS>(yi + ti, sh), &over);
+            br[j] = g.bring(shifted<RS>(yr - tr, sh), &over);
+            bi[j] = g.bring(shifted<RS>(yi - ti, sh), &over);
         }
     }
     return over;
+}
+
+template <typename P, ref_round RP>
+std::int64_t stage_of(ref_round rs, const regs& g, std::size_t n, std::size_t h,
+                      const std::int64_t* wc, const std::int64_t* wd, int pk, int sh,
+                      std::int32_t* re, std::int32_t* im)
+{
+    switch (rs) {
+    case round_floor:
+        return stage<P, RP, round_floor>(g, n, h, wc, wd, pk, sh, re, im);
+    case round_half_up:
+        return stage<P, RP, round_half_up>(g, n, h, wc, wd, pk, sh, re, im);
+    case round_even:
+        break;
+    }
+    return stage<P, RP, round_even>(g, n, h, wc, wd, pk, sh, re, im);
+}
+
+template <typename P>
+std::int64_t stage_of(ref_round rp, ref_round rs, const regs& g, std::size_t n, std::size_t h,
+                      const std::int64_t* wc, const std::int64_t* wd, int pk, int sh,
+                      std::int32_t* re, std::int32_t* im)
+{
+    switch (rp) {
+    case round_floor:
+        return stage_of<P, round_floor>(rs, g, n, h, wc, wd, pk, sh, re, im);
+    case round_half_up:
+        return stage_of<P, round_half_up>(rs, g, n, h, wc, wd, pk, sh, re, im);
+    case round_even:
+        break;
+    }
+    return stage_of<P, round_even>(rs, g, n, h, wc, wd, pk, sh, re, im);
 }
 
 }  // namespace
@@ -110,13 +149,64 @@ bool fixed_fft(const fixed_setup& setup, const std::int32_t* c, const std::int32
     }
 
     const bool wide = w + setup.twiddle_width > 62;
-    overflows->assign(setup.stages.size(), 0);
-    std::size_t h = 1;
-    for (std::size_t s = 0; s < setup.stages.size(); ++s, h *= 2) {
+    const int pk = setup.twiddle_width - 1;
+    const std::size_t stages = setup.stages.size();
+    overflows->assign(stages, 0);
+
+    // The twiddles of each stage s (h = 2^s of them, every n / (2h)-th
+    // entry), at h - 1 of wc and wd.
+    std::vector<std::int64_t> wc(n);
+    std::vector<std::int64_t> wd(n);
+    for (std::size_t h = 1; h < n; h *= 2) {
+        const std::size_t stride = n / (2 * h);
+        for (std::size_t j = 0; j < h; ++j) {
+            wc[h - 1 + j] = c[j * stride];
+            wd[h - 1 + j] = setup.inverse ? -std::int64_t{d[j * stride]} : d[j * stride];
+        }
+    }
+    const auto run = [&](std::size_t s, std::size_t span, std::size_t first) {
+        const std::size_t h = std::size_t{1} << s;
         const int sh = setup.stages[s];
-        (*overflows)[s] =
-            wide ? stage<wide_int>(setup, g, n, h, c, d, sh, re->data(), im->data())
-                 : stage<std::int64_t>(setup, g, n, h, c, d, sh, re->data(), im->data());
+        std::int32_t* r = re->data() + first;
+        std::int32_t* i = im->data() + first;
+        (*overflows)[s] += wide ? stage_of<wide_int>(setup.round_products,
+                                                     setup.round,
+                                                     g,
+                                                     span,
+                                                     h,
+                                                     wc.data() + h - 1,
+                                                     wd.data() + h - 1,
+                                                     pk,
+                                                     sh,
+                                                     r,
+                                                     i)
+                                : stage_of<std::int64_t>(setup.round_products,
+                                                         setup.round,
+                                                         g,
+                                                         span,
+                                                         h,
+                                                         wc.data() + h - 1,
+                                                         wd.data() + h - 1,
+                                                         pk,
+                                                         sh,
+                                                         r,
+                                                         i);
+    };
+    // The first stages work within blocks of 2^15 points, which stay in
+    // the cache: each block is taken through all of them before the next
+    // one, then the other stages go over the whole array.  A stage's values
+    // depend only on the earlier stages of the same block, so the words and
+    // each stage's count of overflows are those of stage after stage.
+    const std::size_t block = n < (std::size_t{1} << 15) ? n : std::size_t{1} << 15;
+    std::size_t early = 0;
+    while ((std::size_t{1} << early) < block)
+        ++early;
+    for (std::size_t first = 0; first < n; first += block)
+        for (std::size_t s = 0; s < early; ++s)
+            run(s, block, first);
+    for (std::size_t s = 0; s < stages; ++s) {
+        if (s >= early)
+            run(s, n, 0);
         if (setup.overflow == overflow_error && (*overflows)[s] > 0)
             return false;
     }

@@ -92,15 +92,32 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     out_re->assign(n, 0);
     out_im->assign(n, 0);
     std::vector<std::size_t> open;  // 2k for the real part of bin k, 2k + 1 for the imaginary
+    // The fast path: y = X / D (times 1 / D, exact, for a power of two),
+    // within err of its value, rounds to the integer nearest |y| when the
+    // fraction of |y| is farther than err from a half; elsewhere (near a
+    // half, near or beyond the range, err too large) decide() settles it.
+    const double inv = pow2_divisor ? 1.0 / divisor : 0.0;
+    const double e_y = e / divisor;
+    const double fast_max = range.hi;
+    const auto fast = [&](double v, std::size_t index, std::int32_t* w) {
+        const double y = pow2_divisor ? v * inv : v / divisor;
+        const double a = std::fabs(y);
+        const double err = e_y + a * 0x1p-52;
+        if (a < fast_max && err < 0.25) {
+            const double fl = std::floor(a);
+            const double frac = a - fl;  // exact
+            if (std::fabs(frac - 0.5) > err) {
+                const double q = frac > 0.5 ? fl + 1.0 : fl;
+                *w = static_cast<std::int32_t>(y < 0 ? -q : q);
+                return;
+            }
+        }
+        if (!decide({y, 0.0}, err, range, w))
+            open.push_back(index);
+    };
     for (std::size_t k = 0; k < n; ++k) {
-        const double yr = x[k].real() / divisor;
-        const double yi = x[k].imag() / divisor;
-        const double er = e / divisor + std::fabs(yr) * 0x1p-52;
-        const double ei = e / divisor + std::fabs(yi) * 0x1p-52;
-        if (!decide({yr, 0.0}, er, range, &(*out_re)[k]))
-            open.push_back(2 * k);
-        if (!decide({yi, 0.0}, ei, range, &(*out_im)[k]))
-            open.push_back(2 * k + 1);
+        fast(x[k].real(), 2 * k, &(*out_re)[k]);
+        fast(x[k].imag(), 2 * k + 1, &(*out_im)[k]);
     }
     stats->undecided = static_cast<std::int64_t>(open.size());
     if (open.empty())

@@ -3,13 +3,15 @@
 // the ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "block.h"
-#include "line.h"
+#include "format.h"
 #include "synth.h"
 #include "vcos.h"
 
@@ -79,15 +81,17 @@ void bare_vcos(benchmark::State& state)
 void blocks(benchmark::State& state)
 {
     const auto j = static_cast<int16_t>(state.range(0));
-    const smp_work w = smp_work_of(false, fsmp, j, fwv, 0, enc_hex, vcos_pick());
-    static char text[block_len * max_line];
+    const data_format hex = {fmt_hex, 16, true};
+    const smp_work w =
+        smp_work_of(false, fsmp, j, fwv, 0, hex, static_cast<std::uint64_t>(nsmp), vcos_pick());
+    static std::vector<char> text(block_len * fmt_line_max(hex));
     std::uint64_t fallbacks = 0;
     for (auto _ : state) {
         float t = 0.0f;
         for (int n0 = 0; n0 < static_cast<int>(nsmp); n0 += block_len) {
             const int n =
                 static_cast<int>(nsmp) - n0 < block_len ? static_cast<int>(nsmp) - n0 : block_len;
-            smp_block_text(w, {t, static_cast<std::uint64_t>(n0), n}, text, &fallbacks);
+            smp_block_text(w, {t, static_cast<std::uint64_t>(n0), n}, text.data(), &fallbacks);
             t = smp_advance(t, w.t_smp, n);
         }
         benchmark::DoNotOptimize(text);
@@ -98,13 +102,16 @@ void blocks(benchmark::State& state)
 void synth(benchmark::State& state)
 {
     const auto j = static_cast<int16_t>(state.range(0));
+    const data_format hex = {fmt_hex, 16, true};
     static char block[1 << 16];
     for (auto _ : state) {
         std::size_t used = 0;
+        std::uint64_t index = 0;
         smp_loop(fsmp, j, fwv, nsmp, 1, [&](int16_t fval) {
-            if (used + max_line > sizeof block)
+            if (used + fmt_line_max(hex) > sizeof block)
                 used = 0;
-            used += static_cast<std::size_t>(smp_line(block + used, enc_hex, fval));
+            const std::int32_t word = fval;
+            used += fmt_lines(hex, &word, 1, index++, 0, block + used);
             return true;
         });
         benchmark::DoNotOptimize(block);

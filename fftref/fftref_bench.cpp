@@ -1,0 +1,135 @@
+// Benchmarks of both models beside the library's bare transform of the
+// same data, and beside reading and writing the same files alone, at
+// 2^10, 2^16 and 2^20 points: a two-tone signal of 16-bit words and the
+// exact 16-bit twiddles.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dd.h"
+#include "fft.h"
+#include "fixed.h"
+#include "format.h"
+#include "ideal.h"
+#include "out.h"
+
+namespace {
+
+using words = std::vector<std::int32_t>;
+
+struct data {
+    words re, im, c, d;
+};
+
+data make(std::size_t n)
+{
+    data v;
+    v.re.resize(n);
+    v.im.assign(n, 0);
+    const turn_table t = turn_table_of(static_cast<std::int64_t>(n));
+    for (std::size_t j = 0; j < n; ++j) {
+        const cdd a = turn_at(t, static_cast<std::int64_t>((j * 37) % n));
+        const cdd b = turn_at(t, static_cast<std::int64_t>((j * 1001) % n));
+        v.re[j] = static_cast<std::int32_t>(std::lround(16000.0 * a.re.hi + 8000.0 * b.re.hi));
+    }
+    for (std::size_t k = 0; k < n / 2; ++k) {
+        const cdd w = turn_at(t, static_cast<std::int64_t>(k));
+        v.c.push_back(static_cast<std::int32_t>(std::lround(32767.0 * w.re.hi)));
+        v.d.push_back(static_cast<std::int32_t>(std::lround(-32767.0 * w.im.hi)));
+    }
+    return v;
+}
+
+void bare(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const data v = make(n);
+    std::vector<std::complex<double>> x(n);
+    for (auto _ : state) {
+        for (std::size_t j = 0; j < n; ++j)
+            x[j] = {static_cast<double>(v.re[j]), static_cast<double>(v.im[j])};
+        fft_double(x.data(), n, false);
+        benchmark::DoNotOptimize(x.data());
+    }
+}
+
+void ideal(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const data v = make(n);
+    words yr;
+    words yi;
+    for (auto _ : state) {
+        ideal_stats stats;
+        ideal_fft(v.re, v.im, false, static_cast<double>(n), 16, &yr, &yi, &stats);
+        benchmark::DoNotOptimize(yr.data());
+    }
+}
+
+void fixed(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const data v = make(n);
+    const fixed_setup setup = {16,
+                               16,
+                               round_half_up,
+                               round_half_up,
+                               overflow_saturate,
+                               false,
+                               std::vector<int>(static_cast<std::size_t>(std::log2(n)), 1)};
+    for (auto _ : state) {
+        words re = v.re;
+        words im = v.im;
+        std::vector<std::int64_t> overflows;
+        fixed_fft(setup, v.c.data(), v.d.data(), &re, &im, &overflows);
+        benchmark::DoNotOptimize(re.data());
+    }
+}
+
+// What the program reads and writes for the same run: the signal read
+// back, and the two output files written and replaced.
+void files(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const data v = make(n);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fftref-bench";
+    std::filesystem::create_directories(dir);
+    const std::string input = (dir / "input.dat").string();
+    const data_format f = {fmt_hex, 16, true};
+    {
+        static out_file file;
+        file.name = input;
+        out_file* const one[] = {&file};
+        out_open(one, 1);
+        out_words(&file, f, {"input", n, "sampgen"}, v.re.data(), n);
+        out_commit(one, 1);
+    }
+    static out_file real_file;
+    static out_file imag_file;
+    for (auto _ : state) {
+        words re;
+        fmt_read(input.c_str(), fmt_hex, 16, &re);
+        real_file.name = (dir / "ref_real.dat").string();
+        imag_file.name = (dir / "ref_imag.dat").string();
+        out_file* const both[] = {&real_file, &imag_file};
+        out_open(both, 2);
+        out_words(&real_file, f, {"ref_real", n, "fftref"}, re.data(), n);
+        out_words(&imag_file, f, {"ref_imag", n, "fftref"}, v.im.data(), n);
+        out_commit(both, 2);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(bare)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ideal)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(fixed)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(files)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
