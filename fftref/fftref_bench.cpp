@@ -58,17 +58,31 @@ void bare(benchmark::State& state)
     }
 }
 
+// Scaled by 1 / n into 16-bit words, or with range(1) unscaled into 32-bit
+// words, where many more parts lie near enough a half to be recomputed.
 void ideal(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
+    const bool unscaled = state.range(1) != 0;
     const data v = make(n);
     words yr;
     words yi;
+    ideal_stats stats;
     for (auto _ : state) {
-        ideal_stats stats;
-        ideal_fft(v.re, v.im, false, static_cast<double>(n), 16, &yr, &yi, &stats);
+        ideal_fft(v.re,
+                  v.im,
+                  false,
+                  unscaled ? 1.0 : static_cast<double>(n),
+                  unscaled ? 32 : 16,
+                  &yr,
+                  &yi,
+                  &stats);
         benchmark::DoNotOptimize(yr.data());
     }
+    // The parts that double precision left open, and whether they were
+    // recomputed whole.
+    state.counters["open"] = static_cast<double>(stats.undecided);
+    state.counters["whole"] = stats.whole ? 1 : 0;
 }
 
 void fixed(benchmark::State& state)
@@ -126,7 +140,12 @@ void files(benchmark::State& state)
 }
 
 BENCHMARK(bare)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(ideal)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(ideal)
+    ->Args({1 << 10, 0})
+    ->Args({1 << 16, 0})
+    ->Args({1 << 20, 0})
+    ->Args({1 << 20, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(fixed)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(files)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 

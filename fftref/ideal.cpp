@@ -125,7 +125,8 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
 
     // Bin by bin, a direct sum costs n operations a bin; past about 2 log2 n
     // bins the whole transform costs less.
-    const auto limit = static_cast<std::size_t>(2 * log2_of(static_cast<std::int64_t>(n)) + 16);
+    const int bins = 2 * log2_of(static_cast<std::int64_t>(n)) + 16;
+    const auto limit = static_cast<std::size_t>(bins);
     const auto put = [&](std::size_t part, dd v, double err) {
         std::int32_t* w = part % 2 == 0 ? &(*out_re)[part / 2] : &(*out_im)[part / 2];
         const dd y = scaled(v, divisor, pow2_divisor);
