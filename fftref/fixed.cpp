@@ -6,23 +6,34 @@ namespace {
 
 __extension__ typedef __int128 wide_int;
 
-// R(v, k) for any integer type, the rounding fixed at compile time; k >= 1.
-// Right shifts of negative values are arithmetic (C++20).
-template <ref_round R, typename V> V rounded(V v, int k)
+// The steps of a butterfly, inlined into its loop whatever the count of
+// the loop's instantiations.
+#if defined(__GNUC__)
+#define FFTREF_INLINE [[gnu::always_inline]] inline
+#define FFTREF_LAMBDA_INLINE __attribute__((always_inline))
+#else
+#define FFTREF_INLINE inline
+#define FFTREF_LAMBDA_INLINE
+#endif
+
+// R(v, k) for any integer type, the rounding fixed at compile time; k >= 0
+// (v itself for k = 0: half is then 0).  Right shifts of negative values
+// are arithmetic (C++20).
+template <ref_round R, typename V> FFTREF_INLINE V shifted(V v, int k)
 {
-    const V half = V{1} << (k - 1);
+    const V half = (V{1} << k) >> 1;
     if constexpr (R == round_floor) {
         return v >> k;
     } else if constexpr (R == round_half_up) {
         return (v + half) >> k;
     } else {
+        if (k == 0)
+            return v;
         const V q = v >> k;
         const V rest = v - (q << k);  // 0 <= rest < 2^k
         return rest > half || (rest == half && (q & 1) != 0) ? q + 1 : q;
     }
 }
-
-template <ref_round R, typename V> V shifted(V v, int k) { return k == 0 ? v : rounded<R>(v, k); }
 
 template <typename V> V shifted(V v, int k, ref_round r)
 {
@@ -44,9 +55,10 @@ struct regs {
     ref_overflow rule;
 
     // O(v), counting into *n when v is out of range.
-    std::int32_t bring(std::int64_t v, std::int64_t* n) const
+    FFTREF_INLINE std::int32_t bring(std::int64_t v, std::int64_t* n) const
     {
-        if (v >= lo && v <= hi) [[likely]]
+        // lo <= v <= hi in one comparison.
+        if (static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(lo) <= mask) [[likely]]
             return static_cast<std::int32_t>(v);
         ++*n;
         if (rule == overflow_wrap) {
@@ -68,24 +80,31 @@ std::int64_t stage(const regs& g, std::size_t n, std::size_t h, const std::int64
                    const std::int64_t* wd, int pk, int sh, std::int32_t* re, std::int32_t* im)
 {
     std::int64_t over = 0;
-    for (std::size_t k0 = 0; k0 < n; k0 += 2 * h) {
-        std::int32_t* __restrict ar = re + k0;
-        std::int32_t* __restrict ai = im + k0;
-        std::int32_t* __restrict br = re + k0 + h;
-        std::int32_t* __restrict bi = im + k0 + h;
-        for (std::size_t j = 0; j < h; ++j) {
-            const P xr = br[j];
-            const P xi = bi[j];
-            const auto tr = static_cast<std::int64_t>(shifted<RP>(xr * wc[j] - xi * wd[j], pk));
-            const auto ti = static_cast<std::int64_t>(shifted<RP>(xr * wd[j] + xi * wc[j], pk));
-            const std::int64_t yr = ar[j];
-            const std::int64_t yi = ai[j];
-            ar[j] = g.bring(shifted<RS>(yr + tr, sh), &over);
-            ai[j] = g.bring(shifted<RS>(yi + ti, sh), &over);
-            br[j] = g.bring(shifted<RS>(yr - tr, sh), &over);
-            bi[j] = g.bring(shifted<RS>(yi - ti, sh), &over);
-        }
+    const regs r = g;  // in registers, not reloaded after each store
+    const auto butterfly = [&](std::size_t a, std::size_t b, P c, P d)
+                               FFTREF_LAMBDA_INLINE -> void {
+        const P xr = re[b];
+        const P xi = im[b];
+        const auto tr = static_cast<std::int64_t>(shifted<RP>(xr * c - xi * d, pk));
+        const auto ti = static_cast<std::int64_t>(shifted<RP>(xr * d + xi * c, pk));
+        const std::int64_t yr = re[a];
+        const std::int64_t yi = im[a];
+        re[a] = r.bring(shifted<RS>(yr + tr, sh), &over);
+        im[a] = r.bring(shifted<RS>(yi + ti, sh), &over);
+        re[b] = r.bring(shifted<RS>(yr - tr, sh), &over);
+        im[b] = r.bring(shifted<RS>(yi - ti, sh), &over);
+    };
+    // The order of the loops changes nothing but the speed: where groups
+    // are short, twiddle by twiddle across the groups.
+    if (h < 16) {
+        for (std::size_t j = 0; j < h; ++j)
+            for (std::size_t k = j; k < n; k += 2 * h)
+                butterfly(k, k + h, wc[j], wd[j]);
+        return over;
     }
+    for (std::size_t k0 = 0; k0 < n; k0 += 2 * h)
+        for (std::size_t j = 0; j < h; ++j)
+            butterfly(k0 + j, k0 + j + h, wc[j], wd[j]);
     return over;
 }
 
