@@ -27,26 +27,7 @@ protected:
     }
 };
 
-values signed_of(const values& patterns, int width)
-{
-    values v;
-    for (const std::int64_t p : patterns)
-        v.push_back(sign_extend(static_cast<std::uint32_t>(p), width));
-    return v;
-}
-
-values from_bytes(const std::vector<std::uint8_t>& bytes, int width)
-{
-    const std::size_t per = static_cast<std::size_t>((width + 7) / 8);
-    values patterns;
-    for (std::size_t i = 0; i + per <= bytes.size(); i += per) {
-        std::int64_t p = 0;
-        for (std::size_t b = 0; b < per; ++b)
-            p |= static_cast<std::int64_t>(bytes[i + b]) << (8 * b);
-        patterns.push_back(p);
-    }
-    return signed_of(patterns, width);
-}
+}  // namespace
 
 TEST_F(CoefgenFormats, EveryFormatLoadsInItsConsumerWithTheWordsOfDec)
 {
@@ -159,5 +140,3 @@ TEST_F(CoefgenFormats, WordsAndWidthsAreCheckedBeforeAnythingIsTouched)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file("twids.dat").substr(0, 21), "8388352\r\n0\r\n8388352\r\n");
 }
-
-}  // namespace

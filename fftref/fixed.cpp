@@ -1,5 +1,6 @@
 #include "fixed.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -35,17 +36,18 @@ template <ref_round R, typename V> FFTREF_INLINE V shifted(V v, int k)
     }
 }
 
-template <typename V> V shifted(V v, int k, ref_round r)
+// f called with the rounding r as a compile-time constant, R::value.
+template <typename F> auto with_round(ref_round r, F f)
 {
     switch (r) {
     case round_floor:
-        return shifted<round_floor>(v, k);
+        return f(std::integral_constant<ref_round, round_floor>{});
     case round_half_up:
-        return shifted<round_half_up>(v, k);
+        return f(std::integral_constant<ref_round, round_half_up>{});
     case round_even:
         break;
     }
-    return shifted<round_even>(v, k);
+    return f(std::integral_constant<ref_round, round_even>{});
 }
 
 // The registers' range and the overflow rule.
@@ -75,12 +77,31 @@ struct regs {
 // holds the products' sums: with |b| <= 2^(W-1) and |c|, |d| <= 2^(T-1)
 // (-d of the inverse included) a sum is at most 2^(W+T-1), plus the half
 // its rounding adds: int64_t where W + T <= 62, 128 bits otherwise.
-template <typename P, ref_round RP, ref_round RS>
-std::int64_t stage(const regs& g, std::size_t n, std::size_t h, const std::int64_t* wc,
-                   const std::int64_t* wd, int pk, int sh, std::int32_t* re, std::int32_t* im)
+// What a stage works on: a span of n points in re and im, groups of
+// 2 h, the twiddles wc and wd, the products' shift pk and the stage's sh.
+struct stage_span {
+    regs g;
+    std::size_t n, h;
+    const std::int64_t* wc;
+    const std::int64_t* wd;
+    int pk, sh;
+    std::int32_t* re;
+    std::int32_t* im;
+};
+
+template <typename P, ref_round RP, ref_round RS> std::int64_t stage(const stage_span& sp)
 {
     std::int64_t over = 0;
-    const regs r = g;  // in registers, not reloaded after each store
+    // In registers, not reloaded after each store.
+    const regs r = sp.g;
+    const std::size_t n = sp.n;
+    const std::size_t h = sp.h;
+    const std::int64_t* wc = sp.wc;
+    const std::int64_t* wd = sp.wd;
+    const int pk = sp.pk;
+    const int sh = sp.sh;
+    std::int32_t* re = sp.re;
+    std::int32_t* im = sp.im;
     const auto butterfly = [&](std::size_t a, std::size_t b, P c, P d)
                                FFTREF_LAMBDA_INLINE -> void {
         const P xr = re[b];
@@ -108,41 +129,12 @@ std::int64_t stage(const regs& g, std::size_t n, std::size_t h, const std::int64
     return over;
 }
 
-template <typename P, ref_round RP>
-std::int64_t stage_of(ref_round rs, const regs& g, std::size_t n, std::size_t h,
-                      const std::int64_t* wc, const std::int64_t* wd, int pk, int sh,
-                      std::int32_t* re, std::int32_t* im)
-{
-    switch (rs) {
-    case round_floor:
-        return stage<P, RP, round_floor>(g, n, h, wc, wd, pk, sh, re, im);
-    case round_half_up:
-        return stage<P, RP, round_half_up>(g, n, h, wc, wd, pk, sh, re, im);
-    case round_even:
-        break;
-    }
-    return stage<P, RP, round_even>(g, n, h, wc, wd, pk, sh, re, im);
-}
-
-template <typename P>
-std::int64_t stage_of(ref_round rp, ref_round rs, const regs& g, std::size_t n, std::size_t h,
-                      const std::int64_t* wc, const std::int64_t* wd, int pk, int sh,
-                      std::int32_t* re, std::int32_t* im)
-{
-    switch (rp) {
-    case round_floor:
-        return stage_of<P, round_floor>(rs, g, n, h, wc, wd, pk, sh, re, im);
-    case round_half_up:
-        return stage_of<P, round_half_up>(rs, g, n, h, wc, wd, pk, sh, re, im);
-    case round_even:
-        break;
-    }
-    return stage_of<P, round_even>(rs, g, n, h, wc, wd, pk, sh, re, im);
-}
-
 }  // namespace
 
-std::int64_t shift_round(std::int64_t v, int k, ref_round r) { return shifted(v, k, r); }
+std::int64_t shift_round(std::int64_t v, int k, ref_round r)
+{
+    return with_round(r, [&](auto rr) { return shifted<decltype(rr)::value>(v, k); });
+}
 
 bool fixed_fft(const fixed_setup& setup, const std::int32_t* c, const std::int32_t* d,
                std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
@@ -185,31 +177,22 @@ bool fixed_fft(const fixed_setup& setup, const std::int32_t* c, const std::int32
     }
     const auto run = [&](std::size_t s, std::size_t span, std::size_t first) {
         const std::size_t h = std::size_t{1} << s;
-        const int sh = setup.stages[s];
-        std::int32_t* r = re->data() + first;
-        std::int32_t* i = im->data() + first;
-        (*overflows)[s] += wide ? stage_of<wide_int>(setup.round_products,
-                                                     setup.round,
-                                                     g,
-                                                     span,
-                                                     h,
-                                                     wc.data() + h - 1,
-                                                     wd.data() + h - 1,
-                                                     pk,
-                                                     sh,
-                                                     r,
-                                                     i)
-                                : stage_of<std::int64_t>(setup.round_products,
-                                                         setup.round,
-                                                         g,
-                                                         span,
-                                                         h,
-                                                         wc.data() + h - 1,
-                                                         wd.data() + h - 1,
-                                                         pk,
-                                                         sh,
-                                                         r,
-                                                         i);
+        const stage_span sp = {g,
+                               span,
+                               h,
+                               wc.data() + h - 1,
+                               wd.data() + h - 1,
+                               pk,
+                               setup.stages[s],
+                               re->data() + first,
+                               im->data() + first};
+        (*overflows)[s] += with_round(setup.round_products, [&](auto rp) {
+            return with_round(setup.round, [&](auto rs) {
+                constexpr ref_round p = decltype(rp)::value;
+                constexpr ref_round q = decltype(rs)::value;
+                return wide ? stage<wide_int, p, q>(sp) : stage<std::int64_t, p, q>(sp);
+            });
+        });
     };
     // The first stages work within blocks of 2^15 points, which stay in
     // the cache: each block is taken through all of them before the next

@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 
+#include "format.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -194,4 +196,25 @@ values dec_values(const std::string& text)
     while (in >> x)
         v.push_back(x);
     return v;
+}
+
+values signed_of(const values& patterns, int width)
+{
+    values v;
+    for (const std::int64_t p : patterns)
+        v.push_back(sign_extend(static_cast<std::uint32_t>(p), width));
+    return v;
+}
+
+values from_bytes(const std::vector<std::uint8_t>& bytes, int width)
+{
+    const std::size_t per = static_cast<std::size_t>((width + 7) / 8);
+    values patterns;
+    for (std::size_t i = 0; i + per <= bytes.size(); i += per) {
+        std::int64_t p = 0;
+        for (std::size_t b = 0; b < per; ++b)
+            p |= static_cast<std::int64_t>(bytes[i + b]) << (8 * b);
+        patterns.push_back(p);
+    }
+    return signed_of(patterns, width);
 }

@@ -60,6 +60,13 @@ values readmem_values(const std::filesystem::path& dir, const std::string& file,
 // patterns in *words.
 bool coe_words(const std::string& text, int width, values* words, std::string* why);
 
+// The signed values of width-bit patterns.
+values signed_of(const values& patterns, int width);
+
+// The signed values of bytes as mif_bytes gives them: each word
+// little-endian in ceil(width / 8) bytes.
+values from_bytes(const std::vector<std::uint8_t>& bytes, int width);
+
 // The signed values of a file of decimal lines.
 values dec_values(const std::string& text);
 
