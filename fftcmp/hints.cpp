@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <complex>
+#include <string_view>
 
 #include "load.h"
 
@@ -83,6 +84,10 @@ int gain_exponent(const hint_input& in)
     return 0;
 }
 
+// Appends a hint; through a string_view, since GCC 12 warns falsely of an
+// overread where a literal becomes a string built in place.
+void add(std::vector<std::string>* hints, std::string_view hint) { hints->emplace_back(hint); }
+
 std::string power_of_two(int j) { return "2^" + std::to_string(j); }
 
 // The bins' error powers, largest first, and how few of them hold 90 % of
@@ -118,7 +123,7 @@ void distribution(const hint_input& in, double total, std::vector<std::string>* 
         }
         const std::string where =
             "the error sits in " + std::to_string(few) + " of " + std::to_string(n) + " bins";
-        hints->push_back(full ? where + ", at full scale there: saturation"
+        add(hints, full ? where + ", at full scale there: saturation"
                               : where + ": saturation or an overflow there?");
         return;
     }
@@ -128,7 +133,7 @@ void distribution(const hint_input& in, double total, std::vector<std::string>* 
     const double mean = total / static_cast<double>(n);
     const double bound = n >= 64 ? 16.0 : static_cast<double>(n) / 4.0;
     if (nonzero * 8 >= n && bins[0].first <= bound * mean)
-        hints->push_back("the error is spread evenly over the bins: rounding");
+        add(hints, "the error is spread evenly over the bins: rounding");
 }
 
 }  // namespace
@@ -151,7 +156,7 @@ std::vector<std::string> find_hints(const hint_input& in)
     const auto fits = [&](undo u) { return error_without(t, u) * 100.0 <= total; };
 
     if (n >= 4 && (std::size_t{1} << t.bits) == n && fits(undo_bitrev))
-        hints.push_back(in.bitrev_given
+        add(&hints, in.bitrev_given
                             ? "the actual output is in natural order: drop --actual-order=bitrev"
                             : "the actual output is in bit-reversed order: try "
                               "--actual-order=bitrev");
@@ -159,24 +164,24 @@ std::vector<std::string> find_hints(const hint_input& in)
     if (j != 0) {
         t.scale = std::ldexp(1.0, -j);
         if (fits(undo_scale))
-            hints.push_back("the actual output is " + power_of_two(j) +
+            add(&hints, "the actual output is " + power_of_two(j) +
                             " times the expected one: a different shift schedule (--shift)?");
     }
     if (fits(undo_swap))
-        hints.push_back("the real and imaginary parts are swapped");
+        add(&hints, "the real and imaginary parts are swapped");
     const bool conj = fits(undo_conj);
     const bool mirror = n >= 3 && fits(undo_mirror);
     if (conj)
-        hints.push_back(mirror ? "the actual output is the conjugate (the imaginary part negated); "
+        add(&hints, mirror ? "the actual output is the conjugate (the imaginary part negated); "
                                  "for real input the same as mirrored bins"
                                : "the actual output is the conjugate: the imaginary part negated");
     if (mirror)
-        hints.push_back("the bins are mirrored, X[(N - k) mod N]: twiddles of the wrong sign, or "
+        add(&hints, "the bins are mirrored, X[(N - k) mod N]: twiddles of the wrong sign, or "
                         "an inverse transform");
     if (n >= 3 && fits(undo_late))
-        hints.push_back("off by one bin: actual bin k + 1 holds expected bin k");
+        add(&hints, "off by one bin: actual bin k + 1 holds expected bin k");
     if (n >= 3 && fits(undo_early))
-        hints.push_back("off by one bin: actual bin k holds expected bin k + 1");
+        add(&hints, "off by one bin: actual bin k holds expected bin k + 1");
     if (hints.empty() && n > 0)
         distribution(in, total, &hints);
     return hints;
