@@ -123,8 +123,9 @@ void distribution(const hint_input& in, double total, std::vector<std::string>* 
         }
         const std::string where =
             "the error sits in " + std::to_string(few) + " of " + std::to_string(n) + " bins";
-        add(hints, full ? where + ", at full scale there: saturation"
-                              : where + ": saturation or an overflow there?");
+        add(hints,
+            full ? where + ", at full scale there: saturation"
+                 : where + ": saturation or an overflow there?");
         return;
     }
     // Spread evenly: in an eighth of the bins or more, and no bin far above
@@ -156,28 +157,31 @@ std::vector<std::string> find_hints(const hint_input& in)
     const auto fits = [&](undo u) { return error_without(t, u) * 100.0 <= total; };
 
     if (n >= 4 && (std::size_t{1} << t.bits) == n && fits(undo_bitrev))
-        add(&hints, in.bitrev_given
-                            ? "the actual output is in natural order: drop --actual-order=bitrev"
+        add(&hints,
+            in.bitrev_given ? "the actual output is in natural order: drop --actual-order=bitrev"
                             : "the actual output is in bit-reversed order: try "
                               "--actual-order=bitrev");
     const int j = gain_exponent(in);
     if (j != 0) {
         t.scale = std::ldexp(1.0, -j);
         if (fits(undo_scale))
-            add(&hints, "the actual output is " + power_of_two(j) +
-                            " times the expected one: a different shift schedule (--shift)?");
+            add(&hints,
+                "the actual output is " + power_of_two(j) +
+                    " times the expected one: a different shift schedule (--shift)?");
     }
     if (fits(undo_swap))
         add(&hints, "the real and imaginary parts are swapped");
     const bool conj = fits(undo_conj);
     const bool mirror = n >= 3 && fits(undo_mirror);
     if (conj)
-        add(&hints, mirror ? "the actual output is the conjugate (the imaginary part negated); "
-                                 "for real input the same as mirrored bins"
-                               : "the actual output is the conjugate: the imaginary part negated");
+        add(&hints,
+            mirror ? "the actual output is the conjugate (the imaginary part negated); "
+                     "for real input the same as mirrored bins"
+                   : "the actual output is the conjugate: the imaginary part negated");
     if (mirror)
-        add(&hints, "the bins are mirrored, X[(N - k) mod N]: twiddles of the wrong sign, or "
-                        "an inverse transform");
+        add(&hints,
+            "the bins are mirrored, X[(N - k) mod N]: twiddles of the wrong sign, or "
+            "an inverse transform");
     if (n >= 3 && fits(undo_late))
         add(&hints, "off by one bin: actual bin k + 1 holds expected bin k");
     if (n >= 3 && fits(undo_early))

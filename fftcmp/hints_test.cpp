@@ -86,7 +86,9 @@ TEST(Hints, EachMistakeIsNamed)
 {
     const word_set x = transform(false, 1);
     const word_set xr = transform(true, 2);
-    auto rev = [](std::size_t k) { return std::size_t{bit_reverse(static_cast<std::uint32_t>(k), 8)}; };
+    auto rev = [](std::size_t k) {
+        return std::size_t{bit_reverse(static_cast<std::uint32_t>(k), 8)};
+    };
     word_set swap = x;
     std::swap(swap.re, swap.im);
     word_set cj = x;
