@@ -90,7 +90,7 @@ void add(std::vector<std::string>* hints, std::string_view hint) { hints->emplac
 
 std::string power_of_two(int j) { return "2^" + std::to_string(j); }
 
-// The bins' error powers, largest first, and how few of them hold 90 % of
+// The bins' error powers, largest first, and how few of them hold 99 % of
 // the whole, and whether the actual words of those bins are at full scale.
 void distribution(const hint_input& in, double total, std::vector<std::string>* hints)
 {
@@ -109,7 +109,7 @@ void distribution(const hint_input& in, double total, std::vector<std::string>* 
     });
     std::size_t few = 0;
     double held = 0.0;
-    while (few < n && held < 0.9 * total)
+    while (few < n && held < 0.99 * total)
         held += bins[few++].first;
     const std::int64_t top = (std::int64_t{1} << (in.width - 1)) - 1;
     const std::int64_t bottom = -top - 1;
