@@ -1,83 +1,98 @@
 #include "hints.h"
 
 #include <algorithm>
-#include <complex>
+#include <cmath>
+#include <functional>
 #include <string_view>
-
-#include "load.h"
 
 namespace {
 
-using cplx = std::complex<double>;
+// The mistakes undone, each as the actual bin that stands for expected bin
+// k and what becomes of its value.
+enum undo { undo_bitrev, undo_swap, undo_conj, undo_mirror, undo_late, undo_early };
 
-// A mistake undone: which actual bin stands for expected bin k, and what
-// becomes of its value.
-enum undo { undo_bitrev, undo_scale, undo_swap, undo_conj, undo_mirror, undo_late, undo_early };
-
-struct trial {
-    const hint_input& in;
-    int bits;      // log2 n, for the bit reversal
-    double scale;  // for undo_scale
+// What one pass over the bins gathers: the error power of each bin and in
+// all, and the sums of the least-squares gain.
+struct sums {
+    std::vector<double> bins;
+    double total = 0.0;
+    double aa = 0.0;  // sum of |a|^2
+    double ax = 0.0;  // sum of Re(a conj x)
+    double xx = 0.0;  // sum of |x|^2
 };
 
-cplx actual(const hint_input& in, std::size_t k)
+double sq(double re, double im) { return re * re + im * im; }
+
+sums gather(const hint_input& in)
 {
-    return {static_cast<double>(in.are[k]), static_cast<double>(in.aim[k])};
+    sums s;
+    s.bins.resize(in.n);
+    for (std::size_t k = 0; k < in.n; ++k) {
+        const double xr = in.xre[k];
+        const double xi = in.xim[k];
+        const auto ar = static_cast<double>(in.are[k]);
+        const auto ai = static_cast<double>(in.aim[k]);
+        s.bins[k] = sq(ar - xr, ai - xi);
+        s.total += s.bins[k];
+        s.aa += sq(ar, ai);
+        s.ax += ar * xr + ai * xi;
+        s.xx += sq(xr, xi);
+    }
+    return s;
 }
 
-// The error power left once the mistake is undone.
-double error_without(const trial& t, undo u)
+// Whether undoing the mistake leaves at most limit of the error power;
+// the sum stops once it is beyond, so a mistake that does not fit costs a
+// few bins, not a pass.
+bool fits(const hint_input& in, undo u, double limit)
 {
-    const hint_input& in = t.in;
     const std::size_t n = in.n;
-    double sum = 0.0;
-    for (std::size_t k = 0; k < n; ++k) {
-        cplx v;
+    std::size_t rev = 0;  // k with its log2 n bits reversed, stepped along
+    double left = 0.0;
+    for (std::size_t k = 0; k < n && left <= limit; ++k) {
+        std::size_t m = k;  // the actual bin that stands for bin k
         switch (u) {
-        case undo_bitrev:
-            v = actual(in, bit_reverse(static_cast<std::uint32_t>(k), t.bits));
-            break;
-        case undo_scale:
-            v = actual(in, k) * t.scale;
-            break;
-        case undo_swap:
-            v = {static_cast<double>(in.aim[k]), static_cast<double>(in.are[k])};
-            break;
-        case undo_conj:
-            v = std::conj(actual(in, k));
-            break;
-        case undo_mirror:
-            v = actual(in, (n - k) % n);
-            break;
-        case undo_late:
-            v = actual(in, (k + 1) % n);
-            break;
-        case undo_early:
-            v = actual(in, (k + n - 1) % n);
+        case undo_bitrev: {
+            m = rev;
+            std::size_t bit = n >> 1;
+            while ((rev & bit) != 0) {
+                rev ^= bit;
+                bit >>= 1;
+            }
+            rev |= bit;
             break;
         }
-        const double dr = v.real() - in.xre[k];
-        const double di = v.imag() - in.xim[k];
-        sum += dr * dr + di * di;
+        case undo_mirror:
+            m = (n - k) % n;
+            break;
+        case undo_late:
+            m = k + 1 < n ? k + 1 : 0;
+            break;
+        case undo_early:
+            m = k > 0 ? k - 1 : n - 1;
+            break;
+        default:
+            break;
+        }
+        auto ar = static_cast<double>(in.are[m]);
+        auto ai = static_cast<double>(in.aim[m]);
+        if (u == undo_swap)
+            std::swap(ar, ai);
+        if (u == undo_conj)
+            ai = -ai;
+        left += sq(ar - in.xre[k], ai - in.xim[k]);
     }
-    return sum;
+    return left <= limit;
 }
 
 // The power of two nearest the least-squares gain of the actual values
 // over the expected ones, as its exponent; 0 when there is none.
-int gain_exponent(const hint_input& in)
+int gain_exponent(const sums& s)
 {
-    double ax = 0.0;
-    double xx = 0.0;
-    for (std::size_t k = 0; k < in.n; ++k) {
-        ax +=
-            static_cast<double>(in.are[k]) * in.xre[k] + static_cast<double>(in.aim[k]) * in.xim[k];
-        xx += in.xre[k] * in.xre[k] + in.xim[k] * in.xim[k];
-    }
-    if (!(ax > 0.0) || !(xx > 0.0))
+    if (!(s.ax > 0.0) || !(s.xx > 0.0))
         return 0;
-    const double g = ax / xx;
-    // 2^(j - 1/2) <= g < 2^(j + 1/2), compared as g^2 against 2^(2j -+ 1).
+    const double g = s.ax / s.xx;
+    // 2^(j - 1/2) <= g < 2^(j + 1/2), compared as g^2 against 2^(2j + 1).
     for (int j = -40; j <= 40; ++j)
         if (g * g < std::ldexp(1.0, 2 * j + 1))
             return j;
@@ -88,52 +103,63 @@ int gain_exponent(const hint_input& in)
 // overread where a literal becomes a string built in place.
 void add(std::vector<std::string>* hints, std::string_view hint) { hints->emplace_back(hint); }
 
-std::string power_of_two(int j) { return "2^" + std::to_string(j); }
-
-// The bins' error powers, largest first, and how few of them hold 99 % of
-// the whole, and whether the actual words of those bins are at full scale.
-void distribution(const hint_input& in, double total, std::vector<std::string>* hints)
+// Whether the error sits in a few bins (the fewest that hold 99 % of it,
+// at most one in 16) or is spread evenly; and whether the actual words of
+// those few bins are at full scale.
+void distribution(const hint_input& in, const sums& s, std::vector<std::string>* hints)
 {
     const std::size_t n = in.n;
-    std::vector<std::pair<double, std::size_t>> bins(n);
-    std::size_t nonzero = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const double dr = in.are[k] - in.xre[k];
-        const double di = in.aim[k] - in.xim[k];
-        bins[k] = {dr * dr + di * di, k};
-        if (bins[k].first > 0.0)
-            ++nonzero;
-    }
-    std::sort(bins.begin(), bins.end(), [](const auto& p, const auto& q) {
-        return p.first > q.first || (p.first == q.first && p.second < q.second);
-    });
-    std::size_t few = 0;
-    double held = 0.0;
-    while (few < n && held < 0.99 * total)
-        held += bins[few++].first;
-    const std::int64_t top = (std::int64_t{1} << (in.width - 1)) - 1;
-    const std::int64_t bottom = -top - 1;
-    if (few * 16 <= n) {
-        bool full = true;
-        for (std::size_t i = 0; i < few; ++i) {
-            const std::size_t k = bins[i].second;
-            const std::int64_t r = in.are[k];
-            const std::int64_t m = in.aim[k];
-            full = full && (r == top || r == bottom || m == top || m == bottom);
+    const std::size_t most = n / 16;  // bins that may count as few
+    double largest = 0.0;
+    for (const double b : s.bins)
+        largest = std::max(largest, b);
+    // No more than most bins, each at most the largest, can hold 99 %
+    // unless these can.
+    if (most > 0 && largest * static_cast<double>(most) >= 0.99 * s.total) {
+        std::vector<double> top = s.bins;
+        std::nth_element(top.begin(),
+                         top.begin() + static_cast<std::ptrdiff_t>(most - 1),
+                         top.end(),
+                         std::greater<>());
+        top.resize(most);
+        std::sort(top.begin(), top.end(), std::greater<>());
+        std::size_t few = 0;
+        double held = 0.0;
+        while (few < most && held < 0.99 * s.total)
+            held += top[few++];
+        if (held >= 0.99 * s.total) {
+            // The bins of the few largest powers, the lowest first.
+            const double least = top[few - 1];
+            const std::int64_t hi = (std::int64_t{1} << (in.width - 1)) - 1;
+            const std::int64_t lo = -hi - 1;
+            std::size_t seen = 0;
+            bool full = true;
+            for (std::size_t k = 0; k < n && seen < few; ++k) {
+                if (s.bins[k] < least)
+                    continue;
+                ++seen;
+                const std::int64_t r = in.are[k];
+                const std::int64_t m = in.aim[k];
+                full = full && (r == hi || r == lo || m == hi || m == lo);
+            }
+            const std::string where =
+                "the error sits in " + std::to_string(few) + " of " + std::to_string(n) + " bins";
+            add(hints,
+                full ? where + ", at full scale there: saturation"
+                     : where + ": saturation or an overflow there?");
+            return;
         }
-        const std::string where =
-            "the error sits in " + std::to_string(few) + " of " + std::to_string(n) + " bins";
-        add(hints,
-            full ? where + ", at full scale there: saturation"
-                 : where + ": saturation or an overflow there?");
-        return;
     }
     // Spread evenly: in an eighth of the bins or more, and no bin far above
     // the mean (the largest of a million bins of random rounding errors is
     // some 14 times it).
-    const double mean = total / static_cast<double>(n);
+    std::size_t nonzero = 0;
+    for (const double b : s.bins)
+        if (b > 0.0)
+            ++nonzero;
+    const double mean = s.total / static_cast<double>(n);
     const double bound = n >= 64 ? 16.0 : static_cast<double>(n) / 4.0;
-    if (nonzero * 8 >= n && bins[0].first <= bound * mean)
+    if (nonzero * 8 >= n && largest <= bound * mean)
         add(hints, "the error is spread evenly over the bins: rounding");
 }
 
@@ -143,50 +169,48 @@ std::vector<std::string> find_hints(const hint_input& in)
 {
     std::vector<std::string> hints;
     const std::size_t n = in.n;
-    trial t = {in, 0, 1.0};
-    while ((std::size_t{1} << t.bits) < n)
-        ++t.bits;
-    double total = 0.0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const double dr = in.are[k] - in.xre[k];
-        const double di = in.aim[k] - in.xim[k];
-        total += dr * dr + di * di;
-    }
-    if (total == 0.0)
+    if (n == 0)
         return hints;
-    const auto fits = [&](undo u) { return error_without(t, u) * 100.0 <= total; };
+    const sums s = gather(in);
+    if (s.total == 0.0)
+        return hints;
+    const double limit = s.total / 100.0;
+    const auto undone = [&](undo u) { return fits(in, u, limit); };
 
-    if (n >= 4 && (std::size_t{1} << t.bits) == n && fits(undo_bitrev))
+    if (n >= 4 && (n & (n - 1)) == 0 && undone(undo_bitrev))
         add(&hints,
             in.bitrev_given ? "the actual output is in natural order: drop --actual-order=bitrev"
                             : "the actual output is in bit-reversed order: try "
                               "--actual-order=bitrev");
-    const int j = gain_exponent(in);
+    // Scaled by 2^j: the power left with a / 2^j, |a c - x|^2 summed as
+    // c^2 aa - 2 c ax + xx.  Its rounding error, some 2^-32 of the signal
+    // power, is far below a hundredth of an error power of that order.
+    const int j = gain_exponent(s);
     if (j != 0) {
-        t.scale = std::ldexp(1.0, -j);
-        if (fits(undo_scale))
+        const double c = std::ldexp(1.0, -j);
+        if (c * c * s.aa - 2.0 * c * s.ax + s.xx <= limit)
             add(&hints,
-                "the actual output is " + power_of_two(j) +
+                "the actual output is 2^" + std::to_string(j) +
                     " times the expected one: a different shift schedule (--shift)?");
     }
-    if (fits(undo_swap))
+    if (undone(undo_swap))
         add(&hints, "the real and imaginary parts are swapped");
-    const bool conj = fits(undo_conj);
-    const bool mirror = n >= 3 && fits(undo_mirror);
+    const bool conj = undone(undo_conj);
+    const bool mirror = n >= 3 && undone(undo_mirror);
     if (conj)
         add(&hints,
-            mirror ? "the actual output is the conjugate (the imaginary part negated); "
-                     "for real input the same as mirrored bins"
+            mirror ? "the actual output is the conjugate (the imaginary part negated); for real "
+                     "input the same as mirrored bins"
                    : "the actual output is the conjugate: the imaginary part negated");
     if (mirror)
         add(&hints,
-            "the bins are mirrored, X[(N - k) mod N]: twiddles of the wrong sign, or "
-            "an inverse transform");
-    if (n >= 3 && fits(undo_late))
+            "the bins are mirrored, X[(N - k) mod N]: twiddles of the wrong sign, or an inverse "
+            "transform");
+    if (n >= 3 && undone(undo_late))
         add(&hints, "off by one bin: actual bin k + 1 holds expected bin k");
-    if (n >= 3 && fits(undo_early))
+    if (n >= 3 && undone(undo_early))
         add(&hints, "off by one bin: actual bin k holds expected bin k + 1");
-    if (hints.empty() && n > 0)
-        distribution(in, total, &hints);
+    if (hints.empty())
+        distribution(in, s, &hints);
     return hints;
 }
