@@ -1,7 +1,8 @@
 // The cost of a comparison at N = 2^20 against reading its four files
 // alone: Google Benchmark over files it writes into a scratch folder, and
 // with --read-only FILE... a process that reads files and nothing else, the
-// floor that tools/bench times fftcmp against.
+// floor that tools/bench times fftcmp against; with --write DIR the four
+// files in DIR.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -27,12 +28,11 @@ constexpr std::size_t points = std::size_t{1} << 20;
 
 fs::path folder;
 
-// Four hex files of 2^20 words: the expected set and the actual one, off
-// by one LSB in half the words.
+// Four hex files of 2^20 words in folder: the expected set (er.dat,
+// ei.dat) and the actual one (ar.dat, ai.dat), off by one LSB in two
+// thirds of the words.
 void write_files()
 {
-    folder = fs::temp_directory_path() / ("fftcmp_bench." + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
     std::mt19937 gen(1);
     std::uniform_int_distribution<int> word(-20000, 20000);
     std::uniform_int_distribution<int> step(-1, 1);
@@ -61,12 +61,13 @@ std::string path(const char* name) { return (folder / name).string(); }
 
 void read_four(benchmark::State& state)
 {
-    std::vector<std::int32_t> words;
     for (auto _ : state) {
+        std::vector<std::int32_t> words[4];
+        int i = 0;
         for (const char* name : {"er.dat", "ei.dat", "ar.dat", "ai.dat"}) {
-            if (!fmt_read(path(name).c_str(), fmt_hex, 16, &words))
+            if (!fmt_read(path(name).c_str(), fmt_hex, 16, &words[i]))
                 state.SkipWithError("unreadable");
-            benchmark::DoNotOptimize(words.data());
+            benchmark::DoNotOptimize(words[i++].data());
         }
     }
 }
@@ -111,12 +112,20 @@ int main(int argc, char* argv[])
 {
     program = "fftcmp_bench";
     if (argc > 1 && std::strcmp(argv[1], "--read-only") == 0) {
-        std::vector<std::int32_t> words;
+        // Each file's words held, as a comparison holds them.
+        std::vector<std::vector<std::int32_t>> words(static_cast<std::size_t>(argc));
         for (int i = 2; i < argc; ++i)
-            if (!fmt_read(argv[i], fmt_hex, 16, &words))
+            if (!fmt_read(argv[i], fmt_hex, 16, &words[static_cast<std::size_t>(i)]))
                 return 2;
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+        folder = argv[2];
+        write_files();
+        return 0;
+    }
+    folder = fs::temp_directory_path() / ("fftcmp_bench." + std::to_string(std::random_device{}()));
+    fs::create_directories(folder);
     write_files();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
