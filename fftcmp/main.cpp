@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "cmdline.h"
 #include "compare.h"
@@ -134,6 +138,10 @@ int main(int argc, char* argv[])
         about.hints = find_hints(h);
     }
     std::string text;
+#if defined(_WIN32)
+    // The report's lines end in LF on every platform, as a script reads them.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (a.json)
         summary_json(r, about, &text);
     else
