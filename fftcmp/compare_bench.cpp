@@ -90,12 +90,16 @@ void whole(benchmark::State& state, bool exact)
         cmp_result r;
         compare_words(x, a, &r);
         summary_about about = {false, {}, {}, cmp_passes(r, 0.0, false, 0.0)};
-        if (r.noise > 0.0) {
-            const std::vector<double> xre(x.re.begin(), x.re.end());
-            const std::vector<double> xim(x.im.begin(), x.im.end());
-            about.hints =
-                find_hints({xre.data(), xim.data(), a.re.data(), a.im.data(), r.points, false, 16});
-        }
+        if (r.noise > 0.0)
+            about.hints = find_hints({nullptr,
+                                      nullptr,
+                                      x.re.data(),
+                                      x.im.data(),
+                                      a.re.data(),
+                                      a.im.data(),
+                                      r.points,
+                                      false,
+                                      16});
         std::string text;
         summary_text(r, about, &text);
         benchmark::DoNotOptimize(text.data());

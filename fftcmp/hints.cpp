@@ -11,11 +11,13 @@ namespace {
 // k and what becomes of its value.
 enum undo { undo_bitrev, undo_swap, undo_conj, undo_mirror, undo_late, undo_early };
 
-// What one pass over the bins gathers: the error power of each bin and in
-// all, and the sums of the least-squares gain.
+// What one pass over the bins gathers: the error power in all, the
+// largest of a bin and the bins with an error, and the sums of the
+// least-squares gain.
 struct sums {
-    std::vector<double> bins;
     double total = 0.0;
+    double largest = 0.0;
+    std::size_t nonzero = 0;
     double aa = 0.0;  // sum of |a|^2
     double ax = 0.0;  // sum of Re(a conj x)
     double xx = 0.0;  // sum of |x|^2
@@ -23,17 +25,31 @@ struct sums {
 
 double sq(double re, double im) { return re * re + im * im; }
 
-sums gather(const hint_input& in)
+// The expected values, words or doubles, as doubles.
+template <typename T> struct expected {
+    const T* re;
+    const T* im;
+};
+
+template <typename T> double bin_error(const hint_input& in, const expected<T>& x, std::size_t k)
+{
+    return sq(static_cast<double>(in.are[k]) - static_cast<double>(x.re[k]),
+              static_cast<double>(in.aim[k]) - static_cast<double>(x.im[k]));
+}
+
+template <typename T> sums gather(const hint_input& in, const expected<T>& x)
 {
     sums s;
-    s.bins.resize(in.n);
     for (std::size_t k = 0; k < in.n; ++k) {
-        const double xr = in.xre[k];
-        const double xi = in.xim[k];
+        const auto xr = static_cast<double>(x.re[k]);
+        const auto xi = static_cast<double>(x.im[k]);
         const auto ar = static_cast<double>(in.are[k]);
         const auto ai = static_cast<double>(in.aim[k]);
-        s.bins[k] = sq(ar - xr, ai - xi);
-        s.total += s.bins[k];
+        const double e = sq(ar - xr, ai - xi);
+        s.total += e;
+        s.largest = std::max(s.largest, e);
+        if (e > 0.0)
+            ++s.nonzero;
         s.aa += sq(ar, ai);
         s.ax += ar * xr + ai * xi;
         s.xx += sq(xr, xi);
@@ -44,7 +60,7 @@ sums gather(const hint_input& in)
 // Whether undoing the mistake leaves at most limit of the error power;
 // the sum stops once it is beyond, so a mistake that does not fit costs a
 // few bins, not a pass.
-bool fits(const hint_input& in, undo u, double limit)
+template <typename T> bool fits(const hint_input& in, const expected<T>& x, undo u, double limit)
 {
     const std::size_t n = in.n;
     std::size_t rev = 0;  // k with its log2 n bits reversed, stepped along
@@ -80,7 +96,7 @@ bool fits(const hint_input& in, undo u, double limit)
             std::swap(ar, ai);
         if (u == undo_conj)
             ai = -ai;
-        left += sq(ar - in.xre[k], ai - in.xim[k]);
+        left += sq(ar - static_cast<double>(x.re[k]), ai - static_cast<double>(x.im[k]));
     }
     return left <= limit;
 }
@@ -106,17 +122,19 @@ void add(std::vector<std::string>* hints, std::string_view hint) { hints->emplac
 // Whether the error sits in a few bins (the fewest that hold 99 % of it,
 // at most one in 16) or is spread evenly; and whether the actual words of
 // those few bins are at full scale.
-void distribution(const hint_input& in, const sums& s, std::vector<std::string>* hints)
+template <typename T>
+void distribution(const hint_input& in, const expected<T>& x, const sums& s,
+                  std::vector<std::string>* hints)
 {
     const std::size_t n = in.n;
     const std::size_t most = n / 16;  // bins that may count as few
-    double largest = 0.0;
-    for (const double b : s.bins)
-        largest = std::max(largest, b);
     // No more than most bins, each at most the largest, can hold 99 %
     // unless these can.
-    if (most > 0 && largest * static_cast<double>(most) >= 0.99 * s.total) {
-        std::vector<double> top = s.bins;
+    if (most > 0 && s.largest * static_cast<double>(most) >= 0.99 * s.total) {
+        std::vector<double> bins(n);
+        for (std::size_t k = 0; k < n; ++k)
+            bins[k] = bin_error(in, x, k);
+        std::vector<double> top = bins;
         std::nth_element(top.begin(),
                          top.begin() + static_cast<std::ptrdiff_t>(most - 1),
                          top.end(),
@@ -135,7 +153,7 @@ void distribution(const hint_input& in, const sums& s, std::vector<std::string>*
             std::size_t seen = 0;
             bool full = true;
             for (std::size_t k = 0; k < n && seen < few; ++k) {
-                if (s.bins[k] < least)
+                if (bins[k] < least)
                     continue;
                 ++seen;
                 const std::int64_t r = in.are[k];
@@ -153,29 +171,27 @@ void distribution(const hint_input& in, const sums& s, std::vector<std::string>*
     // Spread evenly: in an eighth of the bins or more, and no bin far above
     // the mean (the largest of a million bins of random rounding errors is
     // some 14 times it).
-    std::size_t nonzero = 0;
-    for (const double b : s.bins)
-        if (b > 0.0)
-            ++nonzero;
     const double mean = s.total / static_cast<double>(n);
     const double bound = n >= 64 ? 16.0 : static_cast<double>(n) / 4.0;
-    if (nonzero * 8 >= n && largest <= bound * mean)
+    if (s.nonzero * 8 >= n && s.largest <= bound * mean)
         add(hints, "the error is spread evenly over the bins: rounding");
 }
 
 }  // namespace
 
-std::vector<std::string> find_hints(const hint_input& in)
+namespace {
+
+template <typename T> std::vector<std::string> hints_of(const hint_input& in, const expected<T>& x)
 {
     std::vector<std::string> hints;
     const std::size_t n = in.n;
     if (n == 0)
         return hints;
-    const sums s = gather(in);
+    const sums s = gather(in, x);
     if (s.total == 0.0)
         return hints;
     const double limit = s.total / 100.0;
-    const auto undone = [&](undo u) { return fits(in, u, limit); };
+    const auto undone = [&](undo u) { return fits(in, x, u, limit); };
 
     if (n >= 4 && (n & (n - 1)) == 0 && undone(undo_bitrev))
         add(&hints,
@@ -211,6 +227,15 @@ std::vector<std::string> find_hints(const hint_input& in)
     if (n >= 3 && undone(undo_early))
         add(&hints, "off by one bin: actual bin k holds expected bin k + 1");
     if (hints.empty())
-        distribution(in, s, &hints);
+        distribution(in, x, s, &hints);
     return hints;
+}
+
+}  // namespace
+
+std::vector<std::string> find_hints(const hint_input& in)
+{
+    if (in.xwre != nullptr)
+        return hints_of(in, expected<std::int32_t>{in.xwre, in.xwim});
+    return hints_of(in, expected<double>{in.xre, in.xim});
 }

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
-// The expected values, as doubles (words or the ideal transform), and the
-// actual words as compared (already in natural order when bitrev_given).
+// The expected values, words (xw) or the ideal transform (xre, xim; then
+// xw null), and the actual words as compared (already in natural order
+// when bitrev_given).
 struct hint_input {
     const double* xre;
     const double* xim;
+    const std::int32_t* xwre;
+    const std::int32_t* xwim;
     const std::int32_t* are;
     const std::int32_t* aim;
     std::size_t n;

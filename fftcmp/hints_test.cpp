@@ -36,11 +36,25 @@ word_set transform(bool real_input, unsigned seed)
     return w;
 }
 
+// The hints with the expected words as words, and as the doubles of an
+// ideal transform: the same.
 std::vector<std::string> hints_of(const word_set& x, const word_set& a, bool bitrev_given = false)
 {
     const std::vector<double> xre(x.re.begin(), x.re.end());
     const std::vector<double> xim(x.im.begin(), x.im.end());
-    return find_hints({xre.data(), xim.data(), a.re.data(), a.im.data(), n, bitrev_given, 16});
+    const std::vector<std::string> of_words = find_hints({nullptr,
+                                                          nullptr,
+                                                          x.re.data(),
+                                                          x.im.data(),
+                                                          a.re.data(),
+                                                          a.im.data(),
+                                                          n,
+                                                          bitrev_given,
+                                                          16});
+    const std::vector<std::string> of_doubles = find_hints(
+        {xre.data(), xim.data(), nullptr, nullptr, a.re.data(), a.im.data(), n, bitrev_given, 16});
+    EXPECT_EQ(of_words, of_doubles);
+    return of_words;
 }
 
 // The actual set with bin k taken from expected bin from(k).
@@ -171,7 +185,7 @@ TEST(Hints, ErrorInAFewBins)
     const double xim[] = {0, 0, 0, 0};
     const std::int32_t are[] = {1, 2, 3, 5};
     const std::int32_t aim[] = {0, 0, 0, 0};
-    EXPECT_EQ(find_hints({xre, xim, are, aim, 4, false, 16}), hint_list{});
+    EXPECT_EQ(find_hints({xre, xim, nullptr, nullptr, are, aim, 4, false, 16}), hint_list{});
 }
 
 }  // namespace

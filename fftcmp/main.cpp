@@ -129,12 +129,15 @@ int main(int argc, char* argv[])
     for (int i = 0; i < a.count; ++i)
         about.files.push_back(a.names[i]);
     if (r.noise > 0.0) {
-        if (!ideal) {
-            yre.assign(x.re.begin(), x.re.end());
-            yim.assign(x.im.begin(), x.im.end());
-        }
-        const hint_input h = {
-            yre.data(), yim.data(), act.re.data(), act.im.data(), r.points, a.bitrev, a.width};
+        const hint_input h = {yre.data(),
+                              yim.data(),
+                              ideal ? nullptr : x.re.data(),
+                              ideal ? nullptr : x.im.data(),
+                              act.re.data(),
+                              act.im.data(),
+                              r.points,
+                              a.bitrev,
+                              a.width};
         about.hints = find_hints(h);
     }
     std::string text;
