@@ -42,15 +42,15 @@ std::vector<std::string> hints_of(const word_set& x, const word_set& a, bool bit
 {
     const std::vector<double> xre(x.re.begin(), x.re.end());
     const std::vector<double> xim(x.im.begin(), x.im.end());
-    const std::vector<std::string> of_words = find_hints({nullptr,
-                                                          nullptr,
-                                                          x.re.data(),
-                                                          x.im.data(),
-                                                          a.re.data(),
-                                                          a.im.data(),
-                                                          n,
-                                                          bitrev_given,
-                                                          16});
+    std::vector<std::string> of_words = find_hints({nullptr,
+                                                    nullptr,
+                                                    x.re.data(),
+                                                    x.im.data(),
+                                                    a.re.data(),
+                                                    a.im.data(),
+                                                    n,
+                                                    bitrev_given,
+                                                    16});
     const std::vector<std::string> of_doubles = find_hints(
         {xre.data(), xim.data(), nullptr, nullptr, a.re.data(), a.im.data(), n, bitrev_given, 16});
     EXPECT_EQ(of_words, of_doubles);
