@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""fftcmp's report against an independent computation with numpy.
+
+    /usr/bin/python3 fftcmp/check_report.py PATH_TO_FFTCMP
+
+Twenty generated cases (bit-exact, one bin off, saturated, bit-reversed,
+scaled, swapped, conjugated, mirrored, noisy, against the ideal
+transform): each run as text and as --json, every figure compared with
+numpy's to the printed digits, the hints and the exit status checked.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+EXE = os.path.abspath(sys.argv[1])
+failures = []
+
+
+def fail(case, what):
+    failures.append(f"{case}: {what}")
+
+
+def agrees(printed, value, digits):
+    """Whether a printed figure is value to its digits; a value within
+    1e-9 of a rounding boundary may be printed either way."""
+    if value is None or np.isinf(value):
+        want = "inf" if value is None or value > 0 else "-inf"
+        return printed in (want, None) if value is None else printed == want
+    want = f"{value:.{digits}f}"
+    if want.startswith("-") and not want.strip("-0."):
+        want = want[1:]  # a value that rounds to zero is printed without its sign
+    if printed == want:
+        return True
+    half = 0.5 * 10.0 ** -digits
+    try:
+        return abs(abs(value - float(printed)) - half) < 1e-9 * max(1.0, abs(value))
+    except ValueError:
+        return False
+
+
+def write_words(path, values, width, fmt="hex", crlf=True):
+    mask = (1 << width) - 1
+    end = "\r\n" if crlf else "\n"
+    lines = []
+    for v in values:
+        v = int(v)
+        if fmt == "hex":
+            lines.append(f"{v & mask:0{(width + 3) // 4}X}")
+        elif fmt == "bin":
+            lines.append(f"{v & mask:0{width}b}")
+        else:
+            lines.append(str(v))
+    with open(path, "w", newline="") as f:
+        f.write("// written by check_report.py" + end + end.join(lines) + end)
+
+
+def bitrev(n):
+    bits = n.bit_length() - 1
+    return np.array([int(f"{k:0{bits}b}"[::-1], 2) for k in range(n)])
+
+
+def expected_figures(x, a, ideal):
+    """The figures from numpy: x the expected complex values (integers or
+    the ideal transform), a the actual ones, both in natural order."""
+    n = len(a)
+    xs = np.empty(2 * n, dtype=float if ideal else object)
+    av = np.empty(2 * n, dtype=object)
+    xs[0::2], xs[1::2] = x.real, x.imag
+    if not ideal:
+        xs = np.array([int(v) for v in xs], dtype=object)
+    av[0::2], av[1::2] = [int(v) for v in a.real], [int(v) for v in a.imag]
+    if ideal:
+        err = np.array([float(p) - q for p, q in zip(av, xs)])
+        mag = np.abs(err)
+        signal = float(np.sum(xs.astype(float) ** 2))
+        noise = float(np.sum(err ** 2))
+    else:
+        err = [int(p) - int(q) for p, q in zip(av, xs)]
+        mag = np.array([abs(e) for e in err], dtype=float)
+        signal = float(sum(int(v) * int(v) for v in xs))
+        noise = float(sum(e * e for e in err))
+    f = {"points": n, "words": 2 * n}
+    if not ideal:
+        f["differ"] = int(np.count_nonzero(mag))
+        f["share"] = 100.0 * f["differ"] / (2 * n)
+        listed = [int(i) for i in np.flatnonzero(mag)[:10]]
+    else:
+        listed = [int(i) for i in np.argsort(-mag, kind="stable")[:10]]
+
+    def word(i):
+        return {"lsb": float(mag[i]), "bin": i // 2, "part": "real" if i % 2 == 0 else "imag",
+                "expected": float(xs[i]), "actual": int(av[i])}
+
+    f["max_error"] = word(int(np.argmax(mag)))
+    f["first"] = [word(i) for i in listed]
+    if ideal:
+        f["all"] = [word(i) for i in range(2 * n)]
+    f["rms_error"] = float(np.sqrt(noise / (2 * n)))
+    if noise == 0:
+        f["snr_db"] = float("inf")
+    elif signal == 0:
+        f["snr_db"] = float("-inf")
+    else:
+        f["snr_db"] = float(10 * np.log10(signal / noise))
+    f["enob"] = f["snr_db"] if np.isinf(f["snr_db"]) else (f["snr_db"] - 1.76) / 6.02
+    return f
+
+
+def word_text(w, ideal):
+    e = f"{w['expected']:.3f}" if ideal else str(int(w["expected"]))
+    return f"bin {w['bin']} {w['part']}: expected {e}, actual {w['actual']}"
+
+
+def check_text(case, text, f, ideal, hints, verdict):
+    lines = text.splitlines()
+    rows = {}
+    label = None
+    for line in lines:
+        if line[:11].strip():
+            label = line[:11].strip()
+        rows.setdefault(label, []).append(line[11:])
+    if [line[:11] for line in lines if line[:11].strip()][0] != "points     ":
+        fail(case, "the first line is not points")
+    if rows.get("points") != [str(f["points"])]:
+        fail(case, f"points {rows.get('points')}")
+    if ideal:
+        if "differ" in rows:
+            fail(case, "a differ line against the ideal")
+    else:
+        d = rows["differ"][0]
+        share = d[d.index("(") + 1:d.index(" %")]
+        if not d.startswith(f"{f['differ']} of {f['words']} words (") or \
+                not agrees(share, f["share"], 2):
+            fail(case, f"differ {d!r}")
+    m = rows["max error"][0]
+    lsb, rest = m.split(" LSB at ")
+    if not agrees(lsb, f["max_error"]["lsb"], 3) or rest != word_text(f["max_error"], ideal):
+        fail(case, f"max error {m!r}, numpy {f['max_error']}")
+    if not agrees(rows["rms error"][0].removesuffix(" LSB"), f["rms_error"], 3):
+        fail(case, f"rms error {rows['rms error']}, numpy {f['rms_error']}")
+    if not agrees(rows["SNR"][0].removesuffix(" dB"), f["snr_db"], 2):
+        fail(case, f"SNR {rows['SNR']}, numpy {f['snr_db']}")
+    if not agrees(rows["ENOB"][0].removesuffix(" bits"), f["enob"], 2):
+        fail(case, f"ENOB {rows['ENOB']}, numpy {f['enob']}")
+    listed = rows.get("largest" if ideal else "first", [])
+    got = [line.rsplit(" (", 1)[0] for line in listed]
+    if ideal:
+        # Errors equal to some 1e-12 LSB may come in either order: the
+        # words listed must be among numpy's largest, up to such ties.
+        by_word = {word_text(w, ideal): w for w in f["all"]}
+        tenth = f["first"][-1]["lsb"]
+        mags = [by_word[g]["lsb"] if g in by_word else None for g in got]
+        if len(got) != len(f["first"]) or None in mags or min(mags) < tenth - 1e-9 or \
+                any(p < q - 1e-9 for p, q in zip(mags, mags[1:])):
+            fail(case, f"listed {got}, numpy {[word_text(w, ideal) for w in f['first']]}")
+        want_words = [by_word.get(g) for g in got]
+    else:
+        want = [word_text(w, ideal) for w in f["first"]]
+        if got != want:
+            fail(case, f"listed {got}, numpy {want}")
+        want_words = f["first"]
+    for line, w in zip(listed, want_words):
+        if w is None or not agrees(line.rsplit(" (", 1)[1].removesuffix(" LSB)"), w["lsb"], 3):
+            fail(case, f"listed error {line!r}")
+    if rows.get("hint", []) != hints:
+        fail(case, f"hints {rows.get('hint', [])}, want {hints}")
+    if rows.get("verdict") != [verdict]:
+        fail(case, f"verdict {rows.get('verdict')}")
+
+
+def check_json(case, text, f, ideal, hints, verdict, files):
+    # The numbers as printed, kept as text to compare their digits.
+    j = json.loads(text, parse_float=str, parse_int=str, parse_constant=str)
+    keys = ["files", "ideal", "points", "words"] + ([] if ideal else ["differ", "share"]) + \
+        ["max_error", "rms_error", "snr_db", "enob", "first", "hints", "verdict"]
+    if list(j) != keys:
+        fail(case, f"JSON keys {list(j)}")
+        return
+    if j["files"] != files or j["points"] != str(f["points"]) or j["words"] != str(f["words"]):
+        fail(case, "JSON files, points or words")
+    if not ideal and (j["differ"] != str(f["differ"]) or not agrees(j["share"], f["share"], 2)):
+        fail(case, "JSON differ or share")
+
+    def same_word(got, w):
+        e_ok = agrees(got["expected"], w["expected"], 3) if ideal else \
+            got["expected"] == str(int(w["expected"]))
+        return agrees(got["lsb"], w["lsb"], 3) and got["bin"] == str(w["bin"]) and \
+            got["part"] == w["part"] and e_ok and got["actual"] == str(w["actual"])
+
+    if not same_word(j["max_error"], f["max_error"]):
+        fail(case, f"JSON max_error {j['max_error']}")
+    if ideal:
+        # As in the text, up to ties of some 1e-12 LSB.
+        by_place = {(w["bin"], w["part"]): w for w in f["all"]}
+        listed = [by_place.get((int(g["bin"]), g["part"])) for g in j["first"]]
+        ok = len(listed) == len(f["first"]) and None not in listed and \
+            all(same_word(g, w) for g, w in zip(j["first"], listed)) and \
+            min(w["lsb"] for w in listed) >= f["first"][-1]["lsb"] - 1e-9
+    else:
+        ok = len(j["first"]) == len(f["first"]) and \
+            all(same_word(g, w) for g, w in zip(j["first"], f["first"]))
+    if not ok:
+        fail(case, "JSON first")
+    if not agrees(j["rms_error"], f["rms_error"], 3):
+        fail(case, "JSON rms_error")
+    for key in ("snr_db", "enob"):
+        v = f[key]
+        if np.isinf(v) and v > 0:
+            if j[key] is not None:
+                fail(case, f"JSON {key} {j[key]} for inf")
+        elif not agrees(j[key], v, 2):
+            fail(case, f"JSON {key} {j[key]}, numpy {v}")
+    if j["hints"] != hints or j["verdict"] != verdict:
+        fail(case, f"JSON hints or verdict {j['hints']} {j['verdict']}")
+
+
+def run(case, folder, args, f, ideal, hints, status, files):
+    verdict = "pass" if status == 0 else "fail"
+    p = subprocess.run([EXE] + args, cwd=folder, capture_output=True, text=True)
+    if p.returncode != status or p.stderr:
+        fail(case, f"status {p.returncode} (want {status}), stderr {p.stderr!r}")
+        return
+    check_text(case, p.stdout, f, ideal, hints, verdict)
+    p = subprocess.run([EXE, "--json"] + args, cwd=folder, capture_output=True, text=True)
+    if p.returncode != status:
+        fail(case, f"--json status {p.returncode}")
+        return
+    check_json(case, p.stdout, f, ideal, hints, verdict, files)
+
+
+BITREV = "the actual output is in bit-reversed order: try --actual-order=bitrev"
+SPREAD = "the error is spread evenly over the bins: rounding"
+SWAP = "the real and imaginary parts are swapped"
+CONJ = "the actual output is the conjugate: the imaginary part negated"
+CONJ_REAL = ("the actual output is the conjugate (the imaginary part negated); "
+             "for real input the same as mirrored bins")
+MIRROR = ("the bins are mirrored, X[(N - k) mod N]: twiddles of the wrong sign, "
+          "or an inverse transform")
+LATE = "off by one bin: actual bin k + 1 holds expected bin k"
+EARLY = "off by one bin: actual bin k holds expected bin k + 1"
+
+
+def scaled(j):
+    return f"the actual output is 2^{j} times the expected one: a different shift schedule (--shift)?"
+
+
+def main():
+    rng = np.random.default_rng(20261223)
+
+    def signal(n, width, real=False):
+        top = 1 << (width - 1)
+        t = np.arange(n)
+        x = 0.4 * top * np.cos(2 * np.pi * 5 * t / n) + 0.3 * top * np.sin(2 * np.pi * 17 * t / n)
+        x = x + rng.uniform(-0.1, 0.1, n) * top
+        if not real:
+            x = x + 1j * (0.2 * top * np.cos(2 * np.pi * 9 * t / n + 0.3) +
+                          rng.uniform(-0.1, 0.1, n) * top)
+        return np.clip(np.round(x.real), -top, top - 1) + \
+            1j * np.clip(np.round(x.imag), -top, top - 1)
+
+    def reference(x, d):
+        """A rounded transform, as a fixed-point FFT's reference: the
+        expected words."""
+        y = np.fft.fft(x) / d
+        return np.round(y.real) + 1j * np.round(y.imag)
+
+    def noisy(y, share):
+        e = rng.choice([-1, 1], size=(2, len(y))) * (rng.uniform(size=(2, len(y))) < share)
+        return y + e[0] + 1j * e[1]
+
+    cases = []
+
+    def add(name, x, a, hints, status, opts=(), width=16, fmt="hex", interlaced=False,
+            order=None, ideal=None):
+        cases.append(dict(name=name, x=x, a=a, hints=hints, status=status, opts=list(opts),
+                          width=width, fmt=fmt, interlaced=interlaced, order=order, ideal=ideal))
+
+    for n in (256, 64):
+        x = reference(signal(n, 16), n)
+        add(f"bit-exact {n}", x, x.copy(), [], 0)
+    y = reference(signal(1024, 16), 1024)
+    add("bit-exact, dec, interlaced", y, y.copy(), [], 0, fmt="dec", interlaced=True)
+    add("one bin late", y, np.roll(y, 1), [LATE], 1)
+    add("one bin early", y, np.roll(y, -1), [EARLY], 1)
+    rev = bitrev(1024)
+    add("bit-reversed", y, y[rev], [BITREV], 1)
+    add("bit-reversed, read so", y, y.copy(), [], 0, order=rev, opts=["--actual-order=bitrev"])
+    add("scaled by 2", y, noisy(2 * y, 0.5), [scaled(1)], 1)
+    add("scaled by 1/4", y, np.round(y.real / 4) + 1j * np.round(y.imag / 4), [scaled(-2)], 1)
+    add("swapped", y, y.imag + 1j * y.real, [SWAP], 1)
+    add("conjugated", y, np.conj(y), [CONJ], 1)
+    yr = reference(signal(512, 16, real=True), 512)
+    add("conjugated, real input", yr, np.conj(yr), [CONJ_REAL, MIRROR], 1)
+    add("mirrored", y, y[(-np.arange(1024)) % 1024], [MIRROR], 1)
+    rough = noisy(y, 0.3)
+    add("noisy", y, rough, [SPREAD], 1)
+    add("noisy within 1 LSB", y, rough, [SPREAD], 0, opts=["--tolerance=1"])
+    add("noisy, SNR too low", y, rough, [SPREAD], 1, opts=["--tolerance=1", "--min-snr=90"])
+    y24 = reference(signal(4096, 24), 4096)
+    wrapped = y24.copy()
+    wrapped.real[[100, 2000]] += 1 << 20
+    add("24-bit, an overflow in two bins", y24, wrapped,
+        ["the error sits in 2 of 4096 bins: saturation or an overflow there?"], 1, width=24)
+
+    # Against the ideal transform of the input: unrounded expected values.
+    xin = signal(1024, 16)
+    ideal = np.fft.fft(xin) / 1024
+    add("ideal, rounded output", ideal, np.round(ideal.real) + 1j * np.round(ideal.imag), [SPREAD],
+        0, opts=["--tolerance=0.5"], ideal=(xin, []))
+    # A saturating FFT: two shifts short, its loudest bins clipped at full
+    # scale.
+    xin3 = signal(512, 16, real=True)
+    ideal3 = np.fft.fft(xin3) / 2 ** 6  # --shift=011101110: 2^6
+    clipped = np.clip(np.round(ideal3.real), -32768, 32767) + \
+        1j * np.clip(np.round(ideal3.imag), -32768, 32767)
+    add("saturated", ideal3, clipped,
+        ["the error sits in 4 of 512 bins, at full scale there: saturation"], 1,
+        opts=["--shift=011101110", "--tolerance=0.5"], ideal=(xin3, []))
+    xin2 = signal(256, 12)
+    ideal2 = np.fft.ifft(xin2) * 256 / 2 ** 5  # --shift=00101111: 2^5
+    out2 = noisy(np.round(ideal2.real) + 1j * np.round(ideal2.imag), 0.4)
+    add("ideal, inverse, a shift schedule, bin", ideal2, out2, [SPREAD], 1,
+        opts=["--tolerance=1.5", "--min-snr=99", "--shift=00101111", "--inverse"],
+        fmt="bin", width=16, ideal=(xin2, ["--input-format=dec", "--input-width=12"]))
+
+    assert len(cases) == 20, len(cases)
+    with tempfile.TemporaryDirectory() as folder:
+        for i, c in enumerate(cases):
+            name = c["name"]
+            a = c["a"]
+            w, fmt = c["width"], c["fmt"]
+            stored = a.copy()
+            if c["order"] is not None:
+                stored = a[c["order"]]  # the file in bit-reversed order
+            args = c["opts"] + [f"--width={w}", f"--format={fmt}"]
+            files = []
+            if c["ideal"] is not None:
+                xin, in_opts = c["ideal"]
+                in_fmt = "dec" if "--input-format=dec" in in_opts else "hex"
+                in_w = 12 if "--input-width=12" in in_opts else 16
+                write_words(os.path.join(folder, f"in{i}.dat"), xin.real, in_w, in_fmt)
+                write_words(os.path.join(folder, f"ii{i}.dat"), xin.imag, in_w, in_fmt, crlf=False)
+                args += [f"--ideal=in{i}.dat", f"--imag=ii{i}.dat"] + in_opts
+                files += [f"in{i}.dat", f"ii{i}.dat"]
+            else:
+                if c["interlaced"]:
+                    both = np.empty(2 * len(a))
+                    both[0::2], both[1::2] = c["x"].real, c["x"].imag
+                    write_words(os.path.join(folder, f"e{i}.dat"), both, w, fmt)
+                    files += [f"e{i}.dat"]
+                else:
+                    write_words(os.path.join(folder, f"er{i}.dat"), c["x"].real, w, fmt)
+                    write_words(os.path.join(folder, f"ei{i}.dat"), c["x"].imag, w, fmt)
+                    files += [f"er{i}.dat", f"ei{i}.dat"]
+            if c["interlaced"]:
+                both = np.empty(2 * len(a))
+                both[0::2], both[1::2] = stored.real, stored.imag
+                write_words(os.path.join(folder, f"a{i}.dat"), both, w, fmt)
+                files += [f"a{i}.dat"]
+                args.append("-i")
+            else:
+                write_words(os.path.join(folder, f"ar{i}.dat"), stored.real, w, fmt)
+                write_words(os.path.join(folder, f"ai{i}.dat"), stored.imag, w, fmt)
+                files += [f"ar{i}.dat", f"ai{i}.dat"]
+            args += [f for f in files if not f.startswith("i")]
+            f = expected_figures(c["x"], a, c["ideal"] is not None)
+            run(name, folder, args, f, c["ideal"] is not None, c["hints"], c["status"], files)
+
+    for line in failures:
+        print(line)
+    print(f"{len(cases) - len({f.split(':')[0] for f in failures})} passed, "
+          f"{len({f.split(':')[0] for f in failures})} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

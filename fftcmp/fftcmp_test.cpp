@@ -1,0 +1,228 @@
+// The built program on small files: the exit status of each verdict, the
+// forms of the command line, -C, the ideal transform, and every kind of
+// trouble (status 2) with its message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+using args = std::vector<std::string>;
+
+class FftcmpRun : public program_test {
+protected:
+    FftcmpRun() : program_test(FFTCMP_EXE) {}
+    void SetUp() override
+    {
+        program_test::SetUp();
+        // Four bins, as a testbench dumps them ($writememh: a comment, LF).
+        put("er.dat", "// expected, real\r\n0064\r\nFF38\r\n012C\r\n0000\r\n");
+        put("ei.dat", "0000\r\n0000\r\n0005\r\n0007\r\n");
+        put("ar.dat", "// from the simulator\n64\nff38\n12d\n\n0\n");
+        put("ai.dat", "0\n0\n5\n7\n");
+        put("e.dat", "0064\n0000\nFF38\n0000\n012C\n0005\n0000\n0007\n");
+        put("a.dat", "0064\n0000\nFF38\n0000\n012D\n0005\n0000\n0007\n");
+    }
+};
+
+const std::string report_of_one = "points     4\n"
+                                  "differ     1 of 8 words (12.50 %)\n"
+                                  "max error  1.000 LSB at bin 2 real: expected 300, actual 301\n"
+                                  "rms error  0.354 LSB\n"
+                                  "SNR        51.46 dB\n"
+                                  "ENOB       8.26 bits\n"
+                                  "first      bin 2 real: expected 300, actual 301 (1.000 LSB)\n"
+                                  "verdict    fail\n";
+
+TEST_F(FftcmpRun, StatusOfEachVerdict)
+{
+    struct row {
+        args command;
+        int status;
+    };
+    const row rows[] = {
+        {{"er.dat", "ei.dat", "er.dat", "ei.dat"}, 0},
+        {{"er.dat", "ei.dat", "ar.dat", "ai.dat"}, 1},
+        {{"--tolerance=1", "er.dat", "ei.dat", "ar.dat", "ai.dat"}, 0},
+        {{"--tolerance=0.999", "er.dat", "ei.dat", "ar.dat", "ai.dat"}, 1},
+        {{"--tolerance=1", "--min-snr=51.4", "er.dat", "ei.dat", "ar.dat", "ai.dat"}, 0},
+        {{"--tolerance=1", "--min-snr=51.5", "er.dat", "ei.dat", "ar.dat", "ai.dat"}, 1},
+        {{"--min-snr=1e9", "er.dat", "ei.dat", "er.dat", "ei.dat"}, 0},
+        {{"-i", "e.dat", "a.dat"}, 1},
+        {{"-i", "--tolerance", "1", "e.dat", "a.dat"}, 0},
+        {{"-q", "er.dat", "ei.dat", "ar.dat", "ai.dat"}, 1},
+        {{"--quiet", "-i", "e.dat", "e.dat"}, 0},
+    };
+    for (const row& r : rows) {
+        run("", r.command);
+        EXPECT_EQ(status, r.status) << r.command[0];
+        EXPECT_EQ(err, "") << r.command[0];
+    }
+    run("", {"er.dat", "ei.dat", "ar.dat", "ai.dat"});
+    EXPECT_EQ(out, report_of_one);
+    // Interlaced, the same report; quiet, none.
+    run("", {"-i", "e.dat", "a.dat"});
+    EXPECT_EQ(out, report_of_one);
+    run("", {"-q", "--json", "-i", "e.dat", "a.dat"});
+    EXPECT_EQ(out, "");
+    run("", {"--json", "-i", "e.dat", "a.dat"});
+    EXPECT_EQ(out.substr(0, 70),
+              "{\"files\": [\"e.dat\", \"a.dat\"], \"ideal\": false, \"points\": 4, \"words\": 8,");
+    EXPECT_EQ(out.substr(out.size() - 19), "\"verdict\": \"fail\"}\n");
+}
+
+TEST_F(FftcmpRun, FormatsWidthsOrderAndFolder)
+{
+    put("d.dat", "-3\n5\n-7\n9\n");
+    put("b.dat", "111101\n000101\n111001\n001001\n");
+    run("", {"--format=dec", "--width=6", "d.dat", "d.dat", "d.dat", "d.dat"});
+    EXPECT_EQ(status, 0);
+    run("", {"--format=dec", "d.dat", "d.dat", "--format=bin", "b.dat", "b.dat"});
+    EXPECT_EQ(status, 2);  // --format given twice
+    // The actual bins 0 1 2 3 in bit-reversed order are 0 2 1 3.
+    put("rev.dat", "-3\n-7\n5\n9\n");
+    run("", {"--format=dec", "--actual-order=bitrev", "d.dat", "d.dat", "rev.dat", "rev.dat"});
+    EXPECT_EQ(status, 0);
+    run("", {"--format=dec", "d.dat", "d.dat", "rev.dat", "rev.dat"});
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("hint       the actual output is in bit-reversed order: try "
+                       "--actual-order=bitrev\n"),
+              std::string::npos);
+    // -C reads the files in the folder.
+    std::filesystem::create_directory(dir / "sim");
+    put("sim/e.dat", file("e.dat"));
+    run("", {"-C", "sim", "-i", "e.dat", "e.dat"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(FftcmpRun, AgainstTheIdealTransform)
+{
+    // An impulse of 8 at n = 0: every bin of an 8-point transform is 8,
+    // divided by 8 with a shift at every stage, by 1 without.
+    put("in.dat", "8\n0\n0\n0\n0\n0\n0\n0\n");
+    put("ones.dat", "1\n1\n1\n1\n1\n1\n1\n1\n");
+    put("zeros.dat", "0\n0\n0\n0\n0\n0\n0\n0\n");
+    put("eights.dat", "8\n8\n8\n8\n8\n8\n8\n8\n");
+    run("", {"--ideal=in.dat", "ones.dat", "zeros.dat"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.substr(0, 21), "points     8\nmax erro");
+    run("", {"--ideal=in.dat", "--shift=none", "eights.dat", "zeros.dat"});
+    EXPECT_EQ(status, 0);
+    run("",
+        {"--ideal=in.dat",
+         "--shift=100",
+         "--inverse",
+         "--imag=zeros.dat",
+         "ones.dat",
+         "zeros.dat"});
+    EXPECT_EQ(status, 1);  // divided by 2 only: 4 a bin
+    EXPECT_NE(out.find("max error  3.000 LSB at bin 0 real: expected 4.000, actual 1\n"),
+              std::string::npos);
+    // 3 cos(pi n / 2): bins 2 and 6 hold 3 x 8 / 2 / 8 = 1.5, unrounded, so
+    // that --tolerance bounds a real error.
+    put("cos.dat", "3\n0\n-3\n0\n3\n0\n-3\n0\n");
+    put("half.dat", "0\n0\n2\n0\n0\n0\n1\n0\n");
+    const args half = {"--ideal=cos.dat", "--input-format=dec", "half.dat", "zeros.dat"};
+    run("", half);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("max error  0.500 LSB at bin 2 real: expected 1.500, actual 2\n"),
+              std::string::npos);
+    args within = half;
+    within.insert(within.begin(), "--tolerance=0.5");
+    run("", within);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(FftcmpRun, TroubleIsStatusTwo)
+{
+    put("short.dat", "0064\nFF38\n012C\n");
+    put("bad.dat", "0064\nFF38\n12G4\n0000\n");
+    put("odd.dat", "1\n2\n3\n");
+    put("five.dat", "1\n2\n3\n4\n5\n");
+    struct row {
+        args command;
+        std::string err;
+    };
+    const std::string try_help = "Try 'fftcmp --help' for more information.\n";
+    const row rows[] = {
+        {{"er.dat", "ei.dat", "ar.dat"},
+         "fftcmp: missing operand after 'ar.dat': 4 files expected\n" + try_help},
+        {{}, "fftcmp: missing operands: 4 files expected\n" + try_help},
+        {{"-i", "e.dat", "a.dat", "x"}, "fftcmp: extra operand 'x'\n" + try_help},
+        {{"--bogus", "-i", "e.dat", "a.dat"}, "fftcmp: unrecognized option '--bogus'\n" + try_help},
+        {{"--imag=ei.dat", "-i", "e.dat", "a.dat"},
+         "fftcmp: option '--imag' needs '--ideal'\n" + try_help},
+        {{"--format=coe", "-i", "e.dat", "a.dat"},
+         "fftcmp: invalid argument 'coe' for '--format'; valid arguments are 'hex', 'bin', "
+         "'dec'\n" +
+             try_help},
+        {{"--width=33", "-i", "e.dat", "a.dat"},
+         "fftcmp: --width: \"33\" is not a whole number from 2 to 32\n" + try_help},
+        {{"--tolerance=-1", "-i", "e.dat", "a.dat"},
+         "fftcmp: --tolerance: '-1' is not a non-negative decimal number\n" + try_help},
+        {{"--min-snr=inf", "-i", "e.dat", "a.dat"},
+         "fftcmp: --min-snr: 'inf' is not a finite decimal number\n" + try_help},
+        {{"--actual-order=reversed", "-i", "e.dat", "a.dat"},
+         "fftcmp: invalid argument 'reversed' for '--actual-order'; valid arguments are "
+         "'natural', 'bitrev'\n" +
+             try_help},
+        {{"-i", "e.dat", "missing.dat"}, "fftcmp: missing.dat: No such file or directory\n"},
+        {{"er.dat", "ei.dat", "bad.dat", "ai.dat"},
+         "fftcmp: bad.dat:3: \"12G4\" is not a word of 16 bits in hex\n"},
+        {{"er.dat", "ei.dat", "short.dat", "short.dat"},
+         "fftcmp: the expected set holds 4 points, the actual one 3\n"},
+        {{"er.dat", "short.dat", "ar.dat", "ai.dat"},
+         "fftcmp: er.dat holds 4 words, short.dat 3\n"},
+        {{"-i", "e.dat", "odd.dat"},
+         "fftcmp: odd.dat holds 3 words, an odd count: not real and imaginary words in turn\n"},
+        {{"--actual-order=bitrev", "--format=dec", "five.dat", "five.dat", "five.dat", "five.dat"},
+         "fftcmp: --actual-order=bitrev needs a number of points that is a power of two, not "
+         "5\n"},
+        {{"--ideal=short.dat", "ar.dat", "ai.dat"},
+         "fftcmp: the input holds 3 points, the actual output 4\n"},
+        {{"--ideal=er.dat", "--shift=111", "ar.dat", "ai.dat"},
+         "fftcmp: --shift=111 has 3 digits; 4 points have 2 stages\n"},
+        {{"-C", "nowhere", "-i", "e.dat", "a.dat"}, "fftcmp: nowhere: No such file or directory\n"},
+    };
+    for (const row& r : rows) {
+        run("", r.command);
+        EXPECT_EQ(status, 2) << r.err;
+        EXPECT_EQ(err, r.err);
+        EXPECT_EQ(out, "") << r.err;
+    }
+    // A report that cannot be written is trouble too.
+    setup.stdout_to = "/dev/full";
+    run("", {"-i", "e.dat", "a.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "fftcmp: standard output: No space left on device\n");
+}
+
+TEST_F(FftcmpRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
+{
+    const std::string before = snapshot();
+    run("", {"--version"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "fftcmp (fftdata) " FFTDATA_VERSION "\n");
+    run("", {"-i", "--help"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(snapshot(), before);
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = out.find('\n', start);
+        EXPECT_LE(end - start, 80u) << out.substr(start, end - start);
+        start = end + 1;
+    }
+    // Every option of the help is in the page.
+    const std::vector<std::string> names = help_options(out);
+    EXPECT_EQ(names.size(), 17u);
+    EXPECT_EQ(missing_from_page(names, FFTCMP_PAGE), std::vector<std::string>{});
+    EXPECT_NE(out.find("Example: fftcmp -i expected.dat actual.dat"), std::string::npos);
+}
+
+}  // namespace

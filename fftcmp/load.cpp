@@ -1,0 +1,84 @@
+#include "load.h"
+
+#include <complex>
+#include <cstddef>
+
+#include "fft.h"
+#include "report.h"
+
+bool load_set(const std::string* names, bool interlaced, fmt_kind kind, int width, word_set* set)
+{
+    if (!interlaced) {
+        if (!fmt_read(names[0].c_str(), kind, width, &set->re) ||
+            !fmt_read(names[1].c_str(), kind, width, &set->im))
+            return false;
+        if (set->re.size() != set->im.size()) {
+            report("%s holds %llu words, %s %llu",
+                   names[0].c_str(),
+                   static_cast<unsigned long long>(set->re.size()),
+                   names[1].c_str(),
+                   static_cast<unsigned long long>(set->im.size()));
+            return false;
+        }
+        return true;
+    }
+    std::vector<std::int32_t> both;
+    if (!fmt_read(names[0].c_str(), kind, width, &both))
+        return false;
+    if (both.size() % 2 != 0) {
+        report("%s holds %llu words, an odd count: not real and imaginary words in turn",
+               names[0].c_str(),
+               static_cast<unsigned long long>(both.size()));
+        return false;
+    }
+    const std::size_t n = both.size() / 2;
+    set->re.resize(n);
+    set->im.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        set->re[k] = both[2 * k];
+        set->im[k] = both[2 * k + 1];
+    }
+    return true;
+}
+
+std::uint32_t bit_reverse(std::uint32_t k, int bits)
+{
+    std::uint32_t r = 0;
+    for (int b = 0; b < bits; ++b) {
+        r = (r << 1) | (k & 1u);
+        k >>= 1;
+    }
+    return r;
+}
+
+void unscramble(std::vector<std::int32_t>* words)
+{
+    const std::size_t n = words->size();
+    int bits = 0;
+    while ((std::size_t{1} << bits) < n)
+        ++bits;
+    std::vector<std::int32_t>& w = *words;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t r = bit_reverse(static_cast<std::uint32_t>(k), bits);
+        if (k < r)
+            std::swap(w[k], w[r]);
+    }
+}
+
+void ideal_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, double d,
+              bool inverse, std::vector<double>* yre, std::vector<double>* yim)
+{
+    const std::size_t n = re.size();
+    std::vector<std::complex<double>> x(n);
+    for (std::size_t k = 0; k < n; ++k)
+        x[k] = {static_cast<double>(re[k]), im.empty() ? 0.0 : static_cast<double>(im[k])};
+    fft_double(x.data(), n, inverse);
+    yre->resize(n);
+    yim->resize(n);
+    // d is a power of two, or n (at most 2^24 points with a whole number
+    // of LSB in each part): each quotient is the correctly rounded one.
+    for (std::size_t k = 0; k < n; ++k) {
+        (*yre)[k] = x[k].real() / d;
+        (*yim)[k] = x[k].imag() / d;
+    }
+}

@@ -1,0 +1,41 @@
+// The words of a comparison: a set of N complex values from two files (the
+// real and the imaginary parts) or from one interlaced file, the actual
+// set put back in natural order, and the ideal transform that may stand
+// for the expected set.
+#ifndef FFTCMP_LOAD_H
+#define FFTCMP_LOAD_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "format.h"
+#include "shift.h"
+
+// The real and imaginary words of a set, as read.
+struct word_set {
+    std::vector<std::int32_t> re;
+    std::vector<std::int32_t> im;
+};
+
+// Reads a set from names[0] and names[1], or from names[0] alone,
+// interlaced (real, imaginary, real, ...); false, reported as
+// "fftcmp: NAME..." when a file cannot be read, a line is not a word, the
+// two files' counts differ or an interlaced file holds an odd count.
+bool load_set(const std::string* names, bool interlaced, fmt_kind kind, int width, word_set* set);
+
+// Puts words read in bit-reversed order into natural order: word k of the
+// result is word bitrev(k) of the file.  n is a power of two.
+void unscramble(std::vector<std::int32_t>* words);
+
+// The index k with its log2 n low bits reversed.
+std::uint32_t bit_reverse(std::uint32_t k, int bits);
+
+// The ideal transform of the input words x (re, im: zeros where im is
+// empty) as the expected values, in LSB of the output: Y[k] = (1 / d) x
+// sum of x[n] e^(-+2 pi i kn / N) in double precision, d the divisor of the
+// shift schedule.
+void ideal_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, double d,
+              bool inverse, std::vector<double>* yre, std::vector<double>* yim);
+
+#endif

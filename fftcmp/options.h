@@ -1,0 +1,45 @@
+// The command line: the operands (four files, or two interlaced ones), how
+// their words are read, the ideal transform that may stand for the expected
+// files, and what passes.
+#ifndef FFTCMP_OPTIONS_H
+#define FFTCMP_OPTIONS_H
+
+#include <string>
+
+#include "format.h"
+#include "shift.h"
+
+struct cmp_args {
+    // The operands as given: expected real, imaginary, actual real,
+    // imaginary; with -i expected and actual alone; with --ideal the actual
+    // ones alone.
+    std::string names[4];
+    int count = 0;            // operands given
+    bool interlaced = false;  // -i
+    fmt_kind kind = fmt_hex;  // --format of the operands
+    int width = 16;           // --width
+    bool bitrev = false;      // --actual-order=bitrev
+    // --ideal: the input of the transform, its format, width, imaginary
+    // part (empty: zeros), shift schedule and direction.
+    std::string ideal;
+    std::string imag;
+    fmt_kind input_kind = fmt_hex;
+    int input_width = 16;
+    shift_plan shift;
+    bool inverse = false;
+    double tolerance = 0.0;  // LSB
+    bool has_min_snr = false;
+    double min_snr = 0.0;  // dB
+    bool json = false;
+    bool quiet = false;
+};
+
+// Reads the options and operands into a and dir (the folder of -C, or
+// nullptr).  Returns -1 when the run goes on, otherwise the exit status: 0
+// after --help or --version, 2 after a usage error (reported).
+int cmp_options(int argc, char* argv[], cmp_args* a, const char** dir);
+
+// A decimal real of the options, finite, into *v; false when s is not one.
+bool parse_decimal(const char* s, double* v);
+
+#endif

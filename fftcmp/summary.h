@@ -1,0 +1,27 @@
+// The report of a comparison, as aligned lines a person reads at a glance
+// or as one JSON object with the same figures, appended to a string.
+#ifndef FFTCMP_SUMMARY_H
+#define FFTCMP_SUMMARY_H
+
+#include <string>
+#include <vector>
+
+#include "compare.h"
+
+// What a report tells besides the result.
+struct summary_about {
+    bool ideal;                      // against the ideal transform
+    std::vector<std::string> files;  // the files read, as named
+    std::vector<std::string> hints;
+    bool pass;
+};
+
+void summary_text(const cmp_result& r, const summary_about& s, std::string* out);
+void summary_json(const cmp_result& r, const summary_about& s, std::string* out);
+
+// x in fixed notation with digits decimals, "inf" or "-inf" when infinite:
+// the decimal rounding of the double itself (std::to_chars), the same on
+// every platform.
+std::string fixed(double x, int digits);
+
+#endif
