@@ -18,7 +18,8 @@ namespace {
 const char help[] =
     "Usage: sampgen [-C DIR]\n"
     "  or:  sampgen -r HZ -f HZ [-f HZ]... -n N [-g BITS] [-x | -b | --format=FMT]\n"
-    "               [--eol=crlf|lf] [--exact [--width=BITS] [STIMULI]] [-j N] [-C DIR]\n"
+    "               [--eol=crlf|lf] [--exact [--width=BITS] [STIMULI]] [-j N]\n"
+    "               [-C DIR]\n"
     "Write a test signal, the sum of up to ten cosines of equal amplitude, as\n"
     "16-bit words to input.dat and its parameters to param.dat.  With no option\n"
     "but -j and -C the values are asked for on the console, one answer at a time.\n"
