@@ -36,28 +36,32 @@ const char help[] =
     "      --exact          the exact signal: exactly N samples at n / fs, phases\n"
     "                       without drift, rounded to nearest (N a whole number)\n"
     "      --width=BITS     bits of a word, 4 to 32 (default 16); needs --exact\n"
-    "  -j, --jobs=N         compute in N threads (default: the processors there are)\n"
     "\n"
-    "Stimuli, each with --exact; up to 64 tones of -f and --tone in all:\n"
-    "      --tone=HZ[,DBFS[,DEG]]  a tone of its own level in dB of full scale\n"
-    "                       (default: full scale shared by the tones) and phase\n"
-    "                       in degrees, -360 to 360, of a cosine (default 0)\n"
+    "Stimuli, each needing --exact; up to 64 waves of -f and --tone in all:\n"
+    "      --tone=HZ[,DBFS[,DEG]]  a tone of its own level in dB of full scale,\n"
+    "                       -400 to 40 (default: full scale shared by the\n"
+    "                       tones), and phase in degrees of a cosine, -360 to\n"
+    "                       360 (default 0)\n"
     "      --coherent       every frequency moved to the nearest M fs / N, M a\n"
     "                       whole number coprime with N, 1 <= M < N/2, each its own\n"
     "      --complex        I/Q: real parts to input_real, imaginary to input_imag\n"
-    "      --noise=DBFS     white Gaussian noise of this rms in dB of full scale\n"
+    "      --noise=DBFS     white Gaussian noise of this rms, -400 to 40 dBFS\n"
     "      --seed=N         seed of the noise, 0 to 2^64 - 1 (default 1)\n"
     "      --impulse=K      full scale added at sample K, 0 <= K < N\n"
     "      --dc=VALUE       a constant, -1 to 1 of full scale, added\n"
-    "Levels are -400 to 40 dBFS.  Guard bits halve every amplitude.\n"
+    "Guard bits halve every amplitude.\n"
+    "\n"
+    "  -j, --jobs=N         compute in N threads (default: the processors there are)\n";
+// The example, and after it the recipes, which end the help.
+const char example[] =
+    "sampgen -r 8000 -f 1000 -f 2000 -n 1024 -g 1\n"
     "\n"
     "Measurement recipes:\n"
-    "  coherent SNR test    sampgen -r 48000 -f 1000 -n 4096 --exact --coherent\n"
-    "  two-tone range       sampgen -r 48000 --tone=5000,-1 --tone=7000,-80 -n 8192\n"
-    "                               --exact --coherent\n"
-    "  noise floor          sampgen -r 48000 -n 8192 --exact --noise=-60 --seed=7\n"
-    "  impulse              sampgen -r 48000 -n 1024 --exact --impulse=0\n";
-const char example[] = "sampgen -r 8000 -f 1000 -f 2000 -n 1024 -g 1";
+    "  coherent SNR:  sampgen -r 48000 --tone=1000,-1 -n 4096 --exact --coherent\n"
+    "  two tones:     sampgen -r 48000 --tone=5000,-1 --tone=7000,-80 -n 8192\n"
+    "                         --exact --coherent\n"
+    "  noise floor:   sampgen -r 48000 -n 8192 --exact --noise=-60 --seed=7\n"
+    "  impulse:       sampgen -r 48000 -n 1024 --exact --impulse=0";
 
 // The values of getopt_long for the stimuli's options.
 constexpr int opt_tone = 300;
