@@ -47,6 +47,8 @@ bool stim_prepare(const stim_spec& spec, float fs, std::int16_t guard, int width
     sig->full = std::ldexp(1.0, scale);
 
     std::int64_t m[max_tones] = {};
+    if (spec.coherent && spec.tones > 0 && count > 0)
+        sig->circle = turn_table_of(count);
     if (spec.coherent) {
         float f[max_tones] = {};
         for (int i = 0; i < spec.tones; ++i)
@@ -150,17 +152,29 @@ void stim_block(const stim_signal& sig, std::uint32_t n0, int n, std::int32_t* r
             d[i] = p.d;
         }
     }
+    // The error of a sum: each amplitude is at most 100 F <= 2^38 (40 dBFS
+    // at 32 bits), within 2^-96 of it, and each cosine and sine within 2^-98,
+    // so each tone's term is within 2^-57 and 64 of them within 2^-51; the
+    // noise, sigma <= 2^38 times |g| < 8.6 within 2^-96, within 2^-54; each
+    // of the at most 130 additions within 2^-105 of a sum below 2^46, 2^-52
+    // in all.  Below 2^-50, far inside stim_word's band of 2^-40.
     for (int k = 0; k < n; ++k) {
         const std::uint32_t at = n0 + static_cast<std::uint32_t>(k);
         dd vr = sig.dc;
         dd vi = {0.0, 0.0};
         for (int i = 0; i < sig.waves; ++i) {
             const stim_wave& w = sig.wave[i];
-            // r / den 2^e2: r and den exact, the quotient within 2^-105.
-            const dd x = dd_ldexp(dd_div_d(dd_of(r[i]), w.den), w.e2);
             dd c = {};
             dd s = {};
-            dd_turn(x, &c, &s);
+            if (w.m != 0) {
+                // r / N of the circle's table, each part within 2^-98.
+                const cdd e = turn_at(sig.circle, static_cast<std::int64_t>(r[i]));
+                c = e.re;
+                s = e.im;
+            } else {
+                // r / den 2^e2: r and den exact, the quotient within 2^-105.
+                dd_turn(dd_ldexp(dd_div_d(dd_of(r[i]), w.den), w.e2), &c, &s);
+            }
             if (w.neg)
                 s = dd_neg(s);
             // A cos(theta + phi) = A cos phi cos theta - A sin phi sin theta.

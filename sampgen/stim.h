@@ -76,6 +76,7 @@ struct stim_signal {
     std::uint32_t at;
     double full;  // F, the impulse's height
     dd dc;
+    turn_table circle;  // coherent: e^(2 pi i k / N), for every tone alike
 };
 
 // The signal of spec at fs over count samples of width bits with guard
