@@ -327,3 +327,14 @@ std::size_t smp_block_text(const smp_work& w, const smp_job& job, char* text,
     smp_block(w, job, words, fallbacks);
     return fmt_lines(w.format, words, static_cast<std::size_t>(job.n), job.n0, w.count, text);
 }
+
+void smp_stim_text(const smp_work& w, const smp_job& job, char* text, std::size_t* len,
+                   char* text_im, std::size_t* len_im, std::uint64_t* clamped)
+{
+    std::int32_t re[block_len];
+    std::int32_t im[block_len];
+    const auto n = static_cast<std::size_t>(job.n);
+    stim_block(*w.stim, static_cast<std::uint32_t>(job.n0), job.n, re, im, clamped);
+    *len = fmt_lines(w.format, re, n, job.n0, w.count, text);
+    *len_im = w.stim->complex ? fmt_lines(w.format, im, n, job.n0, w.count, text_im) : 0;
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "format.h"
+#include "stim.h"
 #include "synth.h"
 #include "vcos.h"
 
@@ -33,6 +34,8 @@ struct smp_work {
     float fwv[max_waves];
     int16_t guard;
     int width;  // bits of a word
+    // The stimuli (stim.h), which take the place of the exact signal.
+    const stim_signal* stim;
 };
 
 smp_work smp_work_of(bool exact, float fsmp, int16_t waves, const float fwv[], int16_t guard,
@@ -75,5 +78,12 @@ void smp_block(const smp_work& w, const smp_job& job, std::int32_t* words,
 // of the run's format); returns their length.
 std::size_t smp_block_text(const smp_work& w, const smp_job& job, char* text,
                            std::uint64_t* fallbacks);
+
+// The lines of a block of the stimuli: of the real parts into text and, in
+// a complex signal, of the imaginary parts into text_im (each with room
+// for block_len x fmt_line_max chars); their lengths into *len and
+// *len_im.  Each word clamped adds 1 to *clamped.
+void smp_stim_text(const smp_work& w, const smp_job& job, char* text, std::size_t* len,
+                   char* text_im, std::size_t* len_im, std::uint64_t* clamped);
 
 #endif

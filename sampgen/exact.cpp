@@ -10,8 +10,9 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
-// |v| = m x 2^e with m odd, or m = 0.
-void split(float v, std::uint64_t* m, int* e)
+}  // namespace
+
+void exact_split(float v, std::uint64_t* m, int* e)
 {
     int ex = 0;
     const float frac = std::frexp(std::fabs(v), &ex);  // exact, normalised
@@ -24,6 +25,8 @@ void split(float v, std::uint64_t* m, int* e)
     *m = mi;
     *e = ex;
 }
+
+namespace {
 
 // 2^k mod d, d > 0.
 std::uint64_t pow2_mod(int k, std::uint64_t d)
@@ -55,8 +58,8 @@ exact_phase exact_phase_at(float f, float fs, std::uint32_t n)
     std::uint64_t ms = 0;
     int ef = 0;
     int es = 0;
-    split(f, &mf, &ef);
-    split(fs, &ms, &es);
+    exact_split(f, &mf, &ef);
+    exact_split(fs, &ms, &es);
     const int k = ef - es;
     exact_phase p = {};
     if (k >= 0) {

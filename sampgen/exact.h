@@ -25,6 +25,9 @@ struct exact_phase {
     double inv;
 };
 
+// |v| = m x 2^e with m odd (below 2^24), or m = 0.
+void exact_split(float v, std::uint64_t* m, int* e);
+
 // The phase of a wave of frequency f at sample n of a sampling frequency
 // fs (> 0): the exact fractional part of n f / fs.
 exact_phase exact_phase_at(float f, float fs, std::uint32_t n);

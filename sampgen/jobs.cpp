@@ -19,9 +19,31 @@ constexpr int max_slots = 64;
 struct slot {
     smp_job job;
     std::size_t len;
+    std::size_t len_im;
     std::uint64_t fallbacks;
-    std::vector<char> text;  // room for a block's lines
+    std::uint64_t clamped;
+    std::vector<char> text;     // room for a block's lines
+    std::vector<char> text_im;  // and for those of the imaginary parts
 };
+
+// The lines of the block of s, its counts cleared first.
+void compute(const smp_work& w, slot& s)
+{
+    s.fallbacks = 0;
+    s.clamped = 0;
+    s.len_im = 0;
+    if (w.stim != nullptr)
+        smp_stim_text(w, s.job, s.text.data(), &s.len, s.text_im.data(), &s.len_im, &s.clamped);
+    else
+        s.len = smp_block_text(w, s.job, s.text.data(), &s.fallbacks);
+}
+
+// Writes the lines of s; false when a write fails.
+bool write_slot(const slot& s, out_file* fp, out_file* fp_im)
+{
+    return out_write(fp, s.text.data(), s.len) &&
+           (fp_im == nullptr || out_write(fp_im, s.text_im.data(), s.len_im));
+}
 
 slot ring[max_slots];
 
@@ -49,8 +71,7 @@ void worker(const smp_work& w, ring_state& st, int slots)
         const std::uint64_t b = st.next_take++;
         slot& s = ring[b % static_cast<std::uint64_t>(slots)];
         lock.unlock();
-        s.fallbacks = 0;
-        s.len = smp_block_text(w, s.job, s.text.data(), &s.fallbacks);
+        compute(w, s);
         lock.lock();
         st.ready[b % static_cast<std::uint64_t>(slots)] = true;
         st.done.notify_one();
@@ -72,8 +93,8 @@ int smp_processors()
     return n < 1 ? 1 : (n > max_jobs ? max_jobs : static_cast<int>(n));
 }
 
-bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
-              std::uint64_t* fallbacks)
+bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp, out_file* fp_im,
+              std::uint64_t* fallbacks, std::uint64_t* clamped)
 {
     const std::uint64_t blocks = (count + block_len - 1) / block_len;
     float t = 0.0f;
@@ -91,8 +112,11 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
     std::vector<std::thread> pool;
     const int slots = 2 * threads + 2 < max_slots ? 2 * threads + 2 : max_slots;
     const std::size_t room = block_len * fmt_line_max(w.format);
-    for (int i = 0; i < (threads > 1 && blocks > 1 ? slots : 1); ++i)
+    const bool two = w.stim != nullptr && w.stim->complex;
+    for (int i = 0; i < (threads > 1 && blocks > 1 ? slots : 1); ++i) {
         ring[i].text.resize(room);
+        ring[i].text_im.resize(two ? room : 0);
+    }
     ring_state st;
     if (threads > 1 && blocks > 1) {
         pool.reserve(static_cast<std::size_t>(threads));
@@ -111,8 +135,10 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
         slot& s = ring[0];
         for (std::uint64_t b = 0; b < blocks; ++b) {
             s.job = next_job(b);
-            s.len = smp_block_text(w, s.job, s.text.data(), fallbacks);
-            if (!out_write(fp, s.text.data(), s.len))
+            compute(w, s);
+            *fallbacks += s.fallbacks;
+            *clamped += s.clamped;
+            if (!write_slot(s, fp, fp_im))
                 return false;
         }
         return true;
@@ -139,7 +165,8 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
         lock.unlock();
         const slot& s = ring[at];
         *fallbacks += s.fallbacks;
-        ok = out_write(fp, s.text.data(), s.len);
+        *clamped += s.clamped;
+        ok = write_slot(s, fp, fp_im);
         lock.lock();
         ++st.next_write;
     }

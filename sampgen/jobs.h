@@ -16,10 +16,11 @@ constexpr int max_jobs = 256;  // threads of -j
 int smp_processors();
 
 // Computes the count samples of w, block by block, on threads workers (1:
-// on the calling thread alone), and writes their lines to fp in order.
-// Stops early when a write fails; false then.  Fallbacks of the vectorised cosine are added to
-// *fallbacks.
-bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp,
-              std::uint64_t* fallbacks);
+// on the calling thread alone), and writes their lines to fp in order (the
+// imaginary parts of complex stimuli to fp_im).  Stops early when a write
+// fails; false then.  Fallbacks of the vectorised cosine are added to
+// *fallbacks, the words of the stimuli clamped to *clamped.
+bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp, out_file* fp_im,
+              std::uint64_t* fallbacks, std::uint64_t* clamped);
 
 #endif

@@ -205,7 +205,7 @@ TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
     EXPECT_EQ(snapshot(), before);
     // Every option of the help is in the page.
     const std::vector<std::string> names = help_options(out);
-    EXPECT_EQ(names.size(), 14u);
+    EXPECT_EQ(names.size(), 21u);
     EXPECT_EQ(missing_from_page(names, SAMPGEN_PAGE), std::vector<std::string>{});
     run("", {"-h"});
     EXPECT_EQ(status, 0);
@@ -291,6 +291,194 @@ TEST_F(SampgenOptions, TheBytesAreTheSameForEveryNumberOfThreads)
                   std::string("sampgen: --jobs: \"") + bad +
                       "\" is not a whole number from 1 to 256\n");
     }
+}
+
+TEST_F(SampgenOptions, StimuliNeedExactAndRefuseBadValues)
+{
+    auto with = [](args extra) {
+        args a = {"-r", "8000", "-f", "1000", "-n", "8"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+    put("input.dat", "old samples\r\n");
+    const std::string before = snapshot();
+    struct row {
+        args a;
+        int status;
+        std::string message;
+    };
+    args many = {"-r", "8000", "-n", "8", "--exact"};
+    for (int i = 0; i < 65; ++i)
+        many.push_back(i % 2 == 0 ? "--tone=100" : "-f100");
+    const row rows[] = {
+        {with({"--tone=2000"}), 2, "option '--tone' needs '--exact'\n"},
+        {with({"--coherent"}), 2, "option '--coherent' needs '--exact'\n"},
+        {with({"--complex"}), 2, "option '--complex' needs '--exact'\n"},
+        {with({"--noise=-60"}), 2, "option '--noise' needs '--exact'\n"},
+        {with({"--impulse=0"}), 2, "option '--impulse' needs '--exact'\n"},
+        {with({"--dc=0.5", "-g1", "--exact"}), 0, ""},
+        {with({"--dc=0.5"}), 2, "option '--dc' needs '--exact'\n"},
+        {with({"--exact", "--seed=3"}), 2, "option '--seed' needs '--noise'\n"},
+        {with({"--exact", "--noise=-6", "--noise=-6"}),
+         2,
+         "option '--noise' given more than once\n"},
+        {{"-r", "8000", "-n", "8", "--exact", "--coherent"},
+         2,
+         "option '--freq' is required, once per wave\n"},
+        {with({"--exact", "--tone=abc"}),
+         1,
+         "--tone: \"abc\" is not HZ[,DBFS[,DEG]] in decimal numbers\n"},
+        {with({"--exact", "--tone=1,2,3,4"}), 1, "--tone: \"1,2,3,4\" is not HZ[,DBFS[,DEG]]"},
+        {with({"--exact", "--tone=1000,"}), 1, "--tone: \"1000,\" is not HZ[,DBFS[,DEG]]"},
+        {with({"--exact", "--tone=1000,41"}),
+         1,
+         "--tone: \"1000,41\" has a level beyond -400 to 40 dBFS\n"},
+        {with({"--exact", "--tone=1000,,361"}),
+         1,
+         "--tone: \"1000,,361\" has a phase beyond -360 to 360 degrees\n"},
+        {with({"--exact", "--noise=loud"}), 1, "--noise: \"loud\" is not a decimal number"},
+        {with({"--exact", "--noise=-401"}),
+         1,
+         "--noise: \"-401\" is not a level from -400 to 40 dBFS\n"},
+        {with({"--exact", "--noise=-6", "--seed=-1"}),
+         1,
+         "--seed: \"-1\" is not a whole number from 0 to 18446744073709551615\n"},
+        {with({"--exact", "--noise=-6", "--seed=18446744073709551616"}),
+         1,
+         "--seed: \"18446744073709551616\" is not a whole number"},
+        {with({"--exact", "--impulse=8"}),
+         1,
+         "--impulse: \"8\" is not a sample from 0 to N - 1 = 7\n"},
+        {with({"--exact", "--impulse=x"}),
+         1,
+         "--impulse: \"x\" is not a sample from 0 to N - 1 = 7\n"},
+        {with({"--exact", "--dc=1.5"}), 1, "--dc: \"1.5\" is not a real from -1 to 1\n"},
+        {many, 1, "--tone: 65 waves of -f and --tone in all, more than 64\n"},
+        {{"-r", "8000", "-f", "1000", "-n", "2", "--exact", "--coherent"},
+         1,
+         "--coherent: wave 1 (1000 Hz) has no whole number of cycles M left from 1 to N/2, "
+         "coprime with N = 2\n"},
+        {{"-r", "8000", "-f", "1000", "-f", "1000", "-n", "4", "--exact", "--coherent"},
+         1,
+         "--coherent: wave 2 (1000 Hz) has no whole number of cycles M left"},
+    };
+    for (const row& r : rows) {
+        run("", r.a);
+        EXPECT_EQ(status, r.status) << r.message;
+        EXPECT_EQ(out, "") << r.message;
+        if (r.status == 0) {
+            EXPECT_EQ(err, "");
+            put("input.dat", "old samples\r\n");
+            fs::remove(dir / "param.dat");
+            continue;
+        }
+        EXPECT_EQ(err.substr(0, 9 + r.message.size()), "sampgen: " + r.message);
+        if (r.status == 2) {
+            EXPECT_NE(err.find("Try 'sampgen --help'"), std::string::npos) << r.message;
+        }
+        EXPECT_EQ(snapshot(), before) << r.message;
+    }
+}
+
+TEST_F(SampgenOptions, StimuliWriteTheirFilesTheirLogAndTheirNotes)
+{
+    // A complex signal: two files, named by the format, no input file; the
+    // log tells every value given, and the coherent frequencies exactly.
+    run("",
+        {"-r",
+         "48000",
+         "--tone=1000,-14,90",
+         "-f",
+         "-5000",
+         "-n",
+         "4096",
+         "-g",
+         "1",
+         "--exact",
+         "--coherent",
+         "--complex",
+         "--noise=-80",
+         "--dc=-0.25",
+         "--impulse=3",
+         "--format=c"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(files(), (args{"input_imag.h", "input_real.h", "param.dat"}));
+    EXPECT_NE(file("input_real.h").find("static const int16_t input_real[INPUT_REAL_LEN]"),
+              std::string::npos);
+    EXPECT_NE(file("input_imag.h")
+                  .find("--tone=1000,-14,90 --freq=-5000 --samples=4096 --guard=1 --exact "
+                        "--coherent --complex --noise=-80 --impulse=3 --dc=-0.25 --format=c\r\n"),
+              std::string::npos);
+    EXPECT_EQ(file("param.dat"),
+              "Sampling Frequency =  48000 Hertz\r\n"
+              "Frequency of Wave 1 = 996.09375 Hertz\r\n"
+              "Frequency of Wave 2 = -5003.90625 Hertz\r\n"
+              "Number of samples = 4096\r\n"
+              "Guard bits = 1\r\n"
+              "Level of Wave 1 = -14 dBFS\r\n"
+              "Phase of Wave 1 = 90 Degrees\r\n"
+              "DC = -0.25 of full scale\r\n"
+              "Noise = -80 dBFS\r\n"
+              "Noise seed = 1\r\n"
+              "Impulse at sample = 3\r\n");
+    EXPECT_EQ(err,
+              "sampgen: --coherent: wave 1 at 996.09375 Hz, 85 cycles in 4096 samples\n"
+              "sampgen: --coherent: wave 2 at -5003.90625 Hz, -427 cycles in 4096 samples\n");
+
+    // An impulse alone reaches full scale, which clamps silently; a sum
+    // beyond it is told.
+    run("", {"-r", "8000", "-n", "4", "--exact", "--impulse=1", "--width=12"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(file("input.dat"), "000\r\n7FF\r\n000\r\n000\r\n");
+    run("", {"-r", "8000", "-n", "4", "--exact", "--impulse=1", "--dc=-0.5", "-g", "1"});
+    EXPECT_EQ(file("input.dat"), "E000\r\n2000\r\nE000\r\nE000\r\n");
+    run("", {"-r", "8000", "-n", "4", "--exact", "--impulse=1", "--dc=0.25"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "sampgen: note: 1 words clamped to the range of 16 bits\n");
+    EXPECT_EQ(file("input.dat"), "2000\r\n7FFF\r\n2000\r\n2000\r\n");
+    // A quarter turn of phase: the sine; 0 dBFS is full scale.
+    run("", {"-r", "8000", "-n", "4", "--exact", "--tone=2000,0,-90"});
+    EXPECT_EQ(file("input.dat"), "0000\r\n7FFF\r\n0000\r\n8000\r\n");
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(SampgenOptions, TheSameSeedGivesTheSameWordsAtEveryNumberOfThreads)
+{
+    const args r = {"-r",
+                    "44100",
+                    "--tone=440,-10,45",
+                    "-f",
+                    "15000",
+                    "-n",
+                    "20000",
+                    "--exact",
+                    "--noise=-40",
+                    "--seed=12345678901234567890",
+                    "--complex",
+                    "-g",
+                    "1"};
+    std::string real;
+    std::string imag;
+    for (const char* jobs : {"1", "3", "8"}) {
+        args a = r;
+        a.insert(a.end(), {"-j", jobs});
+        run("", a);
+        ASSERT_EQ(status, 0) << jobs;
+        if (real.empty()) {
+            real = file("input_real.dat");
+            imag = file("input_imag.dat");
+        } else {
+            EXPECT_EQ(file("input_real.dat"), real) << "-j " << jobs;
+            EXPECT_EQ(file("input_imag.dat"), imag) << "-j " << jobs;
+        }
+    }
+    EXPECT_EQ(real.size(), 20000u * 6u);
+    // Another seed, other words.
+    args a = r;
+    a[9] = "--seed=12345678901234567891";
+    run("", a);
+    EXPECT_TRUE(file("input_real.dat") != real);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 
@@ -13,6 +14,7 @@ namespace {
 
 // The files of a run; a run holds one at a time.
 out_file smp_file;
+out_file im_file;
 out_file par_file;
 
 // The whole parameter log, in its order.
@@ -26,6 +28,56 @@ bool write_log(out_file* fq, const smp_answers& a)
     const int n = a.exact ? log_count(line, a.count, crlf) : log_nsmp(line, a.nsmp, crlf);
     ok = ok && out_write(fq, line, static_cast<std::size_t>(n));
     return ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.guard, crlf)));
+}
+
+// The parameter log of the stimuli: the lines of the exact signal, with
+// the frequencies the signal has, then one line for each value given.
+bool write_stim_log(out_file* fq, const smp_answers& a, const stim_signal& sig)
+{
+    const bool crlf = a.format.crlf;
+    const stim_spec& st = a.stim;
+    char line[max_param_line];
+    const auto put = [&](int n) { return out_write(fq, line, static_cast<std::size_t>(n)); };
+    bool ok = put(log_fsmp(line, a.fsmp, crlf));
+    for (int i = 0; ok && i < st.tones; ++i)
+        ok = put(st.coherent ? log_used(line, i + 1, sig.wave[i].used, crlf)
+                             : log_wave(line, i + 1, st.tone[i].f, crlf));
+    ok = ok && put(log_count(line, a.count, crlf)) && put(log_guard(line, a.guard, crlf));
+    for (int i = 0; ok && i < st.tones; ++i) {
+        if (st.tone[i].level_given)
+            ok = put(log_level(line, i + 1, st.tone[i].dbfs, crlf));
+        if (ok && st.tone[i].phase_given)
+            ok = put(log_phase(line, i + 1, st.tone[i].deg, crlf));
+    }
+    if (ok && st.dc_given)
+        ok = put(log_dc(line, st.dc, crlf));
+    if (ok && st.noise_given)
+        ok = put(log_noise(line, st.noise_dbfs, crlf)) && put(log_seed(line, st.seed, crlf));
+    if (ok && st.impulse_given)
+        ok = put(log_impulse(line, st.impulse, crlf));
+    return ok;
+}
+
+// The notes of a stimuli run that succeeded: the frequencies that coherent
+// sampling chose, and the words clamped.
+void stim_notes(const smp_answers& a, const stim_signal& sig, std::uint64_t clamped)
+{
+    if (a.stim.coherent) {
+        for (int i = 0; i < sig.waves; ++i) {
+            char f[64];
+            const auto r = std::to_chars(f, f + sizeof f - 1, sig.wave[i].used);
+            *r.ptr = '\0';
+            report("--coherent: wave %d at %s Hz, %lld cycles in %lu samples",
+                   i + 1,
+                   f,
+                   static_cast<long long>(sig.wave[i].m),
+                   static_cast<unsigned long>(a.count));
+        }
+    }
+    if (clamped > 0)
+        report("note: %llu words clamped to the range of %d bits",
+               static_cast<unsigned long long>(clamped),
+               a.format.width);
 }
 
 bool write_text(out_file* f, const std::string& text)
@@ -77,39 +129,64 @@ int smp_run(const smp_answers& a, smp_form form)
     std::uint64_t count = a.count;
     if (lines && !a.exact && !possible(a, form, &count))
         return 1;
-    const file_about about = {"input", lines ? count : 0, a.command};
+    // The stimuli: prepared before any file is touched (a coherent tone may
+    // find no bin); a complex signal goes to two files.
+    static stim_signal sig;
+    const bool two = a.stimulus && a.stim.complex;
+    if (a.stimulus && !stim_prepare(a.stim, a.fsmp, a.guard, a.format.width, a.count, &sig))
+        return 1;
+    const file_about about = {two ? "input_real" : "input", lines ? count : 0, a.command};
+    const file_about about_im = {"input_imag", about.count, a.command};
     if (about.count == 0 && !fmt_holds_none(a.format.kind)) {
         report("--format=%s: a file of no samples cannot be written", fmt_name(a.format.kind));
         return 1;
     }
 
-    smp_file.name = std::string("input") + fmt_ext(a.format.kind);
+    smp_file.name = about.stem + fmt_ext(a.format.kind);
+    im_file.name = about_im.stem + fmt_ext(a.format.kind);
     par_file.name = "param.dat";
-    out_file* const files[] = {&smp_file, &par_file};
+    out_file* const one[] = {&smp_file, &par_file};
+    out_file* const three[] = {&smp_file, &im_file, &par_file};
+    out_file* const* files = two ? three : one;
+    const int nfiles = two ? 3 : 2;
     proc_catch();
-    if (!out_open(files, 2))
+    if (!out_open(files, nfiles))
         return 1;
     out_file* fp = &smp_file;
-    bool ok = write_log(&par_file, a);
+    bool ok = a.stimulus ? write_stim_log(&par_file, a, sig) : write_log(&par_file, a);
+    std::uint64_t clamped = 0;
     if (ok && lines) {
         std::string head;
         fmt_head(a.format, about, &head);
         ok = write_text(fp, head);
-        const smp_work w =
+        if (two) {
+            std::string head_im;
+            fmt_head(a.format, about_im, &head_im);
+            ok = ok && write_text(&im_file, head_im);
+        }
+        smp_work w =
             smp_work_of(a.exact, a.fsmp, a.waves, a.fwv, a.guard, a.format, count, vcos_pick());
+        w.stim = a.stimulus ? &sig : nullptr;
         std::uint64_t fallbacks = 0;
-        ok = ok && smp_jobs(w, count, a.jobs, fp, &fallbacks);
+        ok = ok && smp_jobs(w, count, a.jobs, fp, two ? &im_file : nullptr, &fallbacks, &clamped);
         std::string tail;
         fmt_tail(a.format, about, &tail);
         ok = ok && write_text(fp, tail);
+        if (two) {
+            std::string tail_im;
+            fmt_tail(a.format, about_im, &tail_im);
+            ok = ok && write_text(&im_file, tail_im);
+        }
     }
     // The console is done with before any file is put in place.
     if (!ok || !out_flush_stdout()) {
-        out_discard(files, 2);
+        out_discard(files, nfiles);
         return 1;
     }
-    if (!out_commit(files, 2))
+    if (!out_commit(files, nfiles))
         return 1;
+    if (a.stimulus)
+        stim_notes(a, sig, clamped);
     // An output format other than 0 or 1 leaves the log in full and no
     // sample, as the dialogue defines it, with a warning.
     if (!lines) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "format.h"
+#include "stim.h"
 #include "synth.h"
 
 // The answers, as the dialogue holds them, and what the options add.
@@ -20,6 +21,8 @@ struct smp_answers {
     data_format format;   // of the sample file: its kind, word width and line ends
     bool exact;           // the exact signal of --exact, with count samples
     std::uint32_t count;
+    bool stimulus;  // the stimuli of stim.h (with exact): tones, noise, ...
+    stim_spec stim;
     int jobs;             // threads that compute the samples
     std::string command;  // the values of the command line, for the heads of files
 };
