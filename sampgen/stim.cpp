@@ -116,8 +116,9 @@ bool stim_prepare(const stim_spec& spec, float fs, std::int16_t guard, int width
 std::int32_t stim_word(dd v, int width, std::uint64_t* clamped)
 {
     std::int64_t q = 0;
-    if (!dd_round(v, 0x1p-40, &q)) {
-        // Within 2^-40 of a half: that half, away from zero.
+    if (!dd_round(v, 0x1p-50, &q)) {
+        // Within the sum's error bound, 2^-50, of a half: that half, away
+        // from zero.
         const auto t = static_cast<std::int64_t>(std::trunc(v.hi));
         q = v.hi < 0.0 ? t - 1 : t + 1;
     }
@@ -157,7 +158,7 @@ void stim_block(const stim_signal& sig, std::uint32_t n0, int n, std::int32_t* r
     // so each tone's term is within 2^-57 and 64 of them within 2^-51; the
     // noise, sigma <= 2^38 times |g| < 8.6 within 2^-96, within 2^-54; each
     // of the at most 130 additions within 2^-105 of a sum below 2^46, 2^-52
-    // in all.  Below 2^-50, far inside stim_word's band of 2^-40.
+    // in all.  Below 2^-50, the band of stim_word.
     for (int k = 0; k < n; ++k) {
         const std::uint32_t at = n0 + static_cast<std::uint32_t>(k);
         dd vr = sig.dc;

@@ -11,10 +11,10 @@
 // complex signal the imaginary part too (of the tones and the noise
 // alone), each rounded to nearest, halves away from zero, and clamped to
 // the word.  Everything is computed in double-double from exact fractions
-// of a turn: the error of a sum is below 2^-50, far inside the band of
-// 2^-40 around a half within which a value is taken as that half (exact
-// halves, such as cos 60 degrees, lie there; a value that is not one lies
-// that near a half once in 2^39 samples).
+// of a turn: the error of a sum is below 2^-50, and a value within that
+// band around a half, where the rounding cannot be decided, is taken as
+// that half (exact halves, such as cos 60 degrees, lie there; a value that
+// is not one lies that near a half once in 2^49 samples).
 #ifndef SAMPGEN_STIM_H
 #define SAMPGEN_STIM_H
 
@@ -91,7 +91,7 @@ bool stim_prepare(const stim_spec& spec, float fs, std::int16_t guard, int width
 void stim_block(const stim_signal& sig, std::uint32_t n0, int n, std::int32_t* re, std::int32_t* im,
                 std::uint64_t* clamped);
 
-// v rounded to nearest, halves away from zero (within 2^-40 of a half
+// v rounded to nearest, halves away from zero (within 2^-50 of a half
 // taken as that half), and clamped to width bits; a value rounded beyond
 // -2^(width - 1) ... 2^(width - 1) adds 1 to *clamped.
 std::int32_t stim_word(dd v, int width, std::uint64_t* clamped);

@@ -3,7 +3,7 @@
 mpmath at 160 bits from the values as the program holds them (single
 precision), on random cases from a fixed seed: every word must be the one
 the definition gives, rounded to nearest with halves away from zero (a value
-within 2^-40 of a half taken as that half) and clamped; the count of clamped
+within 2^-50 of a half taken as that half) and clamped; the count of clamped
 words and the coherent cycles must be the ones the program reports.
 
     stim_check.py SAMPGEN [CASES]
@@ -75,7 +75,7 @@ def word(v, width):
     a = abs(v)
     t = mpmath.floor(a)
     frac = a - t
-    q = int(t) + (1 if frac >= 0.5 or abs(frac - mpf(0.5)) < mpf(2) ** -40 else 0)
+    q = int(t) + (1 if frac >= 0.5 or abs(frac - mpf(0.5)) < mpf(2) ** -50 else 0)
     q = -q if v < 0 else q
     top = 1 << (width - 1)
     return max(-top, min(top - 1, q)), q > top or q < -top

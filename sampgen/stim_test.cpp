@@ -108,7 +108,8 @@ TEST(StimTest, WordsRoundHalvesAwayAndCountWhatClamps)
     const row rows[] = {
         {{2.5, 0.0}, 16, 3, 0},
         {{-2.5, 0.0}, 16, -3, 0},
-        {{2.5, -0x1p-45}, 16, 3, 0},  // within 2^-40 of the half: the half
+        {{2.5, -0x1p-52}, 16, 3, 0},  // within 2^-50 of the half: the half
+        {{2.5, -0x1p-45}, 16, 2, 0},  // beyond: below the half
         {{2.5, -0x1p-30}, 16, 2, 0},
         {{-0.5, 0x1p-60}, 16, -1, 0},
         {{32768.0, 0.0}, 16, 32767, 0},  // full scale itself: silent
