@@ -144,3 +144,59 @@ TEST(DdTest, LogarithmsCorrectlyRounded)
         EXPECT_EQ(log10_of(x), want) << x;
     EXPECT_EQ(log10_of(1.0), 0.0);
 }
+
+namespace {
+
+double dd_diff(dd a, dd b)
+{
+    const dd d = dd_sub(a, b);
+    return std::fabs(d.hi);
+}
+
+}  // namespace
+
+TEST(DdTest, TurnsOfFractionsAgreeWithTurnsOfIntegers)
+{
+    // dd_turn of k / n against turn_cos_sin, which reduces in integers.
+    for (const std::int64_t n : {1, 3, 6, 7, 8, 360, 1000, 4096, 1234567}) {
+        for (std::int64_t k = 0; k < n; k += (n > 1000 ? n / 997 : 1)) {
+            dd c1 = {};
+            dd s1 = {};
+            dd c2 = {};
+            dd s2 = {};
+            turn_cos_sin(k, n, &c1, &s1);
+            dd_turn(dd_div_d({static_cast<double>(k), 0.0}, static_cast<double>(n)), &c2, &s2);
+            ASSERT_LT(dd_diff(c1, c2), 0x1p-99) << k << " / " << n;
+            ASSERT_LT(dd_diff(s1, s2), 0x1p-99) << k << " / " << n;
+        }
+    }
+    // The octants' ends, exactly.
+    dd c = {};
+    dd s = {};
+    dd_turn({0.0, 0.0}, &c, &s);
+    EXPECT_EQ(c.hi, 1.0);
+    EXPECT_EQ(s.hi, 0.0);
+    dd_turn({0.5, 0.0}, &c, &s);
+    EXPECT_EQ(c.hi, -1.0);
+    dd_turn({1.0, 0.0}, &c, &s);
+    EXPECT_EQ(c.hi, 1.0);
+}
+
+TEST(DdTest, LevelsExpAndRootsAreAccurate)
+{
+    EXPECT_EQ(dd_level(0.0).hi, 1.0);
+    EXPECT_EQ(dd_level(0.0).lo, 0.0);
+    EXPECT_LT(dd_diff(dd_level(20.0), {10.0, 0.0}), 0x1p-94);
+    EXPECT_LT(dd_diff(dd_level(-40.0), {0.01, -2.0816681711721684e-19}), 0x1p-100);
+    EXPECT_LT(dd_diff(dd_level(-400.0), {1e-20, 5.484672854579043e-37}), 0x1p-160);
+    // 10^(-6.0206 / 20) near 1/2, against the C library's long double.
+    const double db = -6.0206;
+    const auto want = std::pow(10.0L, static_cast<long double>(db) / 20.0L);
+    EXPECT_NEAR(dd_level(db).hi, static_cast<double>(want), 2e-16);
+    EXPECT_LT(dd_diff(dd_exp({1.0, 0.0}), {0x1.5bf0a8b145769p+1, 0x1.4d57ee2b1013ap-53}), 0x1p-100);
+    const dd two = {2.0, 0.0};
+    const dd r = dd_sqrt(two);
+    EXPECT_LT(dd_diff(dd_mul(r, r), two), 0x1p-102);
+    EXPECT_EQ(dd_sqrt({0.0, 0.0}).hi, 0.0);
+    EXPECT_EQ(dd_sqrt({16.0, 0.0}).hi, 4.0);
+}

@@ -1,6 +1,6 @@
 #include "noise.h"
 
-#include "ddmath.h"
+#include "dd.h"
 
 void gauss_pair(std::uint64_t seed, std::uint64_t n, dd* g1, dd* g2)
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "coherent.h"
-#include "ddmath.h"
+#include "dd.h"
 #include "exact.h"
 #include "noise.h"
 #include "report.h"
