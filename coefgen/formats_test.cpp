@@ -62,6 +62,7 @@ TEST_F(CoefgenFormats, EveryFormatLoadsInItsConsumerWithTheWordsOfDec)
                 : std::vector<std::string>{"twids"};
         run_format(opts, "dec");
         std::vector<values> want;
+        want.reserve(stems.size());
         for (const std::string& s : stems)
             want.push_back(dec_values(file(s + ".dat")));
         ASSERT_EQ(want[0].size(), two ? 12u : 24u) << w;
