@@ -104,10 +104,11 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
         const double a = std::fabs(y);
         const double err = e_y + a * 0x1p-52;
         if (a < fast_max && err < 0.25) {
-            const double fl = std::floor(a);
-            const double frac = a - fl;  // exact
+            // a < 2^31: truncation is the floor, without a call.
+            const auto fl = static_cast<std::int64_t>(a);
+            const double frac = a - static_cast<double>(fl);  // exact
             if (std::fabs(frac - 0.5) > err) {
-                const double q = frac > 0.5 ? fl + 1.0 : fl;
+                const std::int64_t q = frac > 0.5 ? fl + 1 : fl;
                 *w = static_cast<std::int32_t>(y < 0 ? -q : q);
                 return;
             }
