@@ -99,8 +99,12 @@ extern "C" void on_signal(int sig)
 void catch_one(int s)
 {
 #if !defined(_WIN32)
+    // Only a signal that would end the process as it stands: one ignored
+    // (nohup, a shell's background job) stays ignored, and a handler of
+    // the process's own host (a fuzzer's timer) stays in place.
     struct sigaction old {};
-    if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+    if (sigaction(s, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 ||
+        old.sa_handler != SIG_DFL)
         return;
     struct sigaction sa {};
     sa.sa_handler = on_signal;
@@ -108,8 +112,9 @@ void catch_one(int s)
     sa.sa_flags = 0;  // no SA_RESTART: a blocked open or write is not taken up again
     sigaction(s, &sa, nullptr);
 #else
-    if (std::signal(s, on_signal) == SIG_IGN)
-        std::signal(s, SIG_IGN);
+    const auto old = std::signal(s, on_signal);
+    if (old != SIG_DFL && old != SIG_ERR)
+        std::signal(s, old);
 #endif
 }
 

@@ -445,6 +445,22 @@ TEST_F(SampgenHostile, AnySignalMidRunCostsNoFileAndLeavesNoTemporary)
     }
 }
 
+// A signal ignored when the run starts (nohup, a shell's background job)
+// stays ignored: the run goes on and puts its files in place.
+TEST_F(SampgenHostile, AnIgnoredHangupStaysIgnored)
+{
+    signal(SIGHUP, SIG_IGN);  // inherited through fork and exec
+    const pid_t pid = start("", {"-r", "44100", "-f", "440", "-n", "2e7", "-j", "2"});
+    signal(SIGHUP, SIG_DFL);
+    ASSERT_TRUE(wait_for_temp(dir, "input.dat", 120000));
+    kill(pid, SIGHUP);
+    finish(pid);
+    EXPECT_EQ(sig, 0);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_TRUE(exists("param.dat"));
+    EXPECT_EQ(files().size(), 2u);
+}
+
 // SIGKILL cannot be caught: whatever moment it comes, every file is the
 // earlier run's or the new one's, whole, and what is left beside them is a
 // temporary that no program takes for an output.
