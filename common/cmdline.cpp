@@ -48,11 +48,11 @@ int print_version()
     return out_flush_stdout() ? 0 : 1;
 }
 
-int print_help(const char* text, const char* example)
+int print_help(const char* text, const char* example, const char* dir_text)
 {
     std::fputs(text, stdout);
-    std::fputs("  -C, --directory=DIR  write the files in DIR\n"
-               "  -h, --help           show this help and exit\n"
+    std::printf("  -C, --directory=DIR  %s\n", dir_text);
+    std::fputs("  -h, --help           show this help and exit\n"
                "      --version        show the version and exit\n"
                "\n",
                stdout);
@@ -70,13 +70,13 @@ bool opt_once(const char** slot, const char* name)
     return true;
 }
 
-int opt_shared(int c, const char* help, const char* example, const char** dir)
+int opt_shared(int c, const char* help, const char* example, const char** dir, const char* dir_text)
 {
     switch (c) {
     case 'C':
         return opt_once(dir, "--directory") ? -1 : exit_usage;
     case 'h':
-        return print_help(help, example);
+        return print_help(help, example, dir_text);
     case opt_version:
         return print_version();
     default:

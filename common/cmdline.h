@@ -30,7 +30,8 @@ int print_version();
 
 // Prints the usage: text (the program's own lines), the lines of the
 // options that both programs have, and the example; the exit status.
-int print_help(const char* text, const char* example);
+int print_help(const char* text, const char* example,
+               const char* dir_text = "write the files in DIR");
 
 // The values of getopt_long for the long options without a short form.
 constexpr int opt_version = 256;
@@ -65,7 +66,8 @@ bool opt_once(const char** slot, const char* name);
 // Handles what getopt_long returned as c for the options that both programs
 // have (-C DIR into *dir, -h, --version) and for errors; returns the exit
 // status, or -1 when the run goes on.
-int opt_shared(int c, const char* help, const char* example, const char** dir);
+int opt_shared(int c, const char* help, const char* example, const char** dir,
+               const char* dir_text = "write the files in DIR");
 
 // Makes dir the folder that the files are written in; false, reported,
 // when it is not a folder that can be entered.

@@ -202,7 +202,7 @@ int ref_options(int argc, char* argv[], ref_answers* a, const char** dir)
             layout_given = true;
             break;
         default:
-            const int rc = opt_shared(c, help, example, dir);
+            const int rc = opt_shared(c, help, example, dir, "read and write the files in DIR");
             if (rc >= 0)
                 return rc;
         }
