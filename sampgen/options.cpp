@@ -169,7 +169,7 @@ bool take_seed(const char* arg, std::uint64_t* v)
 bool take_stimuli(const char* noise, const char* seed, const char* impulse, const char* dc,
                   smp_answers* a)
 {
-    stim_spec& st = a->stim;
+    stim_request& st = a->stim;
     st.seed = 1;
     if (noise != nullptr) {
         st.noise_given = true;

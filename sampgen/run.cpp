@@ -35,7 +35,7 @@ bool write_log(out_file* fq, const smp_answers& a)
 bool write_stim_log(out_file* fq, const smp_answers& a, const stim_signal& sig)
 {
     const bool crlf = a.format.crlf;
-    const stim_spec& st = a.stim;
+    const stim_request& st = a.stim;
     char line[max_param_line];
     const auto put = [&](int n) { return out_write(fq, line, static_cast<std::size_t>(n)); };
     bool ok = put(log_fsmp(line, a.fsmp, crlf));

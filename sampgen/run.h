@@ -22,7 +22,7 @@ struct smp_answers {
     bool exact;           // the exact signal of --exact, with count samples
     std::uint32_t count;
     bool stimulus;  // the stimuli of stim.h (with exact): tones, noise, ...
-    stim_spec stim;
+    stim_request stim;
     int jobs;             // threads that compute the samples
     std::string command;  // the values of the command line, for the heads of files
 };

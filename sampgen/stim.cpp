@@ -32,29 +32,29 @@ dd phase_turn(float deg)
 
 }  // namespace
 
-bool stim_prepare(const stim_spec& spec, float fs, std::int16_t guard, int width,
+bool stim_prepare(const stim_request& req, float fs, std::int16_t guard, int width,
                   std::uint32_t count, stim_signal* sig)
 {
     *sig = {};
-    sig->waves = spec.tones;
+    sig->waves = req.tones;
     sig->fs = fs;
     sig->count = count;
     sig->width = width;
-    sig->complex = spec.complex;
+    sig->complex = req.complex;
     // F = 2^(width - 1 - guard): exact, or 0 for guard bits beyond any word.
     const int g = guard > 0 ? guard : 0;
     const int scale = width - 1 - g;
     sig->full = std::ldexp(1.0, scale);
 
     std::int64_t m[max_tones] = {};
-    if (spec.coherent && spec.tones > 0 && count > 0)
+    if (req.coherent && req.tones > 0 && count > 0)
         sig->circle = turn_table_of(count);
-    if (spec.coherent) {
+    if (req.coherent) {
         float f[max_tones] = {};
-        for (int i = 0; i < spec.tones; ++i)
-            f[i] = spec.tone[i].f;
+        for (int i = 0; i < req.tones; ++i)
+            f[i] = req.tone[i].f;
         int bad = 0;
-        if (!coherent_bins(f, spec.tones, fs, count, spec.complex, m, &bad)) {
+        if (!coherent_bins(f, req.tones, fs, count, req.complex, m, &bad)) {
             report("--coherent: wave %d (%g Hz) has no whole number of cycles M left from 1 to "
                    "N/2, coprime with N = %lu",
                    bad + 1,
@@ -63,8 +63,8 @@ bool stim_prepare(const stim_spec& spec, float fs, std::int16_t guard, int width
             return false;
         }
     }
-    for (int i = 0; i < spec.tones; ++i) {
-        const stim_tone& t = spec.tone[i];
+    for (int i = 0; i < req.tones; ++i) {
+        const stim_tone& t = req.tone[i];
         stim_wave& w = sig->wave[i];
         w.f = std::fabs(t.f);
         w.neg = t.f < 0.0f;
@@ -72,7 +72,7 @@ bool stim_prepare(const stim_spec& spec, float fs, std::int16_t guard, int width
         w.den = 1.0;
         w.e2 = 0;
         w.used = static_cast<double>(t.f);
-        if (spec.coherent) {
+        if (req.coherent) {
             w.den = static_cast<double>(count);
             w.used = coherent_freq(m[i], fs, count);
         } else {
@@ -94,7 +94,7 @@ bool stim_prepare(const stim_spec& spec, float fs, std::int16_t guard, int width
         }
         // A = F 10^(dBFS / 20) or F / tones (both within 2^-97 of it).
         const dd a = t.level_given ? dd_ldexp(dd_level(static_cast<double>(t.dbfs)), scale)
-                                   : dd_div_d({sig->full, 0.0}, static_cast<double>(spec.tones));
+                                   : dd_div_d({sig->full, 0.0}, static_cast<double>(req.tones));
         dd c = {1.0, 0.0};
         dd s = {0.0, 0.0};
         if (t.phase_given)
@@ -102,14 +102,14 @@ bool stim_prepare(const stim_spec& spec, float fs, std::int16_t guard, int width
         w.ca = dd_mul(a, c);
         w.sa = dd_mul(a, s);
     }
-    sig->noise = spec.noise_given;
-    if (spec.noise_given)
-        sig->sigma = dd_ldexp(dd_level(static_cast<double>(spec.noise_dbfs)), scale);
-    sig->seed = spec.seed;
-    sig->impulse = spec.impulse_given;
-    sig->at = spec.impulse;
+    sig->noise = req.noise_given;
+    if (req.noise_given)
+        sig->sigma = dd_ldexp(dd_level(static_cast<double>(req.noise_dbfs)), scale);
+    sig->seed = req.seed;
+    sig->impulse = req.impulse_given;
+    sig->at = req.impulse;
     // dc F: a float times a power of two, exact.
-    sig->dc = {std::ldexp(static_cast<double>(spec.dc_given ? spec.dc : 0.0f), scale), 0.0};
+    sig->dc = {std::ldexp(static_cast<double>(req.dc_given ? req.dc : 0.0f), scale), 0.0};
     return true;
 }
 

@@ -35,7 +35,7 @@ struct stim_tone {
     float deg;  // -360 to 360
 };
 
-struct stim_spec {
+struct stim_request {
     int tones;
     stim_tone tone[max_tones];
     bool coherent;
@@ -79,9 +79,9 @@ struct stim_signal {
     turn_table circle;  // coherent: e^(2 pi i k / N), for every tone alike
 };
 
-// The signal of spec at fs over count samples of width bits with guard
+// The signal of req at fs over count samples of width bits with guard
 // bits into *sig; false, reported, when a coherent tone has no M.
-bool stim_prepare(const stim_spec& spec, float fs, std::int16_t guard, int width,
+bool stim_prepare(const stim_request& req, float fs, std::int16_t guard, int width,
                   std::uint32_t count, stim_signal* sig);
 
 // The words of samples n0 .. n0 + n - 1: the real parts into re[0..n) and,

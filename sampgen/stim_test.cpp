@@ -83,14 +83,14 @@ struct spectrum {
 
 spectrum two_tones(bool coherent)
 {
-    stim_spec spec = {};
-    spec.tones = 2;
-    spec.tone[0] = {1000.0f, true, -3.5f, false, 0.0f};
-    spec.tone[1] = {7000.0f, true, -60.0f, true, 30.0f};
-    spec.coherent = coherent;
+    stim_request req = {};
+    req.tones = 2;
+    req.tone[0] = {1000.0f, true, -3.5f, false, 0.0f};
+    req.tone[1] = {7000.0f, true, -60.0f, true, 30.0f};
+    req.coherent = coherent;
     const std::uint32_t n = 4096;
     static stim_signal sig;
-    EXPECT_TRUE(stim_prepare(spec, 48000.0f, 0, 16, n, &sig));
+    EXPECT_TRUE(stim_prepare(req, 48000.0f, 0, 16, n, &sig));
     std::vector<std::int32_t> re(n);
     std::uint64_t clamped = 0;
     stim_block(sig, 0, static_cast<int>(n), re.data(), nullptr, &clamped);
