@@ -5,9 +5,13 @@
 #include <pthread.h>
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "out.h"
 
@@ -174,4 +178,17 @@ bool proc_pending()
             return true;
 #endif
     return false;
+}
+
+int proc_processors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        return n < 1 ? 1 : n;
+    }
+#endif
+    const unsigned n = std::thread::hardware_concurrency();
+    return n < 1 ? 1 : static_cast<int>(n);
 }

@@ -26,4 +26,8 @@ void proc_hold(bool on);
 // Whether one of those signals is waiting, held.
 bool proc_pending();
 
+// The processors the program may run on (its affinity where the system
+// tells it), at least 1.
+int proc_processors();
+
 #endif

@@ -1,7 +1,12 @@
 #include "fixed.h"
 
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
+
+#include "proc.h"
 
 namespace {
 
@@ -82,6 +87,7 @@ struct regs {
 struct stage_span {
     regs g;
     std::size_t n, h;
+    std::size_t j0, j1;  // the butterflies j0 <= j < j1 of each group (groups of 2h >= 32)
     const std::int64_t* wc;
     const std::int64_t* wd;
     int pk, sh;
@@ -124,9 +130,38 @@ template <typename P, ref_round RP, ref_round RS> std::int64_t stage(const stage
         return over;
     }
     for (std::size_t k0 = 0; k0 < n; k0 += 2 * h)
-        for (std::size_t j = 0; j < h; ++j)
+        for (std::size_t j = sp.j0; j < sp.j1; ++j)
             butterfly(k0 + j, k0 + j + h, wc[j], wd[j]);
     return over;
+}
+
+// The threads of a transform of that many blocks: one a block, at most the
+// processors there are and 8.
+std::size_t worker_count(std::size_t blocks)
+{
+    const auto cpus = static_cast<std::size_t>(proc_processors());
+    const std::size_t t = cpus > 8 ? 8 : cpus;
+    return blocks < t ? blocks : t;
+}
+
+// fn(0) ... fn(count - 1), fn(0) on this thread and the others each on a
+// thread of its own; where the system refuses a thread, on this one.
+template <typename F> void in_threads(std::size_t count, F fn)
+{
+    std::vector<std::thread> running;
+    std::vector<std::size_t> left;
+    for (std::size_t t = 1; t < count; ++t) {
+        try {
+            running.emplace_back(fn, t);
+        } catch (const std::system_error&) {
+            left.push_back(t);
+        }
+    }
+    fn(0);
+    for (const std::size_t t : left)
+        fn(t);
+    for (std::thread& th : running)
+        th.join();
 }
 
 }  // namespace
@@ -175,40 +210,59 @@ bool fixed_fft(const fixed_setup& setup, const std::int32_t* c, const std::int32
             wd[h - 1 + j] = setup.inverse ? -std::int64_t{d[j * stride]} : d[j * stride];
         }
     }
-    const auto run = [&](std::size_t s, std::size_t span, std::size_t first) {
-        const std::size_t h = std::size_t{1} << s;
-        const stage_span sp = {g,
-                               span,
-                               h,
-                               wc.data() + h - 1,
-                               wd.data() + h - 1,
-                               pk,
-                               setup.stages[s],
-                               re->data() + first,
-                               im->data() + first};
-        (*overflows)[s] += with_round(setup.round_products, [&](auto rp) {
-            return with_round(setup.round, [&](auto rs) {
-                constexpr ref_round p = decltype(rp)::value;
-                constexpr ref_round q = decltype(rs)::value;
-                return wide ? stage<wide_int, p, q>(sp) : stage<std::int64_t, p, q>(sp);
+    // Stage s over span points from first, the butterflies j0 to j1 of each
+    // group; the count of its overflows.
+    const auto run =
+        [&](std::size_t s, std::size_t span, std::size_t first, std::size_t j0, std::size_t j1) {
+            const std::size_t h = std::size_t{1} << s;
+            const stage_span sp = {g,
+                                   span,
+                                   h,
+                                   j0,
+                                   j1,
+                                   wc.data() + h - 1,
+                                   wd.data() + h - 1,
+                                   pk,
+                                   setup.stages[s],
+                                   re->data() + first,
+                                   im->data() + first};
+            return with_round(setup.round_products, [&](auto rp) {
+                return with_round(setup.round, [&](auto rs) {
+                    constexpr ref_round p = decltype(rp)::value;
+                    constexpr ref_round q = decltype(rs)::value;
+                    return wide ? stage<wide_int, p, q>(sp) : stage<std::int64_t, p, q>(sp);
+                });
             });
-        });
-    };
+        };
     // The first stages work within blocks of 2^15 points, which stay in
     // the cache: each block is taken through all of them before the next
     // one, then the other stages go over the whole array.  A stage's values
     // depend only on the earlier stages of the same block, so the words and
-    // each stage's count of overflows are those of stage after stage.
+    // each stage's count of overflows are those of stage after stage.  The
+    // blocks, and then each later stage's butterflies, are shared out among
+    // threads: they touch points of their own, and the counts are summed
+    // in integers, so every thread count gives the same words and notes.
     const std::size_t block = n < (std::size_t{1} << 15) ? n : std::size_t{1} << 15;
     std::size_t early = 0;
     while ((std::size_t{1} << early) < block)
         ++early;
-    for (std::size_t first = 0; first < n; first += block)
-        for (std::size_t s = 0; s < early; ++s)
-            run(s, block, first);
+    const std::size_t blocks = n / block;
+    const std::size_t threads = worker_count(blocks);
+    std::vector<std::vector<std::int64_t>> counts(threads, std::vector<std::int64_t>(stages, 0));
+    in_threads(threads, [&](std::size_t t) {
+        for (std::size_t b = t; b < blocks; b += threads)
+            for (std::size_t s = 0; s < early; ++s)
+                counts[t][s] += run(s, block, b * block, 0, std::size_t{1} << s);
+    });
     for (std::size_t s = 0; s < stages; ++s) {
-        if (s >= early)
-            run(s, n, 0);
+        if (s >= early) {
+            const std::size_t h = std::size_t{1} << s;
+            in_threads(threads, [&](std::size_t t) {
+                counts[t][s] += run(s, n, 0, h * t / threads, h * (t + 1) / threads);
+            });
+        }
+        for (std::size_t t = 0; t < threads; ++t)
+            (*overflows)[s] += counts[t][s];
         if (setup.overflow == overflow_error && (*overflows)[s] > 0)
             return false;
     }

@@ -5,9 +5,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include "proc.h"
 
@@ -82,15 +79,8 @@ void worker(const smp_work& w, ring_state& st, int slots)
 
 int smp_processors()
 {
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        const int n = CPU_COUNT(&set);
-        return n < 1 ? 1 : (n > max_jobs ? max_jobs : n);
-    }
-#endif
-    const unsigned n = std::thread::hardware_concurrency();
-    return n < 1 ? 1 : (n > max_jobs ? max_jobs : static_cast<int>(n));
+    const int n = proc_processors();
+    return n > max_jobs ? max_jobs : n;
 }
 
 bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp, out_file* fp_im,
