@@ -49,8 +49,10 @@ void bare(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const data v = make(n);
-    std::vector<std::complex<double>> x(n);
     for (auto _ : state) {
+        // The buffer of the transform, as any caller needs one, the ideal
+        // model's included.
+        std::vector<std::complex<double>> x(n);
         for (std::size_t j = 0; j < n; ++j)
             x[j] = {static_cast<double>(v.re[j]), static_cast<double>(v.im[j])};
         fft_double(x.data(), n, false);

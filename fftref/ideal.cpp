@@ -76,10 +76,13 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     *stats = {};
 
     std::vector<std::complex<double>> x(n);
+    std::complex<double>* xp = x.data();
     double sq = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
-        x[j] = {static_cast<double>(re[j]), static_cast<double>(im[j])};
-        sq += x[j].real() * x[j].real() + x[j].imag() * x[j].imag();
+        const auto r = static_cast<double>(re[j]);
+        const auto i = static_cast<double>(im[j]);
+        xp[j] = {r, i};
+        sq += r * r + i * i;
     }
     fft_double(x.data(), n, inverse);
 
@@ -89,8 +92,8 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     // two: 2^-52 |y| covers it.
     const double nd = static_cast<double>(n);
     const double e = fft_double_bound(n) * std::sqrt(nd) * std::sqrt(sq) * (1.0 + 0x1p-20);
-    out_re->assign(n, 0);
-    out_im->assign(n, 0);
+    out_re->resize(n);  // every part is written below
+    out_im->resize(n);
     std::vector<std::size_t> open;  // 2k for the real part of bin k, 2k + 1 for the imaginary
     // The fast path: y = X / D (times 1 / D, exact, for a power of two),
     // within err of its value, rounds to the integer nearest |y| when the
