@@ -175,7 +175,7 @@ int main(int argc, char* argv[])
     imag_file.name = std::string("twid_imag") + ext;
     out_file* const files[] = {&real_file, &imag_file};
     const int n = two ? 2 : 1;
-    proc_catch();
+    proc_catch(out_remove_temps);
     if (!out_open(files, n))
         return 1;
     bool ok = put_table(&real_file, two ? &imag_file : nullptr, a) && out_close(files, n);

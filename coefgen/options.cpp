@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "answer.h"
+#include "bits.h"
 #include "cmdline.h"
 #include "report.h"
 #include "twiddle.h"
@@ -59,7 +60,7 @@ bool take_points(const char* arg, bool exact, std::int32_t* npts)
         return true;
     }
     std::uint32_t n = 0;
-    if (exact && parse_count(arg, len, max_exact_points, &n) && (n & (n - 1)) == 0) {
+    if (exact && parse_count(arg, len, max_exact_points, &n) && is_pow2(n)) {
         *npts = static_cast<std::int32_t>(n);
         return true;
     }

@@ -71,8 +71,9 @@ bool at_least_one(const char* s, std::size_t n)
     return first + exponent_of(s, n) >= 0;
 }
 
-// Whether s[0..n) is a decimal real: [+-] (d+ [. d*] | . d+) [(e|E) [+-] d+].
-bool well_formed(const char* s, std::size_t n)
+}  // namespace
+
+bool decimal_form(const char* s, std::size_t n)
 {
     std::size_t i = 0;
     if (i < n && (s[i] == '+' || s[i] == '-'))
@@ -99,20 +100,7 @@ bool well_formed(const char* s, std::size_t n)
     return i == n;
 }
 
-// Writes tok[0..n) to standard error in double quotes, bytes that are not
-// printable ASCII (NUL included) as \xHH.
-void quote(const char* tok, std::size_t n)
-{
-    std::fputc('"', stderr);
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(tok[i]);
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
-            std::fputc(c, stderr);
-        else
-            std::fprintf(stderr, "\\x%02X", c);
-    }
-    std::fputc('"', stderr);
-}
+namespace {
 
 // Reads a token for the question what; false, reported, when there is none.
 bool ask(const char* what, char* tok, std::size_t* len)
@@ -126,9 +114,10 @@ bool ask(const char* what, char* tok, std::size_t* len)
         report("%s: the input ended before this answer", what);
         return false;
     case tok_long:
-        std::fprintf(stderr, "%s: %s: ", program, what);
-        quote(tok, *len);
-        std::fprintf(stderr, "... is longer than %d characters\n", static_cast<int>(max_token));
+        report("%s: %s... is longer than %d characters",
+               what,
+               quoted(tok, *len).c_str(),
+               static_cast<int>(max_token));
         return false;
     case tok_error:
         break;
@@ -164,7 +153,7 @@ tok_result read_token(std::FILE* in, char* buf, std::size_t* len)
 
 bool parse_real(const char* s, std::size_t n, float* v)
 {
-    if (!well_formed(s, n))
+    if (!decimal_form(s, n))
         return false;
     // from_chars takes no plus sign.
     const char* first = s[0] == '+' ? s + 1 : s;
@@ -179,6 +168,20 @@ bool parse_real(const char* s, std::size_t n, float* v)
     } else if (r.ec != std::errc()) {
         return false;
     }
+    *v = x;
+    return true;
+}
+
+bool parse_double(const char* s, std::size_t n, double* v)
+{
+    if (!decimal_form(s, n))
+        return false;
+    // from_chars takes no plus sign, nor, beyond the doubles, a value.
+    const char* first = s[0] == '+' ? s + 1 : s;
+    double x = 0.0;
+    const auto r = std::from_chars(first, s + n, x, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != s + n)
+        return false;
     *v = x;
     return true;
 }
@@ -204,9 +207,7 @@ bool parse_int(const char* s, std::size_t n, int16_t* v)
 
 void refuse(const char* what, const char* tok, std::size_t n, const char* why)
 {
-    std::fprintf(stderr, "%s: %s: ", program, what);
-    quote(tok, n);
-    std::fprintf(stderr, " %s\n", why);
+    report("%s: %s %s", what, quoted(tok, n).c_str(), why);
 }
 
 bool parse_count(const char* s, std::size_t n, std::uint32_t max, std::uint32_t* v)

@@ -19,10 +19,19 @@ enum tok_result { tok_ok, tok_end, tok_long, tok_error };
 // failed (errno says why).
 tok_result read_token(std::FILE* in, char* buf, std::size_t* len);
 
-// A decimal real: optional sign, digits with an optional point and fraction
-// (at least one digit), optional exponent.  Rounded to the nearest float;
-// refused when that is not finite.  A value too small for a float is 0.
+// Whether s[0..n) is a decimal real: an optional sign, digits with an
+// optional point and fraction (at least one digit), an optional exponent:
+// [+-] (d+ [. d*] | . d+) [(e|E) [+-] d+].  Not "inf", "nan" or
+// hexadecimal.
+bool decimal_form(const char* s, std::size_t n);
+
+// A decimal real rounded to the nearest float; refused when that is not
+// finite.  A value too small for a float is 0.
 bool parse_real(const char* s, std::size_t n, float* v);
+
+// A decimal real rounded to the nearest double; refused when it lies
+// beyond the doubles' range, above or below.
+bool parse_double(const char* s, std::size_t n, double* v);
 
 // Decimal digits with an optional sign, from -32768 to 32767.
 bool parse_int(const char* s, std::size_t n, int16_t* v);

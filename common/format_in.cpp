@@ -71,24 +71,6 @@ bool parse_dec(const char* s, std::size_t n, int width, std::int32_t* word)
     return true;
 }
 
-// The line quoted for a message: at most 40 bytes, those that are not
-// printable as \xHH.
-std::string quoted(const char* s, std::size_t n)
-{
-    std::string q = "\"";
-    for (std::size_t i = 0; i < n && i < 40; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            q += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            q += hex;
-        }
-    }
-    return q + (n > 40 ? "\"..." : "\"");
-}
-
 }  // namespace
 
 bool fmt_parse_line(const char* s, std::size_t n, fmt_kind kind, int width, std::int32_t* word,
@@ -174,7 +156,7 @@ bool fmt_read(const char* name, fmt_kind kind, int width, std::vector<std::int32
                 report("%s:%llu: %s is not a word of %d bits in %s",
                        name,
                        static_cast<unsigned long long>(line),
-                       quoted(buf.data() + start, n).c_str(),
+                       quoted(buf.data() + start, n, 40).c_str(),
                        width,
                        fmt_name(kind));
                 ok = false;

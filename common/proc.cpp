@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "out.h"
 
 // Faults (SIGSEGV and its kind) are left to the sanitizers where they are
 // built in, which report them.
@@ -82,12 +81,15 @@ sigset_t ending_set()
 }
 #endif
 
-// Removes the temporaries, then lets the signal end the process by its
-// default action: raised again here, it is delivered as soon as the
-// handler returns.
+// What a signal does before it ends the process; set before any handler.
+void (*signal_clean_up)() = nullptr;
+
+// Cleans up, then lets the signal end the process by its default action:
+// raised again here, it is delivered as soon as the handler returns.
 extern "C" void on_signal(int sig)
 {
-    out_remove_temps();
+    if (signal_clean_up != nullptr)
+        signal_clean_up();
 #if !defined(_WIN32)
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -145,8 +147,9 @@ void proc_init()
 #endif
 }
 
-void proc_catch()
+void proc_catch(void (*clean_up)())
 {
+    signal_clean_up = clean_up;
     for (const int s : ending)
         catch_one(s);
 #if !defined(_WIN32) && defined(SIGRTMIN) && defined(SIGRTMAX)

@@ -12,11 +12,12 @@ void proc_init();
 
 // From here on every signal that would end the process (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGUSR1, SIGALRM and the rest, but SIGKILL and SIGSTOP,
-// which cannot be caught) first removes the run's temporary files and then
-// ends it as it would have ended (status 128 + n in a shell), whatever call
-// it interrupts: none is restarted.  A signal that was ignored when the
-// program started stays ignored.
-void proc_catch();
+// which cannot be caught) first calls clean_up (which must be safe in a
+// signal handler: the run's temporary files removed) and then ends the
+// process as it would have ended (status 128 + n in a shell), whatever
+// call it interrupts: none is restarted.  A signal that was ignored when
+// the program started stays ignored.
+void proc_catch(void (*clean_up)());
 
 // Holds those signals (on) until they are let go (off): they are then
 // delivered.  Threads started while they are held keep them held, so that

@@ -3,11 +3,20 @@
 #ifndef FFTDATA_REPORT_H
 #define FFTDATA_REPORT_H
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 extern const char* program;
 
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((format(printf, 1, 2)))
 #endif
 void report(const char* fmt, ...);
+
+// s[0..n) in double quotes for a message, bytes that are not printable
+// ASCII (NUL included), quotes and backslashes as \xHH; at most most bytes
+// of it, and "..." after the closing quote where it is longer.
+std::string quoted(const char* s, std::size_t n, std::size_t most = SIZE_MAX);
 
 #endif

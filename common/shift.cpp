@@ -2,16 +2,6 @@
 
 #include <cmath>
 
-bool is_pow2(std::int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
-
-int log2_of(std::int64_t n)
-{
-    int l = 0;
-    while ((std::int64_t{1} << l) < n)
-        ++l;
-    return l;
-}
-
 bool shift_of_name(const char* s, shift_plan* plan)
 {
     const std::string v = s;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
+
 enum shift_kind { shift_all, shift_none, shift_digits };
 
 struct shift_plan {
@@ -29,9 +31,5 @@ bool shift_stages(const shift_plan& plan, std::int64_t n, std::vector<int>* stag
 // to 3 log2 n) for a power
 // of two; for another n, n ("all") or 1 ("none").  The schedule fits n.
 double shift_divisor(const shift_plan& plan, std::int64_t n);
-
-// Whether n is a power of two, and its log2.
-bool is_pow2(std::int64_t n);
-int log2_of(std::int64_t n);
 
 #endif

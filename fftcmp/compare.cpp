@@ -3,11 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "bits.h"
 #include "dd.h"
 
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 

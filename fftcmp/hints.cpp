@@ -5,6 +5,8 @@
 #include <functional>
 #include <string_view>
 
+#include "bits.h"
+
 namespace {
 
 // The mistakes undone, each as the actual bin that stands for expected bin
@@ -68,16 +70,10 @@ template <typename T> bool fits(const hint_input& in, const expected<T>& x, undo
     for (std::size_t k = 0; k < n && left <= limit; ++k) {
         std::size_t m = k;  // the actual bin that stands for bin k
         switch (u) {
-        case undo_bitrev: {
+        case undo_bitrev:
             m = rev;
-            std::size_t bit = n >> 1;
-            while ((rev & bit) != 0) {
-                rev ^= bit;
-                bit >>= 1;
-            }
-            rev |= bit;
+            rev = bitrev_next(rev, n);
             break;
-        }
         case undo_mirror:
             m = (n - k) % n;
             break;
@@ -193,7 +189,7 @@ template <typename T> std::vector<std::string> hints_of(const hint_input& in, co
     const double limit = s.total / 100.0;
     const auto undone = [&](undo u) { return fits(in, x, u, limit); };
 
-    if (n >= 4 && (n & (n - 1)) == 0 && undone(undo_bitrev))
+    if (n >= 4 && is_pow2(static_cast<std::int64_t>(n)) && undone(undo_bitrev))
         add(&hints,
             in.bitrev_given ? "the actual output is in natural order: drop --actual-order=bitrev"
                             : "the actual output is in bit-reversed order: try "

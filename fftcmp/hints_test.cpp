@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bits.h"
 #include "fft.h"
 #include "hints.h"
 #include "load.h"

@@ -41,30 +41,6 @@ bool load_set(const std::string* names, bool interlaced, fmt_kind kind, int widt
     return true;
 }
 
-std::uint32_t bit_reverse(std::uint32_t k, int bits)
-{
-    std::uint32_t r = 0;
-    for (int b = 0; b < bits; ++b) {
-        r = (r << 1) | (k & 1u);
-        k >>= 1;
-    }
-    return r;
-}
-
-void unscramble(std::vector<std::int32_t>* words)
-{
-    const std::size_t n = words->size();
-    int bits = 0;
-    while ((std::size_t{1} << bits) < n)
-        ++bits;
-    std::vector<std::int32_t>& w = *words;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t r = bit_reverse(static_cast<std::uint32_t>(k), bits);
-        if (k < r)
-            std::swap(w[k], w[r]);
-    }
-}
-
 void ideal_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, double d,
               bool inverse, std::vector<double>* yre, std::vector<double>* yim)
 {

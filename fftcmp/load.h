@@ -24,13 +24,6 @@ struct word_set {
 // two files' counts differ or an interlaced file holds an odd count.
 bool load_set(const std::string* names, bool interlaced, fmt_kind kind, int width, word_set* set);
 
-// Puts words read in bit-reversed order into natural order: word k of the
-// result is word bitrev(k) of the file.  n is a power of two.
-void unscramble(std::vector<std::int32_t>* words);
-
-// The index k with its log2 n low bits reversed.
-std::uint32_t bit_reverse(std::uint32_t k, int bits);
-
 // The ideal transform of the input words x (re, im: zeros where im is
 // empty) as the expected values, in LSB of the output: Y[k] = (1 / d) x
 // sum of x[n] e^(-+2 pi i kn / N) in double precision, d the divisor of the

@@ -10,6 +10,7 @@
 #include <io.h>
 #endif
 
+#include "bits.h"
 #include "cmdline.h"
 #include "compare.h"
 #include "hints.h"
@@ -45,14 +46,14 @@ bool load_all(const cmp_args& a, word_set* x, std::vector<double>* yre, std::vec
         return false;
     }
     if (a.bitrev) {
-        if (n != 0 && (n & (n - 1)) != 0) {
+        if (n != 0 && !is_pow2(static_cast<std::int64_t>(n))) {
             report("--actual-order=bitrev needs a number of points that is a power of two, not "
                    "%llu",
                    static_cast<unsigned long long>(n));
             return false;
         }
-        unscramble(&act->re);
-        unscramble(&act->im);
+        bitrev_permute(act->re.data(), n);
+        bitrev_permute(act->im.data(), n);
     }
     if (a.ideal.empty())
         return true;

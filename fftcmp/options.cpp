@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "answer.h"
 #include "cmdline.h"
 #include "out.h"
 #include "report.h"
@@ -105,7 +106,7 @@ bool take_width(const char* name, const char* arg, int* width)
 // A decimal real, of at least 0 (a tolerance) or of any value (an SNR).
 bool take_decimal(const char* name, const char* arg, bool non_negative, double* v)
 {
-    if (parse_decimal(arg, v) && (!non_negative || *v >= 0.0))
+    if (parse_double(arg, std::strlen(arg), v) && (!non_negative || *v >= 0.0))
         return true;
     usage_error(
         "%s: '%s' is not a %s decimal number", name, arg, non_negative ? "non-negative" : "finite");
@@ -113,42 +114,6 @@ bool take_decimal(const char* name, const char* arg, bool non_negative, double* 
 }
 
 }  // namespace
-
-bool parse_decimal(const char* s, double* v)
-{
-    // [sign] digits [. digits] or [sign] . digits, then an optional
-    // exponent: not "inf", "nan" or hexadecimal, which from_chars also takes.
-    const char* p = s;
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char* num = *s == '+' ? s + 1 : s;  // from_chars takes no '+'
-    int digits = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        ++digits;
-    if (*p == '.')
-        for (++p; *p >= '0' && *p <= '9'; ++p)
-            ++digits;
-    if (digits == 0)
-        return false;
-    if (*p == 'e' || *p == 'E') {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (*p < '0' || *p > '9')
-            return false;
-        while (*p >= '0' && *p <= '9')
-            ++p;
-    }
-    if (*p != '\0')
-        return false;
-    double x = 0.0;
-    const auto r = std::from_chars(num, p, x, std::chars_format::general);
-    // A value beyond the doubles is out of range, and refused.
-    if (r.ec != std::errc() || r.ptr != p)
-        return false;
-    *v = x;
-    return true;
-}
 
 int cmp_options(int argc, char* argv[], cmp_args* a, const char** dir)
 {

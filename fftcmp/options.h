@@ -39,7 +39,4 @@ struct cmp_args {
 // after --help or --version, 2 after a usage error (reported).
 int cmp_options(int argc, char* argv[], cmp_args* a, const char** dir);
 
-// A decimal real of the options, finite, into *v; false when s is not one.
-bool parse_decimal(const char* s, double* v);
-
 #endif

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shift.h"
+#include "bits.h"
 
 namespace {
 
@@ -44,14 +44,7 @@ void radix2(std::vector<cdd>* x, bool inverse)
 {
     const std::size_t m = x->size();
     cdd* v = x->data();
-    for (std::size_t i = 1, j = 0; i < m; ++i) {
-        std::size_t bit = m >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j |= bit;
-        if (i < j)
-            std::swap(v[i], v[j]);
-    }
+    bitrev_permute(v, m);
     const turn_table t = turn_table_of(static_cast<std::int64_t>(m));
     for (std::size_t h = 1; h < m; h *= 2) {
         const std::size_t stride = m / (2 * h);

@@ -6,11 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "bits.h"
 #include "proc.h"
 
 namespace {
-
-__extension__ typedef __int128 wide_int;
 
 // The steps of a butterfly, inlined into its loop whatever the count of
 // the loop's instantiations.
@@ -182,17 +181,8 @@ bool fixed_fft(const fixed_setup& setup, const std::int32_t* c, const std::int32
                     (std::uint64_t{1} << w) - 1,
                     setup.overflow};
 
-    // Bit-reversed order.
-    for (std::size_t i = 1, j = 0; i < n; ++i) {
-        std::size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1)
-            j ^= bit;
-        j |= bit;
-        if (i < j) {
-            std::swap((*re)[i], (*re)[j]);
-            std::swap((*im)[i], (*im)[j]);
-        }
-    }
+    bitrev_permute(re->data(), n);
+    bitrev_permute(im->data(), n);
 
     const bool wide = w + setup.twiddle_width > 62;
     const int pk = setup.twiddle_width - 1;
@@ -230,7 +220,7 @@ bool fixed_fft(const fixed_setup& setup, const std::int32_t* c, const std::int32
                 return with_round(setup.round, [&](auto rs) {
                     constexpr ref_round p = decltype(rp)::value;
                     constexpr ref_round q = decltype(rs)::value;
-                    return wide ? stage<wide_int, p, q>(sp) : stage<std::int64_t, p, q>(sp);
+                    return wide ? stage<i128, p, q>(sp) : stage<std::int64_t, p, q>(sp);
                 });
             });
         };

@@ -6,7 +6,7 @@
 #include "dd.h"
 #include "dd_dft.h"
 #include "fft.h"
-#include "shift.h"
+#include "bits.h"
 
 namespace {
 

@@ -107,7 +107,7 @@ int main(int argc, char* argv[])
     imag_file.name = std::string("ref_imag") + ext;
     out_file* const files[] = {&real_file, &imag_file};
     const int count = a.interlaced ? 1 : 2;
-    proc_catch();
+    proc_catch(out_remove_temps);
     if (!out_open(files, count))
         return 1;
     bool ok = true;

@@ -41,9 +41,6 @@ struct smp_work {
 smp_work smp_work_of(bool exact, float fsmp, int16_t waves, const float fwv[], int16_t guard,
                      const data_format& format, std::uint64_t count, vcos_kernel cos);
 
-// Whether the processor has AVX2.
-bool simd_avx2();
-
 // Whether c + csum, computed as the double s, gives the model's float as
 // (float)s when c is within bound ulps of the C library's cosine (bound 0:
 // it is that cosine).

@@ -2,12 +2,11 @@
 
 #include <cmath>
 
+#include "bits.h"
 #include "dd.h"
 #include "exact.h"
 
 namespace {
-
-__extension__ typedef unsigned __int128 u128;
 
 std::uint64_t gcd(std::uint64_t a, std::uint64_t b)
 {

@@ -6,11 +6,7 @@
 #include <immintrin.h>
 #endif
 
-namespace {
-
-__extension__ typedef unsigned __int128 u128;
-
-}  // namespace
+#include "bits.h"
 
 void exact_split(float v, std::uint64_t* m, int* e)
 {

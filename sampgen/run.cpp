@@ -149,7 +149,7 @@ int smp_run(const smp_answers& a, smp_form form)
     out_file* const three[] = {&smp_file, &im_file, &par_file};
     out_file* const* files = two ? three : one;
     const int nfiles = two ? 3 : 2;
-    proc_catch();
+    proc_catch(out_remove_temps);
     if (!out_open(files, nfiles))
         return 1;
     out_file* fp = &smp_file;

@@ -1,7 +1,5 @@
 #include "vcos.h"
 
-#include "block.h"
-
 #include <cmath>
 
 #if defined(FFTDATA_SLEEF)

@@ -28,4 +28,7 @@ vcos_kernel vcos_pick();
 // std::cos, element by element.
 vcos_kernel vcos_libm();
 
+// Whether the processor has AVX2, for the kernels written for it.
+bool simd_avx2();
+
 #endif
