@@ -16,6 +16,7 @@
 #include "proc.h"
 #include "report.h"
 #include "twiddle.h"
+#include "words_out.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ out_file imag_file;
 constexpr int block = 4096;  // entries computed and written together
 
 void say(const char* s) { std::fputs(s, stdout); }
-
-bool put_text(out_file* f, const std::string& text)
-{
-    return out_write(f, text.data(), text.size());
-}
 
 // The quantised values of entries k0 to k0 + n - 1 into qc and qs; false,
 // reported, where the exact rounding cannot be decided.
@@ -68,57 +64,40 @@ bool put_table(out_file* fr, out_file* fi, const tw_answers& a)
         exact = tw_exact_of(count >= 2 ? a.npts : 1, a.width);
 
     const data_format& f = a.format;
-    const file_about real_about = {fi != nullptr ? "twid_real" : "twids",
-                                   static_cast<std::uint64_t>(fi != nullptr ? count : 2 * count),
-                                   a.command};
-    const file_about imag_about = {"twid_imag", static_cast<std::uint64_t>(count), a.command};
-    std::string text;
-    fmt_head(f, real_about, &text);
-    bool ok = put_text(fr, text);
-    if (fi != nullptr) {
-        text.clear();
-        fmt_head(f, imag_about, &text);
-        ok = ok && put_text(fi, text);
-    }
+    const auto entries_count = static_cast<std::uint64_t>(count);
+    word_file real;
+    word_file imag;
+    bool ok = words_begin(&real,
+                          fr,
+                          f,
+                          {fi != nullptr ? "twid_real" : "twids",
+                           fi != nullptr ? entries_count : 2 * entries_count,
+                           a.command}) &&
+              (fi == nullptr || words_begin(&imag, fi, f, {"twid_imag", entries_count, a.command}));
 
     std::vector<std::int32_t> qc(block);
     std::vector<std::int32_t> qs(block);
     std::vector<std::int32_t> words(std::size_t{2} * block);
-    std::vector<char> lines(std::size_t{2} * block * fmt_line_max(f));
     for (std::int32_t k0 = 0; ok && k0 < count; k0 += block) {
         const int n = count - k0 < block ? static_cast<int>(count - k0) : block;
         ok = entries(a, a.exact ? &exact : nullptr, step, k0, n, qc.data(), qs.data());
-        const auto first = static_cast<std::uint64_t>(k0);
         const auto m = static_cast<std::size_t>(n);
         if (ok && fi != nullptr) {
             for (std::size_t i = 0; i < m; ++i)
                 words[i] = tw_word(qc[i], a.width, f.width);
-            std::size_t len = fmt_lines(f, words.data(), m, first, real_about.count, lines.data());
-            ok = out_write(fr, lines.data(), len);
+            ok = words_put(&real, words.data(), m);
             for (std::size_t i = 0; i < m; ++i)
                 words[i] = tw_word(qs[i], a.width, f.width);
-            len = fmt_lines(f, words.data(), m, first, imag_about.count, lines.data());
-            ok = ok && out_write(fi, lines.data(), len);
+            ok = ok && words_put(&imag, words.data(), m);
         } else if (ok) {
             for (std::size_t i = 0; i < m; ++i) {
                 words[2 * i] = tw_word(qc[i], a.width, f.width);
                 words[2 * i + 1] = tw_word(qs[i], a.width, f.width);
             }
-            const std::size_t len =
-                fmt_lines(f, words.data(), 2 * m, 2 * first, real_about.count, lines.data());
-            ok = out_write(fr, lines.data(), len);
+            ok = words_put(&real, words.data(), 2 * m);
         }
     }
-
-    text.clear();
-    fmt_tail(f, real_about, &text);
-    ok = ok && put_text(fr, text);
-    if (fi != nullptr) {
-        text.clear();
-        fmt_tail(f, imag_about, &text);
-        ok = ok && put_text(fi, text);
-    }
-    return ok;
+    return ok && words_end(&real) && (fi == nullptr || words_end(&imag));
 }
 
 // The title and both questions; false, reported, when an answer is refused,

@@ -26,7 +26,9 @@
 #include <string>
 #include <vector>
 
-enum fmt_kind { fmt_hex, fmt_bin, fmt_dec, fmt_coe, fmt_mif, fmt_c, fmt_vhdl };
+// Each kind has one entry in the table of formats (format_out.cpp), which
+// every name, extension, help text and head below is taken from.
+enum fmt_kind { fmt_hex, fmt_bin, fmt_dec, fmt_coe, fmt_mif, fmt_c, fmt_vhdl, fmt_count };
 
 constexpr int min_word_bits = 2;
 constexpr int max_word_bits = 32;
@@ -41,10 +43,17 @@ struct data_format {
 // The kind named s ("hex", "bin", ...); false when there is none.
 bool fmt_of_name(const char* s, fmt_kind* kind);
 const char* fmt_name(fmt_kind kind);
-// The names of the kinds, "hex|bin|...", for messages and help.
+// The names of the kinds, "hex|bin|...", and of those that are read back
+// ("hex|bin|dec"), as a choice of names takes them.
 const char* fmt_names();
-// The kinds that fftref and fftcmp read: hex, bin and dec.
+const char* fmt_read_names();
+// What --format's help says: "hex, bin, ... or vhdl: " and the files'
+// extensions, the first after stem, then files and " (default hex)".
+std::string fmt_help(const char* stem, const char* files);
+// The kinds that fftref and fftcmp read, one word a line: hex, bin and
+// dec, and the base of their digits (0 for the others).
 bool fmt_readable(fmt_kind kind);
+int fmt_radix(fmt_kind kind);
 // The extension of a file of that kind, ".dat", ".coe", ".mif", ".h" or
 // ".vhd".
 const char* fmt_ext(fmt_kind kind);

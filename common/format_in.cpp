@@ -93,21 +93,14 @@ bool fmt_parse_line(const char* s, std::size_t n, fmt_kind kind, int width, std:
         return true;
     s += i;
     n -= i;
-    std::uint64_t v = 0;
-    switch (kind) {
-    case fmt_hex:
-        if (!parse_digits(s, n, 16, static_cast<std::size_t>((width + 3) / 4), width, &v))
-            return false;
-        break;
-    case fmt_bin:
-        if (!parse_digits(s, n, 2, static_cast<std::size_t>(width), width, &v))
-            return false;
-        break;
-    case fmt_dec:
+    const int radix = fmt_radix(kind);
+    if (radix == 10)
         return parse_dec(s, n, width, word);
-    default:
+    // The most digits: those of a word of width bits.
+    const int most = radix == 16 ? (width + 3) / 4 : width;
+    std::uint64_t v = 0;
+    if (radix == 0 || !parse_digits(s, n, radix, static_cast<std::size_t>(most), width, &v))
         return false;
-    }
     *word = sign_extend(static_cast<std::uint32_t>(v), width);
     return true;
 }

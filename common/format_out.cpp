@@ -1,25 +1,12 @@
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 #include "format.h"
 
 namespace {
-
-struct kind_info {
-    const char* name;
-    const char* ext;
-};
-
-constexpr kind_info kinds[] = {
-    {"hex", ".dat"},
-    {"bin", ".dat"},
-    {"dec", ".dat"},
-    {"coe", ".coe"},
-    {"mif", ".mif"},
-    {"c", ".h"},
-    {"vhdl", ".vhd"},
-};
 
 // The text of every byte: two hexadecimal digits, eight binary ones.
 struct byte_text {
@@ -117,9 +104,9 @@ std::string upper(const std::string& s)
 std::string eol(const data_format& f) { return f.crlf ? "\r\n" : "\n"; }
 
 // The first line of a head: what the file holds and what wrote it.
-std::string about_line(const data_format& f, const file_about& a)
+std::string about_line(const data_format& f, const file_about& a, const char* ext)
 {
-    return a.stem + fmt_ext(f.kind) + ": " + std::to_string(a.count) + " words of " +
+    return a.stem + ext + ": " + std::to_string(a.count) + " words of " +
            std::to_string(f.width) + " bits, written by " +
            a.command.substr(0, a.command.find(' ')) + " (fftdata) " FFTDATA_VERSION;
 }
@@ -139,26 +126,253 @@ std::string comment_safe(const std::string& s)
     return t;
 }
 
+// Each format: its lines, the most bytes a line can take, and the head
+// and tail around them (a.command already safe in a comment).
+constexpr std::size_t end_len = 2;  // CR LF
+
+std::size_t hex_max(int w) { return static_cast<std::size_t>(hex_digits(w)) + end_len; }
+std::size_t bin_max(int w) { return static_cast<std::size_t>(w) + end_len; }
+std::size_t dec_max(int) { return 11 + end_len; }
+std::size_t coe_max(int w) { return static_cast<std::size_t>(hex_digits(w)) + 1 + end_len; }
+std::size_t mif_max(int w) { return 20 + 3 + static_cast<std::size_t>(hex_digits(w)) + 1 + end_len; }
+std::size_t c_max(int) { return 4 + 15 + 1 + end_len; }
+std::size_t vhdl_max(int w) { return 9 + static_cast<std::size_t>(w) + 2 + end_len; }
+
+char* hex_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t,
+                std::uint64_t, char* p)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        p = put_eol(put_hex(p, pattern(words[i], f.width), f.width), f.crlf);
+    return p;
+}
+
+char* bin_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t,
+                std::uint64_t, char* p)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        p = put_eol(put_bin(p, pattern(words[i], f.width), f.width), f.crlf);
+    return p;
+}
+
+char* dec_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t,
+                std::uint64_t, char* p)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        p = put_eol(put_dec(p, value_of(words[i], f.width)), f.crlf);
+    return p;
+}
+
+char* coe_lines(const data_format& f, const std::int32_t* words, std::size_t n,
+                std::uint64_t first, std::uint64_t count, char* p)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        p = put_hex(p, pattern(words[i], f.width), f.width);
+        *p++ = first + i + 1 == count ? ';' : ',';
+        p = put_eol(p, f.crlf);
+    }
+    return p;
+}
+
+char* mif_lines(const data_format& f, const std::int32_t* words, std::size_t n,
+                std::uint64_t first, std::uint64_t, char* p)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        p = put_dec(p, static_cast<std::int64_t>(first + i));
+        p = put_hex(put_str(p, " : "), pattern(words[i], f.width), f.width);
+        p = put_eol(put_str(p, ";"), f.crlf);
+    }
+    return p;
+}
+
+char* c_lines(const data_format& f, const std::int32_t* words, std::size_t n,
+              std::uint64_t first, std::uint64_t count, char* p)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        p = put_str(p, "    ");
+        const std::int64_t v = value_of(words[i], f.width);
+        // -2^31 is no constant of C: 2^31 is not an int.
+        p = v == INT32_MIN ? put_str(p, "-2147483647 - 1") : put_dec(p, v);
+        if (first + i + 1 != count)
+            *p++ = ',';
+        p = put_eol(p, f.crlf);
+    }
+    return p;
+}
+
+char* vhdl_lines(const data_format& f, const std::int32_t* words, std::size_t n,
+                 std::uint64_t first, std::uint64_t count, char* p)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        // One element alone is no aggregate without its index.
+        p = put_str(p, count == 1 ? "    0 => \"" : "    \"");
+        p = put_bin(p, pattern(words[i], f.width), f.width);
+        *p++ = '"';
+        if (first + i + 1 != count)
+            *p++ = ',';
+        p = put_eol(p, f.crlf);
+    }
+    return p;
+}
+
+void no_text(const data_format&, const file_about&, std::string*) {}
+
+void coe_head(const data_format& f, const file_about& a, std::string* text)
+{
+    const std::string nl = eol(f);
+    *text += "; " + about_line(f, a, ".coe") + nl + "; " + a.command + nl +
+             "memory_initialization_radix=16;" + nl + "memory_initialization_vector=" + nl;
+}
+
+void mif_head(const data_format& f, const file_about& a, std::string* text)
+{
+    const std::string nl = eol(f);
+    *text += "-- " + about_line(f, a, ".mif") + nl + "-- " + a.command + nl +
+             "WIDTH=" + std::to_string(f.width) + ";" + nl + "DEPTH=" + std::to_string(a.count) +
+             ";" + nl + "ADDRESS_RADIX=UNS;" + nl + "DATA_RADIX=HEX;" + nl + "CONTENT BEGIN" + nl;
+}
+
+void mif_tail(const data_format& f, const file_about&, std::string* text)
+{
+    *text += "END;" + eol(f);
+}
+
+void c_head(const data_format& f, const file_about& a, std::string* text)
+{
+    const std::string nl = eol(f);
+    const std::string name = upper(a.stem);
+    *text += "/* " + about_line(f, a, ".h") + nl + " * " + a.command + nl + " */" + nl +
+             "#ifndef " + name + "_H" + nl + "#define " + name + "_H" + nl + nl +
+             "#include <stdint.h>" + nl + nl + "#define " + name + "_LEN " +
+             std::to_string(a.count) + nl + nl + "static const int" +
+             std::to_string(c_bits(f.width)) + "_t " + a.stem + "[" + name + "_LEN] = {" + nl;
+}
+
+void c_tail(const data_format& f, const file_about&, std::string* text)
+{
+    const std::string nl = eol(f);
+    *text += "};" + nl + nl + "#endif" + nl;
+}
+
+void vhdl_head(const data_format& f, const file_about& a, std::string* text)
+{
+    const std::string nl = eol(f);
+    *text += "-- " + about_line(f, a, ".vhd") + nl + "-- " + a.command + nl + "library ieee;" +
+             nl + "use ieee.std_logic_1164.all;" + nl + nl + "package " + a.stem + "_pkg is" +
+             nl + "  type " + a.stem + "_t is array (0 to " + std::to_string(a.count - 1) +
+             ") of std_logic_vector(" + std::to_string(f.width - 1) + " downto 0);" + nl +
+             "  constant " + a.stem + " : " + a.stem + "_t := (" + nl;
+}
+
+void vhdl_tail(const data_format& f, const file_about& a, std::string* text)
+{
+    const std::string nl = eol(f);
+    *text += "  );" + nl + "end package " + a.stem + "_pkg;" + nl;
+}
+
+// Every format, in the order of fmt_kind.  A format that holds one word a
+// line and nothing else is read back in the base of its digits (radix);
+// the others are for their consumers alone.
+struct fmt_desc {
+    fmt_kind kind;
+    const char* name;
+    const char* ext;
+    int radix;  // of a line's digits where the files are read back; 0: not read
+    std::size_t (*line_max)(int width);
+    char* (*lines)(const data_format& f, const std::int32_t* words, std::size_t n,
+                   std::uint64_t first, std::uint64_t count, char* p);
+    void (*head)(const data_format& f, const file_about& a, std::string* text);
+    void (*tail)(const data_format& f, const file_about& a, std::string* text);
+};
+
+constexpr fmt_desc formats[] = {
+    {fmt_hex, "hex", ".dat", 16, hex_max, hex_lines, no_text, no_text},
+    {fmt_bin, "bin", ".dat", 2, bin_max, bin_lines, no_text, no_text},
+    {fmt_dec, "dec", ".dat", 10, dec_max, dec_lines, no_text, no_text},
+    {fmt_coe, "coe", ".coe", 0, coe_max, coe_lines, coe_head, no_text},
+    {fmt_mif, "mif", ".mif", 0, mif_max, mif_lines, mif_head, mif_tail},
+    {fmt_c, "c", ".h", 0, c_max, c_lines, c_head, c_tail},
+    {fmt_vhdl, "vhdl", ".vhd", 0, vhdl_max, vhdl_lines, vhdl_head, vhdl_tail},
+};
+
+constexpr bool in_kind_order()
+{
+    for (std::size_t i = 0; i < std::size(formats); ++i)
+        if (formats[i].kind != static_cast<fmt_kind>(i))
+            return false;
+    return std::size(formats) == fmt_count;
+}
+static_assert(in_kind_order(), "formats[] holds every fmt_kind, in its order");
+
+const fmt_desc& desc(fmt_kind kind) { return formats[kind]; }
+
+// The names of the formats that pass the test, joined: "a|b|c" or, for
+// the help, "a, b or c".
+template <typename F> std::string names_of(F take, bool prose)
+{
+    std::vector<const char*> names;
+    for (const fmt_desc& d : formats)
+        if (take(d))
+            names.push_back(d.name);
+    std::string s;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            s += !prose ? "|" : i + 1 == names.size() ? " or " : ", ";
+        s += names[i];
+    }
+    return s;
+}
+
 }  // namespace
 
 bool fmt_of_name(const char* s, fmt_kind* kind)
 {
-    for (int i = 0; i < static_cast<int>(std::size(kinds)); ++i) {
-        if (std::strcmp(s, kinds[i].name) == 0) {
-            *kind = static_cast<fmt_kind>(i);
+    for (const fmt_desc& d : formats) {
+        if (std::strcmp(s, d.name) == 0) {
+            *kind = d.kind;
             return true;
         }
     }
     return false;
 }
 
-const char* fmt_name(fmt_kind kind) { return kinds[kind].name; }
+const char* fmt_name(fmt_kind kind) { return desc(kind).name; }
 
-const char* fmt_names() { return "hex|bin|dec|coe|mif|c|vhdl"; }
+const char* fmt_names()
+{
+    static const std::string names = names_of([](const fmt_desc&) { return true; }, false);
+    return names.c_str();
+}
 
-bool fmt_readable(fmt_kind kind) { return kind == fmt_hex || kind == fmt_bin || kind == fmt_dec; }
+const char* fmt_read_names()
+{
+    static const std::string names =
+        names_of([](const fmt_desc& d) { return d.radix != 0; }, false);
+    return names.c_str();
+}
 
-const char* fmt_ext(fmt_kind kind) { return kinds[kind].ext; }
+std::string fmt_help(const char* stem, const char* files)
+{
+    std::string exts;
+    std::vector<std::string> seen;
+    for (const fmt_desc& d : formats) {
+        if (std::find(seen.begin(), seen.end(), d.ext) != seen.end())
+            continue;
+        seen.emplace_back(d.ext);
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        if (i > 0)
+            exts += i + 1 == seen.size() ? " or " : ", ";
+        exts += i == 0 ? stem + seen[i] : seen[i];
+    }
+    return names_of([](const fmt_desc&) { return true; }, true) + ": " + exts + files +
+           " (default hex)";
+}
+
+bool fmt_readable(fmt_kind kind) { return desc(kind).radix != 0; }
+
+int fmt_radix(fmt_kind kind) { return desc(kind).radix; }
+
+const char* fmt_ext(fmt_kind kind) { return desc(kind).ext; }
 
 bool fmt_holds_none(fmt_kind kind) { return fmt_readable(kind); }
 
@@ -166,139 +380,18 @@ void fmt_head(const data_format& f, const file_about& about, std::string* text)
 {
     file_about a = about;
     a.command = comment_safe(a.command);
-    const std::string nl = eol(f);
-    const std::string n = std::to_string(a.count);
-    switch (f.kind) {
-    case fmt_hex:
-    case fmt_bin:
-    case fmt_dec:
-        return;
-    case fmt_coe:
-        *text += "; " + about_line(f, a) + nl + "; " + a.command + nl +
-                 "memory_initialization_radix=16;" + nl + "memory_initialization_vector=" + nl;
-        return;
-    case fmt_mif:
-        *text += "-- " + about_line(f, a) + nl + "-- " + a.command + nl +
-                 "WIDTH=" + std::to_string(f.width) + ";" + nl + "DEPTH=" + n + ";" + nl +
-                 "ADDRESS_RADIX=UNS;" + nl + "DATA_RADIX=HEX;" + nl + "CONTENT BEGIN" + nl;
-        return;
-    case fmt_c: {
-        const std::string name = upper(a.stem);
-        *text += "/* " + about_line(f, a) + nl + " * " + a.command + nl + " */" + nl + "#ifndef " +
-                 name + "_H" + nl + "#define " + name + "_H" + nl + nl + "#include <stdint.h>" +
-                 nl + nl + "#define " + name + "_LEN " + n + nl + nl + "static const int" +
-                 std::to_string(c_bits(f.width)) + "_t " + a.stem + "[" + name + "_LEN] = {" + nl;
-        return;
-    }
-    case fmt_vhdl:
-        *text += "-- " + about_line(f, a) + nl + "-- " + a.command + nl + "library ieee;" + nl +
-                 "use ieee.std_logic_1164.all;" + nl + nl + "package " + a.stem + "_pkg is" + nl +
-                 "  type " + a.stem + "_t is array (0 to " + std::to_string(a.count - 1) +
-                 ") of std_logic_vector(" + std::to_string(f.width - 1) + " downto 0);" + nl +
-                 "  constant " + a.stem + " : " + a.stem + "_t := (" + nl;
-        return;
-    }
+    desc(f.kind).head(f, a, text);
 }
 
 void fmt_tail(const data_format& f, const file_about& a, std::string* text)
 {
-    const std::string nl = eol(f);
-    switch (f.kind) {
-    case fmt_hex:
-    case fmt_bin:
-    case fmt_dec:
-    case fmt_coe:
-        return;
-    case fmt_mif:
-        *text += "END;" + nl;
-        return;
-    case fmt_c:
-        *text += "};" + nl + nl + "#endif" + nl;
-        return;
-    case fmt_vhdl:
-        *text += "  );" + nl + "end package " + a.stem + "_pkg;" + nl;
-        return;
-    }
+    desc(f.kind).tail(f, a, text);
 }
 
-std::size_t fmt_line_max(const data_format& f)
-{
-    const auto hex = static_cast<std::size_t>(hex_digits(f.width));
-    const auto bits = static_cast<std::size_t>(f.width);
-    constexpr std::size_t end = 2;  // CR LF
-    switch (f.kind) {
-    case fmt_hex:
-        return hex + end;
-    case fmt_bin:
-        return bits + end;
-    case fmt_dec:
-        return 11 + end;
-    case fmt_coe:
-        return hex + 1 + end;
-    case fmt_mif:
-        return 20 + 3 + hex + 1 + end;
-    case fmt_c:
-        return 4 + 15 + 1 + end;
-    case fmt_vhdl:
-        return 9 + bits + 2 + end;
-    }
-    return 0;
-}
+std::size_t fmt_line_max(const data_format& f) { return desc(f.kind).line_max(f.width); }
 
 std::size_t fmt_lines(const data_format& f, const std::int32_t* words, std::size_t n,
                       std::uint64_t first, std::uint64_t count, char* text)
 {
-    char* p = text;
-    const int w = f.width;
-    switch (f.kind) {
-    case fmt_hex:
-        for (std::size_t i = 0; i < n; ++i)
-            p = put_eol(put_hex(p, pattern(words[i], w), w), f.crlf);
-        break;
-    case fmt_bin:
-        for (std::size_t i = 0; i < n; ++i)
-            p = put_eol(put_bin(p, pattern(words[i], w), w), f.crlf);
-        break;
-    case fmt_dec:
-        for (std::size_t i = 0; i < n; ++i)
-            p = put_eol(put_dec(p, value_of(words[i], w)), f.crlf);
-        break;
-    case fmt_coe:
-        for (std::size_t i = 0; i < n; ++i) {
-            p = put_hex(p, pattern(words[i], w), w);
-            *p++ = first + i + 1 == count ? ';' : ',';
-            p = put_eol(p, f.crlf);
-        }
-        break;
-    case fmt_mif:
-        for (std::size_t i = 0; i < n; ++i) {
-            p = put_dec(p, static_cast<std::int64_t>(first + i));
-            p = put_hex(put_str(p, " : "), pattern(words[i], w), w);
-            p = put_eol(put_str(p, ";"), f.crlf);
-        }
-        break;
-    case fmt_c:
-        for (std::size_t i = 0; i < n; ++i) {
-            p = put_str(p, "    ");
-            const std::int64_t v = value_of(words[i], w);
-            // -2^31 is no constant of C: 2^31 is not an int.
-            p = v == INT32_MIN ? put_str(p, "-2147483647 - 1") : put_dec(p, v);
-            if (first + i + 1 != count)
-                *p++ = ',';
-            p = put_eol(p, f.crlf);
-        }
-        break;
-    case fmt_vhdl:
-        for (std::size_t i = 0; i < n; ++i) {
-            // One element alone is no aggregate without its index.
-            p = put_str(p, count == 1 ? "    0 => \"" : "    \"");
-            p = put_bin(p, pattern(words[i], w), w);
-            *p++ = '"';
-            if (first + i + 1 != count)
-                *p++ = ',';
-            p = put_eol(p, f.crlf);
-        }
-        break;
-    }
-    return static_cast<std::size_t>(p - text);
+    return static_cast<std::size_t>(desc(f.kind).lines(f, words, n, first, count, text) - text);
 }

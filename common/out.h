@@ -55,14 +55,6 @@ bool out_close(out_file* const f[], int n);
 // fails; the temporaries not yet renamed are then removed.
 bool out_commit(out_file* const f[], int n);
 
-// Writes a whole file of words in the format f: its head, the lines of
-// words[0..n) in blocks, and its tail; false, reported once, when a write
-// fails.
-struct data_format;
-struct file_about;
-bool out_words(out_file* out, const data_format& f, const file_about& about,
-               const std::int32_t* words, std::size_t n);
-
 // Closes the n files and removes their temporaries: the files they would
 // have replaced stay as they were.
 void out_discard(out_file* const f[], int n);

@@ -17,6 +17,7 @@
 #include "format.h"
 #include "ideal.h"
 #include "out.h"
+#include "words_out.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void files(benchmark::State& state)
         file.name = input;
         out_file* const one[] = {&file};
         out_open(one, 1);
-        out_words(&file, f, {"input", n, "sampgen"}, v.re.data(), n);
+        words_write(&file, f, {"input", n, "sampgen"}, v.re.data(), n);
         out_commit(one, 1);
     }
     static out_file real_file;
@@ -134,8 +135,8 @@ void files(benchmark::State& state)
         imag_file.name = (dir / "ref_imag.dat").string();
         out_file* const both[] = {&real_file, &imag_file};
         out_open(both, 2);
-        out_words(&real_file, f, {"ref_real", n, "fftref"}, re.data(), n);
-        out_words(&imag_file, f, {"ref_imag", n, "fftref"}, v.im.data(), n);
+        words_write(&real_file, f, {"ref_real", n, "fftref"}, re.data(), n);
+        words_write(&imag_file, f, {"ref_imag", n, "fftref"}, v.im.data(), n);
         out_commit(both, 2);
     }
     std::filesystem::remove_all(dir);

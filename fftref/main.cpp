@@ -15,6 +15,7 @@
 #include "report.h"
 #include "shift.h"
 #include "tables.h"
+#include "words_out.h"
 
 namespace {
 
@@ -118,10 +119,10 @@ int main(int argc, char* argv[])
             both[2 * k] = re[k];
             both[2 * k + 1] = im[k];
         }
-        ok = out_words(&real_file, a.out, {"refs", 2 * un, a.command}, both.data(), both.size());
+        ok = words_write(&real_file, a.out, {"refs", 2 * un, a.command}, both.data(), both.size());
     } else {
-        ok = out_words(&real_file, a.out, {"ref_real", un, a.command}, re.data(), re.size()) &&
-             out_words(&imag_file, a.out, {"ref_imag", un, a.command}, im.data(), im.size());
+        ok = words_write(&real_file, a.out, {"ref_real", un, a.command}, re.data(), re.size()) &&
+             words_write(&imag_file, a.out, {"ref_imag", un, a.command}, im.data(), im.size());
     }
     if (!ok || !out_close(files, count)) {
         out_discard(files, count);

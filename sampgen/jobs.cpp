@@ -36,10 +36,11 @@ void compute(const smp_work& w, slot& s)
 }
 
 // Writes the lines of s; false when a write fails.
-bool write_slot(const slot& s, out_file* fp, out_file* fp_im)
+bool write_slot(const slot& s, word_file* fp, word_file* fp_im)
 {
-    return out_write(fp, s.text.data(), s.len) &&
-           (fp_im == nullptr || out_write(fp_im, s.text_im.data(), s.len_im));
+    const auto n = static_cast<std::size_t>(s.job.n);
+    return words_put_lines(fp, s.text.data(), s.len, n) &&
+           (fp_im == nullptr || words_put_lines(fp_im, s.text_im.data(), s.len_im, n));
 }
 
 slot ring[max_slots];
@@ -83,8 +84,8 @@ int smp_processors()
     return n > max_jobs ? max_jobs : n;
 }
 
-bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, out_file* fp, out_file* fp_im,
-              std::uint64_t* fallbacks, std::uint64_t* clamped)
+bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp,
+              word_file* fp_im, std::uint64_t* fallbacks, std::uint64_t* clamped)
 {
     const std::uint64_t blocks = (count + block_len - 1) / block_len;
     float t = 0.0f;

@@ -80,11 +80,6 @@ void stim_notes(const smp_answers& a, const stim_signal& sig, std::uint64_t clam
                a.format.width);
 }
 
-bool write_text(out_file* f, const std::string& text)
-{
-    return out_write(f, text.data(), text.size());
-}
-
 // Whether the answers give a run that ends, reported where they do not;
 // *count is then its number of samples.
 bool possible(const smp_answers& a, smp_form form, std::uint64_t* count)
@@ -152,31 +147,19 @@ int smp_run(const smp_answers& a, smp_form form)
     proc_catch(out_remove_temps);
     if (!out_open(files, nfiles))
         return 1;
-    out_file* fp = &smp_file;
     bool ok = a.stimulus ? write_stim_log(&par_file, a, sig) : write_log(&par_file, a);
     std::uint64_t clamped = 0;
     if (ok && lines) {
-        std::string head;
-        fmt_head(a.format, about, &head);
-        ok = write_text(fp, head);
-        if (two) {
-            std::string head_im;
-            fmt_head(a.format, about_im, &head_im);
-            ok = ok && write_text(&im_file, head_im);
-        }
+        word_file re;
+        word_file im;
+        ok = words_begin(&re, &smp_file, a.format, about) &&
+             (!two || words_begin(&im, &im_file, a.format, about_im));
         smp_work w =
             smp_work_of(a.exact, a.fsmp, a.waves, a.fwv, a.guard, a.format, count, vcos_pick());
         w.stim = a.stimulus ? &sig : nullptr;
         std::uint64_t fallbacks = 0;
-        ok = ok && smp_jobs(w, count, a.jobs, fp, two ? &im_file : nullptr, &fallbacks, &clamped);
-        std::string tail;
-        fmt_tail(a.format, about, &tail);
-        ok = ok && write_text(fp, tail);
-        if (two) {
-            std::string tail_im;
-            fmt_tail(a.format, about_im, &tail_im);
-            ok = ok && write_text(&im_file, tail_im);
-        }
+        ok = ok && smp_jobs(w, count, a.jobs, &re, two ? &im : nullptr, &fallbacks, &clamped);
+        ok = ok && words_end(&re) && (!two || words_end(&im));
     }
     // The console is done with before any file is put in place.
     if (!ok || !out_flush_stdout()) {
@@ -193,7 +176,7 @@ int smp_run(const smp_answers& a, smp_form form)
         report("warning: output format %d is neither 0 (binary) nor 1 (hex); "
                "no samples were written to %s",
                a.format_code,
-               fp->name.c_str());
+               smp_file.name.c_str());
         return 1;
     }
     return 0;
