@@ -29,7 +29,7 @@ void say(const char* s) { std::fputs(s, stdout); }
 
 // The quantised values of entries k0 to k0 + n - 1 into qc and qs; false,
 // reported, where the exact rounding cannot be decided.
-bool entries(const tw_answers& a, const tw_exact* exact, double step, std::int32_t k0, int n,
+bool entries(const tw_request& a, const tw_exact* exact, double step, std::int32_t k0, int n,
              std::int32_t* qc, std::int32_t* qs)
 {
     for (int i = 0; i < n; ++i) {
@@ -52,7 +52,7 @@ bool entries(const tw_answers& a, const tw_exact* exact, double step, std::int32
 // Writes the table, the angle-0 entry and entries 1 to half - 1: the real
 // words to fr and the imaginary words to fi, or both in turn to fr in the
 // interlaced layout (fi null).
-bool put_table(out_file* fr, out_file* fi, const tw_answers& a)
+bool put_table(out_file* fr, out_file* fi, const tw_request& a)
 {
     // Entries 1 to half - 1 follow the angle-0 entry; a point count below 4
     // has the angle-0 entry alone and needs no angle step.
@@ -102,7 +102,7 @@ bool put_table(out_file* fr, out_file* fi, const tw_answers& a)
 
 // The title and both questions; false, reported, when an answer is refused,
 // the input ends or the console cannot be written.
-bool dialogue(tw_answers* a)
+bool dialogue(tw_request* a)
 {
     char tok[max_token + 1] = {};
     say("Quarvel Twiddle Generator for FFT's\t Version 1.00\n");
@@ -116,17 +116,16 @@ bool dialogue(tw_answers* a)
     say("\nEnter twiddle factor format option\n");
     say("1.  Real and Imaginary twiddles in seperate files (as in RAD 2)\n");
     say("2.  Real and Imaginary twiddles interlaced in same file (as in RAD 4)\n");
-    if (!ask_int("twiddle factor format option", &a->opt, tok))
+    int16_t opt = 0;
+    if (!ask_int("twiddle factor format option", &opt, tok))
         return false;
-    if (a->opt != 1 && a->opt != 2) {
+    if (opt != 1 && opt != 2) {
         say("ERROR --- invalid option specified\n");
         out_flush_stdout();
-        report("twiddle factor format option: %d is neither 1 nor 2", a->opt);
+        report("twiddle factor format option: %d is neither 1 nor 2", opt);
         return false;
     }
-    a->width = tw_default_width;
-    a->format = {};
-    a->format.width = tw_default_word;
+    a->interlaced = opt == 2;
     return true;
 }
 
@@ -137,18 +136,16 @@ int main(int argc, char* argv[])
     program = "coefgen";
     proc_init();
     x_init();
-    tw_answers a = {};
-    bool asks = true;
-    const char* dir = nullptr;
-    const int rc = tw_options(argc, argv, &a, &asks, &dir);
+    tw_request a;
+    const int rc = tw_options(argc, argv, &a);
     if (rc >= 0)
         return rc;
-    if (dir != nullptr && !enter_dir(dir))
+    if (a.dir != nullptr && !enter_dir(a.dir))
         return 1;
-    if (asks && !dialogue(&a))
+    if (a.dialogue && !dialogue(&a))
         return 1;
 
-    const bool two = a.opt == 1;
+    const bool two = !a.interlaced;
     const char* ext = fmt_ext(a.format.kind);
     real_file.name = std::string(two ? "twid_real" : "twids") + ext;
     imag_file.name = std::string("twid_imag") + ext;
@@ -161,7 +158,7 @@ int main(int argc, char* argv[])
     // The closing message goes out once the files are written, and before
     // they are put in place: a console that cannot take it fails the run
     // and costs no file.
-    if (ok && asks)
+    if (ok && a.dialogue)
         say(two ? "\nReal Twiddles in file twid_real.dat\nImaginary Twiddles in file "
                   "twid_imag.dat\n"
                 : "\nTwiddles in file twids.dat\n");

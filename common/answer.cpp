@@ -210,18 +210,19 @@ void refuse(const char* what, const char* tok, std::size_t n, const char* why)
     report("%s: %s %s", what, quoted(tok, n).c_str(), why);
 }
 
-bool parse_count(const char* s, std::size_t n, std::uint32_t max, std::uint32_t* v)
+bool parse_count(const char* s, std::size_t n, std::uint64_t max, std::uint64_t* v)
 {
     const std::size_t i = (n > 0 && s[0] == '+') ? 1 : 0;
     if (i == n || digits(s, i, n) != n - i)
         return false;
     std::uint64_t value = 0;
     for (std::size_t k = i; k < n; ++k) {
-        value = value * 10 + static_cast<std::uint64_t>(s[k] - '0');
-        if (value > max)
+        const auto d = static_cast<std::uint64_t>(s[k] - '0');
+        if (d > max || value > (max - d) / 10)  // value * 10 + d > max, without overflow
             return false;
+        value = value * 10 + d;
     }
-    *v = static_cast<std::uint32_t>(value);
+    *v = value;
     return true;
 }
 

@@ -37,7 +37,7 @@ bool parse_double(const char* s, std::size_t n, double* v);
 bool parse_int(const char* s, std::size_t n, int16_t* v);
 
 // Decimal digits with an optional plus sign, from 0 to max.
-bool parse_count(const char* s, std::size_t n, std::uint32_t max, std::uint32_t* v);
+bool parse_count(const char* s, std::size_t n, std::uint64_t max, std::uint64_t* v);
 
 // Take tok[0..n) as the answer to the question (or option) named what.  On
 // refusal they report "PROGRAM: what: "tok" is not ..." on standard error,

@@ -1,13 +1,195 @@
-// What both programs' command lines have alike: GNU conventions through
-// getopt_long, usage errors with status 2, --version, and -C DIR.
+// The programs' command lines: each program's options as one table, read
+// by one parser that follows the GNU conventions through getopt_long.
+//
+// A run of the parser, in this order: getopt_long over the arguments (its
+// own messages for an unknown, ambiguous or incomplete option; an option
+// of one value given twice; --help and --version at once, where they
+// stand); operands, where the program takes none; the names of every
+// choice; what each option needs; the program's own usage checks; then the
+// values, every number in its range.  A usage error ends the run with status 2 and the "Try" line,
+// a refused value with the program's status for it; the options are taken in the order of the
+// table, each option's values in the order given.  What the values are then checked against each
+// other is the program's own.
 #ifndef FFTDATA_CMDLINE_H
 #define FFTDATA_CMDLINE_H
 
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
-
-#include "format.h"
+#include <type_traits>
+#include <vector>
 
 constexpr int exit_usage = 2;
+
+// The kind of an option's value.
+enum cli_kind {
+    cli_flag,     // none
+    cli_choice,   // one of names "a|b|c" (its index), or text that parse takes
+    cli_count,    // decimal digits with an optional '+', from lo to hi
+    cli_whole,    // decimal digits with an optional sign, from lo to hi
+    cli_real,     // a decimal real, rounded to a float as the answers are
+    cli_decimal,  // a decimal real, rounded to a double
+    cli_text,     // any text
+};
+
+// How often an option may be given.
+enum cli_times {
+    cli_once,  // once; twice is a usage error
+    cli_last,  // any number of times: the last one counts
+    cli_list,  // any number of times: every one counts, in order
+};
+
+// An option's value as the parser has taken it.
+struct cli_value {
+    cli_kind kind;
+    const char* text;    // as given
+    std::uint64_t bits;  // a flag's set, a choice's index, a whole number (two's complement)
+    double real;         // a decimal
+    float single;        // a real
+};
+
+// Where an option's value goes: a member of the program's request, at
+// offset bytes from its start, and how it is put there.  A bool, an integer
+// or an enumeration takes a flag's set, a choice's index or a number (a
+// choice into a bool: whether its first name was given, as "crlf|lf"); a
+// float a real, a double a decimal, a std::string or a const char* the
+// text; any other type only what the choice's parse makes of the text.
+struct cli_to {
+    std::size_t offset = 0;
+    void (*put)(void* at, const cli_value& v) = nullptr;
+};
+
+template <typename T> void cli_put(void* at, const cli_value& v)
+{
+    T& x = *static_cast<T*>(at);
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, const char*>)
+        x = v.text;
+    else if constexpr (std::is_same_v<T, float>)
+        x = v.single;
+    else if constexpr (std::is_same_v<T, double>)
+        x = v.real;
+    else if constexpr (std::is_same_v<T, bool>)
+        x = v.kind == cli_choice ? v.bits == 0 : v.bits != 0;
+    else if constexpr (std::is_enum_v<T> || std::is_signed_v<T>)
+        x = static_cast<T>(static_cast<std::int64_t>(v.bits));
+    else
+        x = static_cast<T>(v.bits);
+}
+
+template <typename P> const P& cli_follow(const P& p) { return p; }
+
+template <typename P, typename M, typename... Ms>
+const auto& cli_follow(const P& p, M m, Ms... more)
+{
+    return cli_follow(p.*m, more...);
+}
+
+// The member that the path of member pointers leads to, from the request
+// type R: to(&request::a) or to(&request::a, &part::b).
+template <typename R, typename T, typename... Ms> cli_to to(T R::*first, Ms... more)
+{
+    static const R probe{};
+    const auto& field = cli_follow(probe.*first, more...);
+    using F = std::remove_cv_t<std::remove_reference_t<decltype(field)>>;
+    const auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&field) -
+                                                 reinterpret_cast<const char*>(&probe));
+    constexpr bool takes = std::is_arithmetic_v<F> || std::is_enum_v<F> ||
+                           std::is_same_v<F, std::string> || std::is_same_v<F, const char*>;
+    if constexpr (takes)
+        return {offset, cli_put<F>};
+    else
+        return {offset, nullptr};
+}
+
+// One row of a program's table: an option, or (without a name) a line of
+// the help alone.
+struct cli_option {
+    const char* name = nullptr;  // the long name
+    char letter = 0;             // the short one, or none
+    cli_kind kind = cli_flag;
+    const char* meta = nullptr;  // the value as the help names it ("N", "FILE")
+    const char* help = "";       // its lines, '\n' between them (wrapped at 79 columns)
+    cli_times times = cli_once;
+    // A choice: its names, or parse, which takes the text into at (false
+    // when it is none), with valid saying what is ("'all', 'none' or ...").
+    const char* names = nullptr;
+    bool (*parse)(const char* text, void* at) = nullptr;
+    const char* valid = nullptr;
+    // A number: its range (a real's and a decimal's in real_lo, real_hi),
+    // and why a value beyond it is refused ("is not ..."; a whole number's
+    // by default "is not a whole number from LO to HI").  A text: the usage
+    // error where it is empty, or none.
+    std::int64_t lo = 0;
+    std::uint64_t hi = 0;
+    double real_lo = -std::numeric_limits<double>::infinity();
+    double real_hi = std::numeric_limits<double>::infinity();
+    const char* why = nullptr;
+    // The options (each "option" or "option=value", a space between them)
+    // without which this one is a usage error: "option '--THIS' needs
+    // '--THAT'", of the first one missing.
+    const char* needs = nullptr;
+    // A flag that stands for another option given with a value: "format=hex".
+    const char* sets = nullptr;
+    std::int64_t set = 1;  // a flag's value
+    // Its place among the values that the heads of files tell (0: none), and
+    // the group of flags of which the last one given alone is told.
+    int head = 0;
+    const char* group = nullptr;
+    cli_to to = {};  // none: the value is the program's to read (cli_arg)
+};
+
+struct cli_args;
+
+// A program's command line.
+struct cli_program {
+    const char* usage;  // the help's lines above the options, each ended
+    const cli_option* options;
+    std::size_t count;
+    int column;             // of the options' descriptions in the help
+    const char* dir_help;   // what -C does
+    const char* example;    // the help's last lines, after "Example: "
+    bool operands = false;  // takes operands
+    int refused = 1;        // the status of a refused value; exit_usage adds the "Try" line
+    int trouble = 1;        // the status when standard output cannot be written
+    // The program's own usage checks of what was given, after the parser's
+    // and before any value is taken: -1, or the status (usage_error's).
+    int (*check)(const cli_args& args, void* request) = nullptr;
+};
+
+// What a run of the parser found.
+struct cli_given {
+    std::size_t row;
+    const char* text;  // null for a flag
+    cli_value value;   // as taken
+};
+
+struct cli_args {
+    const cli_program* program = nullptr;
+    void* request = nullptr;
+    std::vector<cli_given> given;  // in the order given, a flag that sets under the other option
+    std::vector<const char*> operands;
+    const char* dir = nullptr;  // of -C
+    std::string command;        // the program and the values its heads of files tell
+};
+
+// Reads the command line into the options' targets in *request and into
+// *args.  Returns -1 when the run goes on, otherwise the exit status: 0
+// after --help or --version, exit_usage after a usage error, p.refused
+// after a refused value (each reported).
+int cli_parse(const cli_program& p, void* request, int argc, char* argv[], cli_args* args);
+
+// Whether the option of that long name was given; its text as last given,
+// or null.
+bool cli_has(const cli_args& args, const char* name);
+const char* cli_arg(const cli_args& args, const char* name);
+
+// The long name of the option that g was given under.
+const char* cli_name(const cli_args& args, const cli_given& g);
+
+// Whether no option was given but those of names ("a|b"): whether a
+// program with a dialogue is to ask for the answers.
+bool cli_only(const cli_args& args, const char* names);
 
 // Reports "PROGRAM: ..." and "Try 'PROGRAM --help' for more information."
 // on standard error; returns exit_usage.
@@ -16,58 +198,9 @@ __attribute__((format(printf, 1, 2)))
 #endif
 int usage_error(const char* fmt, ...);
 
-// Sets getopt_long up for a new pass over argv: from its first argument,
-// reporting unknown, ambiguous and incomplete options in its own words
-// under the program's name.
-void opt_start(char* argv[]);
-
-// After getopt_long has reported a bad option ('?'): the hint that follows
-// its message; returns exit_usage.
-int bad_option();
-
-// Prints "PROGRAM (fftdata) VERSION" and flushes it; the exit status.
-int print_version();
-
-// Prints the usage: text (the program's own lines), the lines of the
-// options that both programs have, and the example; the exit status.
-int print_help(const char* text, const char* example,
-               const char* dir_text = "write the files in DIR");
-
-// The values of getopt_long for the long options without a short form.
-constexpr int opt_version = 256;
-constexpr int opt_exact = 257;
-constexpr int opt_format = 258;
-constexpr int opt_eol = 259;
-constexpr int opt_width = 260;
-constexpr int opt_word = 261;
-
-// The value of --format (a name of fmt_names()) and of --eol (crlf or lf);
-// false, a usage error reported, when it is none of them.
-bool opt_format_name(const char* arg, fmt_kind* kind);
-bool opt_eol_name(const char* arg, bool* crlf);
-
-// The value of option as the index of one of names ("a|b|c") into *index;
-// false, a usage error reported, when it is none of them.
-bool opt_choice(const char* option, const char* arg, const char* names, int* index);
-
-// The value of the option name, a whole number from lo to hi, into *v;
-// false, refused as "PROGRAM: name: "arg" is not a whole number from lo to
-// hi", when it is not.
-bool take_range(const char* name, const char* arg, int lo, int hi, int* v);
-
-// Appends " --name=value" (or " --name" without a value) to *command, the
-// values of a run's command line as the heads of its files tell them.
-void cmd_add(std::string* command, const char* name, const char* value = nullptr);
-
-// Keeps optarg in *slot for an option that may be given once; false, a
-// usage error reported, when it was given before.
-bool opt_once(const char** slot, const char* name);
-
-// Handles what getopt_long returned as c for the options that both programs
-// have (-C DIR into *dir, -h, --version) and for errors; returns the exit
-// status, or -1 when the run goes on.
-int opt_shared(int c, const char* help, const char* example, const char** dir,
-               const char* dir_text = "write the files in DIR");
+// A choice's parse for a shift schedule (shift.h): text into the
+// shift_plan at.
+bool cli_shift(const char* text, void* at);
 
 // Makes dir the folder that the files are written in; false, reported,
 // when it is not a folder that can be entered.

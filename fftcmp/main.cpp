@@ -27,7 +27,7 @@ constexpr int exit_trouble = 2;
 
 // Reads the expected set (from files, or the ideal transform of the input)
 // and the actual one; false, reported, on any trouble.
-bool load_all(const cmp_args& a, word_set* x, std::vector<double>* yre, std::vector<double>* yim,
+bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::vector<double>* yim,
               word_set* act)
 {
     const std::string* actual_names = a.names;
@@ -45,7 +45,7 @@ bool load_all(const cmp_args& a, word_set* x, std::vector<double>* yre, std::vec
                static_cast<unsigned long long>(n));
         return false;
     }
-    if (a.bitrev) {
+    if (a.order == order_bitrev) {
         if (n != 0 && !is_pow2(static_cast<std::int64_t>(n))) {
             report("--actual-order=bitrev needs a number of points that is a power of two, not "
                    "%llu",
@@ -96,12 +96,11 @@ int main(int argc, char* argv[])
 {
     program = "fftcmp";
     proc_init();
-    cmp_args a;
-    const char* dir = nullptr;
-    const int rc = cmp_options(argc, argv, &a, &dir);
+    cmp_request a;
+    const int rc = cmp_options(argc, argv, &a);
     if (rc >= 0)
         return rc;
-    if (dir != nullptr && !enter_dir(dir))
+    if (a.dir != nullptr && !enter_dir(a.dir))
         return exit_trouble;
 
     word_set x;
@@ -137,7 +136,7 @@ int main(int argc, char* argv[])
                               act.re.data(),
                               act.im.data(),
                               r.points,
-                              a.bitrev,
+                              a.order == order_bitrev,
                               a.width};
         about.hints = find_hints(h);
     }

@@ -9,16 +9,19 @@
 #include "format.h"
 #include "shift.h"
 
-struct cmp_args {
+enum cmp_order { order_natural, order_bitrev };
+
+// What a run is asked for.
+struct cmp_request {
     // The operands as given: expected real, imaginary, actual real,
     // imaginary; with -i expected and actual alone; with --ideal the actual
     // ones alone.
     std::string names[4];
-    int count = 0;            // operands given
-    bool interlaced = false;  // -i
-    fmt_kind kind = fmt_hex;  // --format of the operands
-    int width = 16;           // --width
-    bool bitrev = false;      // --actual-order=bitrev
+    int count = 0;                    // operands given
+    bool interlaced = false;          // -i
+    fmt_kind kind = fmt_hex;          // --format of the operands
+    int width = 16;                   // --width
+    cmp_order order = order_natural;  // --actual-order
     // --ideal: the input of the transform, its format, width, imaginary
     // part (empty: zeros), shift schedule and direction.
     std::string ideal;
@@ -32,11 +35,12 @@ struct cmp_args {
     double min_snr = 0.0;  // dB
     bool json = false;
     bool quiet = false;
+    const char* dir = nullptr;  // of -C
 };
 
-// Reads the options and operands into a and dir (the folder of -C, or
-// nullptr).  Returns -1 when the run goes on, otherwise the exit status: 0
-// after --help or --version, 2 after a usage error (reported).
-int cmp_options(int argc, char* argv[], cmp_args* a, const char** dir);
+// Reads the options and operands into a.  Returns -1 when the run goes
+// on, otherwise the exit status: 0 after --help or --version, 2 after a
+// usage error (reported).
+int cmp_options(int argc, char* argv[], cmp_request* a);
 
 #endif

@@ -2,7 +2,6 @@
 
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,78 +10,9 @@
 
 namespace {
 
-// The steps of a butterfly, inlined into its loop whatever the count of
-// the loop's instantiations.
-#if defined(__GNUC__)
-#define FFTREF_INLINE [[gnu::always_inline]] inline
-#define FFTREF_LAMBDA_INLINE __attribute__((always_inline))
-#else
-#define FFTREF_INLINE inline
-#define FFTREF_LAMBDA_INLINE
-#endif
-
-// R(v, k) for any integer type, the rounding fixed at compile time; k >= 0
-// (v itself for k = 0: half is then 0).  Right shifts of negative values
-// are arithmetic (C++20).
-template <ref_round R, typename V> FFTREF_INLINE V shifted(V v, int k)
-{
-    const V half = (V{1} << k) >> 1;
-    if constexpr (R == round_floor) {
-        return v >> k;
-    } else if constexpr (R == round_half_up) {
-        return (v + half) >> k;
-    } else {
-        if (k == 0)
-            return v;
-        const V q = v >> k;
-        const V rest = v - (q << k);  // 0 <= rest < 2^k
-        return rest > half || (rest == half && (q & 1) != 0) ? q + 1 : q;
-    }
-}
-
-// f called with the rounding r as a compile-time constant, R::value.
-template <typename F> auto with_round(ref_round r, F f)
-{
-    switch (r) {
-    case round_floor:
-        return f(std::integral_constant<ref_round, round_floor>{});
-    case round_half_up:
-        return f(std::integral_constant<ref_round, round_half_up>{});
-    case round_even:
-        break;
-    }
-    return f(std::integral_constant<ref_round, round_even>{});
-}
-
-// The registers' range and the overflow rule.
-struct regs {
-    std::int64_t lo, hi;
-    std::uint64_t mask;  // 2^W - 1
-    ref_overflow rule;
-
-    // O(v), counting into *n when v is out of range.
-    FFTREF_INLINE std::int32_t bring(std::int64_t v, std::int64_t* n) const
-    {
-        // lo <= v <= hi in one comparison.
-        if (static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(lo) <= mask) [[likely]]
-            return static_cast<std::int32_t>(v);
-        ++*n;
-        if (rule == overflow_wrap) {
-            const std::uint64_t bits =
-                (static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(lo)) & mask;
-            return static_cast<std::int32_t>(static_cast<std::int64_t>(bits) + lo);
-        }
-        return static_cast<std::int32_t>(v < lo ? lo : hi);  // saturate; and for error, any
-    }
-};
-
-// One stage: groups of m = 2 h points, group by group, the h twiddles
-// (every (n / m)-th entry of the tables) gathered in wc and wd first.  P
-// holds the products' sums: with |b| <= 2^(W-1) and |c|, |d| <= 2^(T-1)
-// (-d of the inverse included) a sum is at most 2^(W+T-1), plus the half
-// its rounding adds: int64_t where W + T <= 62, 128 bits otherwise.
-// What a stage works on: a span of n points in re and im, groups of
-// 2 h, the twiddles wc and wd, the products' shift pk and the stage's sh.
+// What a stage works on: a span of n points in re and im, in groups of
+// m = 2 h points, the h twiddles (every (n / m)-th entry of the tables)
+// gathered in wc and wd, the products' shift pk and the stage's sh.
 struct stage_span {
     regs g;
     std::size_t n, h;
@@ -94,7 +24,11 @@ struct stage_span {
     std::int32_t* im;
 };
 
-template <typename P, ref_round RP, ref_round RS> std::int64_t stage(const stage_span& sp)
+// One stage, group by group.  P holds the products' sums: with |b| <=
+// 2^(W-1) and |c|, |d| <= 2^(T-1) (-d of the inverse included) a sum is at
+// most 2^(W+T-1), plus the half its rounding adds: int64_t where W + T <=
+// 62, 128 bits otherwise.
+template <typename P, rounding RP, rounding RS> std::int64_t stage(const stage_span& sp)
 {
     std::int64_t over = 0;
     // In registers, not reloaded after each store.
@@ -165,21 +99,13 @@ template <typename F> void in_threads(std::size_t count, F fn)
 
 }  // namespace
 
-std::int64_t shift_round(std::int64_t v, int k, ref_round r)
-{
-    return with_round(r, [&](auto rr) { return shifted<decltype(rr)::value>(v, k); });
-}
-
 bool fixed_fft(const fixed_setup& setup, const std::int32_t* c, const std::int32_t* d,
                std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
                std::vector<std::int64_t>* overflows)
 {
     const std::size_t n = re->size();
     const int w = setup.width;
-    const regs g = {-(std::int64_t{1} << (w - 1)),
-                    (std::int64_t{1} << (w - 1)) - 1,
-                    (std::uint64_t{1} << w) - 1,
-                    setup.overflow};
+    const regs g = regs_of(w, setup.overflow);
 
     bitrev_permute(re->data(), n);
     bitrev_permute(im->data(), n);
@@ -218,8 +144,8 @@ bool fixed_fft(const fixed_setup& setup, const std::int32_t* c, const std::int32
                                    im->data() + first};
             return with_round(setup.round_products, [&](auto rp) {
                 return with_round(setup.round, [&](auto rs) {
-                    constexpr ref_round p = decltype(rp)::value;
-                    constexpr ref_round q = decltype(rs)::value;
+                    constexpr rounding p = decltype(rp)::value;
+                    constexpr rounding q = decltype(rs)::value;
                     return wide ? stage<i128, p, q>(sp) : stage<std::int64_t, p, q>(sp);
                 });
             });

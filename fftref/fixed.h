@@ -17,20 +17,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "options.h"
+#include "datapath.h"
 
 struct fixed_setup {
-    int width;                 // W, of the registers
-    int twiddle_width;         // T, of a twiddle value
-    ref_round round;           // of the stages' shifts
-    ref_round round_products;  // of the products' shift
-    ref_overflow overflow;
+    int width;                // W, of the registers
+    int twiddle_width;        // T, of a twiddle value
+    rounding round;           // of the stages' shifts
+    rounding round_products;  // of the products' shift
+    overflow_rule overflow;
     bool inverse;
     std::vector<int> stages;  // sh_s of each stage, first stage first
 };
-
-// v shifted right by k bits, rounded as r.
-std::int64_t shift_round(std::int64_t v, int k, ref_round r);
 
 // Runs the datapath over re and im (the input, n a power of two from 2,
 // sign-extended to the registers) in place, with the twiddle values c and

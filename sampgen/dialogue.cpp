@@ -11,7 +11,7 @@ void say(const char* s) { std::fputs(s, stdout); }
 
 }  // namespace
 
-bool smp_dialogue(smp_answers* a)
+bool smp_dialogue(smp_request* a)
 {
     char tok[max_token + 1] = {};
 

@@ -6,6 +6,6 @@
 
 // Asks every question and reads every answer into a; false, reported, when
 // an answer is refused, the input ends or the console cannot be written.
-bool smp_dialogue(smp_answers* a);
+bool smp_dialogue(smp_request* a);
 
 #endif

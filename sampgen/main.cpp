@@ -14,15 +14,13 @@ int main(int argc, char* argv[])
     program = "sampgen";
     proc_init();
     x_init();
-    smp_answers a = {};
-    smp_form form = form_dialogue;
-    const char* dir = nullptr;
-    const int rc = smp_options(argc, argv, &a, &form, &dir);
+    smp_request a;
+    const int rc = smp_options(argc, argv, &a);
     if (rc >= 0)
         return rc;
-    if (dir != nullptr && !enter_dir(dir))
+    if (a.dir != nullptr && !enter_dir(a.dir))
         return 1;
-    if (form == form_dialogue && !smp_dialogue(&a))
+    if (a.form == form_dialogue && !smp_dialogue(&a))
         return 1;
-    return smp_run(a, form);
+    return smp_run(a);
 }

@@ -5,10 +5,10 @@
 
 #include "run.h"
 
-// Reads the options into a, form and dir (the folder of -C, or nullptr).
+// Reads the options into a (a->form: whether the dialogue is to ask).
 // Returns -1 when the run goes on, otherwise the exit status: 0 after
 // --help or --version, 2 after a usage error, 1 after a refused value
 // (each reported).
-int smp_options(int argc, char* argv[], smp_answers* a, smp_form* form, const char** dir);
+int smp_options(int argc, char* argv[], smp_request* a);
 
 #endif

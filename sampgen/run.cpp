@@ -18,7 +18,7 @@ out_file im_file;
 out_file par_file;
 
 // The whole parameter log, in its order.
-bool write_log(out_file* fq, const smp_answers& a)
+bool write_log(out_file* fq, const smp_request& a)
 {
     const bool crlf = a.format.crlf;
     char line[max_param_line];
@@ -32,7 +32,7 @@ bool write_log(out_file* fq, const smp_answers& a)
 
 // The parameter log of the stimuli: the lines of the exact signal, with
 // the frequencies the signal has, then one line for each value given.
-bool write_stim_log(out_file* fq, const smp_answers& a, const stim_signal& sig)
+bool write_stim_log(out_file* fq, const smp_request& a, const stim_signal& sig)
 {
     const bool crlf = a.format.crlf;
     const stim_request& st = a.stim;
@@ -60,7 +60,7 @@ bool write_stim_log(out_file* fq, const smp_answers& a, const stim_signal& sig)
 
 // The notes of a stimuli run that succeeded: the frequencies that coherent
 // sampling chose, and the words clamped.
-void stim_notes(const smp_answers& a, const stim_signal& sig, std::uint64_t clamped)
+void stim_notes(const smp_request& a, const stim_signal& sig, std::uint64_t clamped)
 {
     if (a.stim.coherent) {
         for (int i = 0; i < sig.waves; ++i) {
@@ -82,7 +82,7 @@ void stim_notes(const smp_answers& a, const stim_signal& sig, std::uint64_t clam
 
 // Whether the answers give a run that ends, reported where they do not;
 // *count is then its number of samples.
-bool possible(const smp_answers& a, smp_form form, std::uint64_t* count)
+bool possible(const smp_request& a, std::uint64_t* count)
 {
     int wave = 0;
     switch (smp_check(a.fsmp, a.waves, a.fwv, a.nsmp, count, &wave)) {
@@ -91,7 +91,7 @@ bool possible(const smp_answers& a, smp_form form, std::uint64_t* count)
     case smp_endless:
         report("%s: %g samples at %g Hz cannot be reached: the single-precision sample time "
                "stops advancing after %llu samples",
-               form == form_dialogue ? "number of samples" : "--samples",
+               a.form == form_dialogue ? "number of samples" : "--samples",
                static_cast<double>(a.nsmp),
                static_cast<double>(a.fsmp),
                static_cast<unsigned long long>(*count));
@@ -99,7 +99,7 @@ bool possible(const smp_answers& a, smp_form form, std::uint64_t* count)
     case smp_no_period:
         report("%s: %g samples at %g Hz cannot be reached: the sampling period 1/fs is beyond "
                "the range of a float",
-               form == form_dialogue ? "number of samples" : "--samples",
+               a.form == form_dialogue ? "number of samples" : "--samples",
                static_cast<double>(a.nsmp),
                static_cast<double>(a.fsmp));
         return false;
@@ -107,7 +107,7 @@ bool possible(const smp_answers& a, smp_form form, std::uint64_t* count)
         char what[32];
         std::snprintf(what, sizeof what, "frequency for wave %d", wave);
         report("%s: the phase of %g Hz over %g samples at %g Hz is beyond the range of a float",
-               form == form_dialogue ? what : "--freq",
+               a.form == form_dialogue ? what : "--freq",
                static_cast<double>(a.fwv[wave - 1]),
                static_cast<double>(a.nsmp),
                static_cast<double>(a.fsmp));
@@ -118,11 +118,11 @@ bool possible(const smp_answers& a, smp_form form, std::uint64_t* count)
 
 }  // namespace
 
-int smp_run(const smp_answers& a, smp_form form)
+int smp_run(const smp_request& a)
 {
     const bool lines = a.format_code == 0 || a.format_code == 1;
     std::uint64_t count = a.count;
-    if (lines && !a.exact && !possible(a, form, &count))
+    if (lines && !a.exact && !possible(a, &count))
         return 1;
     // The stimuli: prepared before any file is touched (a coherent tone may
     // find no bin); a complex signal goes to two files.

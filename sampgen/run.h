@@ -10,32 +10,35 @@
 #include "stim.h"
 #include "synth.h"
 
-// The answers, as the dialogue holds them, and what the options add.
-struct smp_answers {
-    float fsmp;
-    int16_t waves;
-    float fwv[max_waves];
-    float nsmp;
-    int16_t guard;
-    int16_t format_code;  // the dialogue's: 0 binary, 1 hexadecimal, else no samples
-    data_format format;   // of the sample file: its kind, word width and line ends
-    bool exact;           // the exact signal of --exact, with count samples
-    std::uint32_t count;
-    bool stimulus;  // the stimuli of stim.h (with exact): tones, noise, ...
-    stim_request stim;
-    int jobs;             // threads that compute the samples
-    std::string command;  // the values of the command line, for the heads of files
-};
-
 // The names under which a refused answer is reported: the questions of the
 // dialogue, or the options of the command line.
 enum smp_form { form_dialogue, form_options };
+
+// What a run is asked for: the answers, as the dialogue holds them, and
+// what the options add.
+struct smp_request {
+    float fsmp = 0.0f;
+    int16_t waves = 0;
+    float fwv[max_waves] = {};
+    float nsmp = 0.0f;
+    int16_t guard = 0;
+    int16_t format_code = 1;  // the dialogue's: 0 binary, 1 hexadecimal, else no samples
+    data_format format;       // of the sample file: its kind, word width and line ends
+    bool exact = false;       // the exact signal of --exact, with count samples
+    std::uint32_t count = 0;
+    bool stimulus = false;  // the stimuli of stim.h (with exact): tones, noise, ...
+    stim_request stim = {};
+    int jobs = 1;               // threads that compute the samples
+    std::string command;        // the values of the command line, for the heads of files
+    const char* dir = nullptr;  // of -C
+    smp_form form = form_dialogue;
+};
 
 // Checks that the run can be made and makes it, in the arithmetic of the
 // dialogue or, with a.exact, as the exact signal: the sample file and
 // "param.dat" are replaced only once the whole run has succeeded, both at
 // once, and a failed or stopped run leaves both as they were.  Returns the
 // exit status.
-int smp_run(const smp_answers& a, smp_form form);
+int smp_run(const smp_request& a);
 
 #endif

@@ -1,0 +1,34 @@
+// The signal that fftref transforms: its words, read through the format
+// layer and checked.
+#ifndef FFTREF_SIGNAL_H
+#define FFTREF_SIGNAL_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "format.h"
+
+// The largest transform: 2^24 points.
+constexpr std::int64_t max_points = std::int64_t{1} << 24;
+
+// Where the signal is: its real part, its imaginary part (empty: zeros),
+// how their words are written, and the count they must hold (0: any).
+struct signal_files {
+    std::string re;
+    std::string im;
+    fmt_kind format;
+    int width;
+    std::int64_t points;
+};
+
+// The signal into re and im; false, reported, when a file cannot be read
+// or parsed, holds no word, more than max_points, not s.points words (where
+// given), or the two differ in count.
+bool read_signal(const signal_files& s, std::vector<std::int32_t>* re,
+                 std::vector<std::int32_t>* im);
+
+// "N words", "1 word".
+std::string plural(std::size_t n, const char* what);
+
+#endif
