@@ -288,7 +288,6 @@ smp_work smp_work_of(bool exact, float fsmp, int16_t waves, const float fwv[], i
     w.avx2 = simd_avx2();
     w.fs = fsmp;
     w.guard = guard;
-    w.width = format.width;
     // 2 to the guard bits; from max_guard on every sample is 0 all the same.
     std::int32_t div_mod = 1;
     for (int i = 0; i < guard && i < max_guard; ++i)
@@ -313,7 +312,7 @@ void smp_block(const smp_work& w, const smp_job& job, std::int32_t* words, std::
                 w.waves,
                 w.fwv,
                 w.guard,
-                w.width,
+                w.format.width,
                 static_cast<std::uint32_t>(job.n0),
                 job.n,
                 w.avx2,
@@ -334,7 +333,7 @@ void smp_stim_text(const smp_work& w, const smp_job& job, char* text, std::size_
     std::int32_t re[block_len];
     std::int32_t im[block_len];
     const auto n = static_cast<std::size_t>(job.n);
-    stim_block(*w.stim, static_cast<std::uint32_t>(job.n0), job.n, re, im, clamped);
+    stim_block(*w.stim, w.format.width, static_cast<std::uint32_t>(job.n0), job.n, re, im, clamped);
     *len = fmt_lines(w.format, re, n, job.n0, w.count, text);
     *len_im = w.stim->complex ? fmt_lines(w.format, im, n, job.n0, w.count, text_im) : 0;
 }

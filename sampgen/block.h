@@ -33,7 +33,6 @@ struct smp_work {
     float fs;
     float fwv[max_waves];
     int16_t guard;
-    int width;  // bits of a word
     // The stimuli (stim.h), which take the place of the exact signal.
     const stim_signal* stim;
 };

@@ -4,7 +4,7 @@
 
 #include "bits.h"
 #include "dd.h"
-#include "exact.h"
+#include "phase.h"
 
 namespace {
 
@@ -28,16 +28,13 @@ struct ratio {
 
 ratio cycles(float f, float fs, std::uint32_t n)
 {
-    // |f| / fs = mf 2^k / ms (exact_split), so x = n mf 2^k / ms: n mf is
-    // below 2^55, and the shifts are kept within 128 bits; beyond them x
-    // is above 2^36 (past every M) or below 2^-45 (nearest 0).
-    std::uint64_t mf = 0;
-    std::uint64_t ms = 0;
-    int ef = 0;
-    int es = 0;
-    exact_split(f, &mf, &ef);
-    exact_split(fs, &ms, &es);
-    const int k = ef - es;
+    // |f| / fs = mf 2^k / ms, so x = n mf 2^k / ms: n mf is below 2^55,
+    // and the shifts are kept within 128 bits; beyond them x is above 2^36
+    // (past every M) or below 2^-45 (nearest 0).
+    const float_ratio fr = ratio_of(f, fs);
+    const std::uint64_t mf = fr.m;
+    const std::uint64_t ms = fr.s;
+    const int k = fr.k;
     const u128 num = static_cast<u128>(n) * mf;
     ratio r = {0, 0, 1};
     if (mf == 0)

@@ -11,26 +11,10 @@
 #include <cstdint>
 
 #include "circle.h"
+#include "phase.h"
 #include "synth.h"
 
 constexpr std::uint32_t max_exact_count = 2147483647;
-
-// The phase of one wave as a fraction r / d of a turn, r < d, stepping by
-// step a sample.  d of UINT64_MAX stands for a fraction that cannot wrap
-// within max_exact_count samples; inv is 1 / d as a double.
-struct exact_phase {
-    std::uint64_t r;
-    std::uint64_t step;
-    std::uint64_t d;
-    double inv;
-};
-
-// |v| = m x 2^e with m odd (below 2^24), or m = 0.
-void exact_split(float v, std::uint64_t* m, int* e);
-
-// The phase of a wave of frequency f at sample n of a sampling frequency
-// fs (> 0): the exact fractional part of n f / fs.
-exact_phase exact_phase_at(float f, float fs, std::uint32_t n);
 
 // The Taylor series of the first octant, highest term first, as Horner's
 // rule takes them: sin a = a + a z S(z) and cos a = 1 - z C(z), z = a^2,

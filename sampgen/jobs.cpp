@@ -84,8 +84,8 @@ int smp_processors()
     return n > max_jobs ? max_jobs : n;
 }
 
-bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp,
-              word_file* fp_im, std::uint64_t* fallbacks, std::uint64_t* clamped)
+bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp, word_file* fp_im,
+              std::uint64_t* fallbacks, std::uint64_t* clamped)
 {
     const std::uint64_t blocks = (count + block_len - 1) / block_len;
     float t = 0.0f;

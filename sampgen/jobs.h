@@ -20,7 +20,7 @@ int smp_processors();
 // imaginary parts of complex stimuli to fp_im).  Stops early when a write
 // fails; false then.  Fallbacks of the vectorised cosine are added to
 // *fallbacks, the words of the stimuli clamped to *clamped.
-bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp,
-              word_file* fp_im, std::uint64_t* fallbacks, std::uint64_t* clamped);
+bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp, word_file* fp_im,
+              std::uint64_t* fallbacks, std::uint64_t* clamped);
 
 #endif

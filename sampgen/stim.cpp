@@ -6,6 +6,7 @@
 #include "dd.h"
 #include "exact.h"
 #include "noise.h"
+#include "phase.h"
 #include "report.h"
 
 namespace {
@@ -39,7 +40,6 @@ bool stim_prepare(const stim_request& req, float fs, std::int16_t guard, int wid
     sig->waves = req.tones;
     sig->fs = fs;
     sig->count = count;
-    sig->width = width;
     sig->complex = req.complex;
     // F = 2^(width - 1 - guard): exact, or 0 for guard bits beyond any word.
     const int g = guard > 0 ? guard : 0;
@@ -82,14 +82,9 @@ bool stim_prepare(const stim_request& req, float fs, std::int16_t guard, int wid
             } else {
                 // The fraction that never wraps: r = n mf, and r / d =
                 // r 2^k / ms.
-                std::uint64_t mf = 0;
-                std::uint64_t ms = 0;
-                int ef = 0;
-                int es = 0;
-                exact_split(w.f, &mf, &ef);
-                exact_split(fs, &ms, &es);
-                w.den = static_cast<double>(ms);
-                w.e2 = ef - es;
+                const float_ratio q = ratio_of(w.f, fs);
+                w.den = static_cast<double>(q.s);
+                w.e2 = q.k;
             }
         }
         // A = F 10^(dBFS / 20) or F / tones (both within 2^-97 of it).
@@ -132,8 +127,8 @@ std::int32_t stim_word(dd v, int width, std::uint64_t* clamped)
     return static_cast<std::int32_t>(q);
 }
 
-void stim_block(const stim_signal& sig, std::uint32_t n0, int n, std::int32_t* re, std::int32_t* im,
-                std::uint64_t* clamped)
+void stim_block(const stim_signal& sig, int width, std::uint32_t n0, int n, std::int32_t* re,
+                std::int32_t* im, std::uint64_t* clamped)
 {
     // Each tone's fraction of a turn, stepped by integer addition.
     std::uint64_t r[max_tones] = {};
@@ -196,8 +191,8 @@ void stim_block(const stim_signal& sig, std::uint32_t n0, int n, std::int32_t* r
         }
         if (sig.impulse && at == sig.at)
             vr = dd_add(vr, {sig.full, 0.0});
-        re[k] = stim_word(vr, sig.width, clamped);
+        re[k] = stim_word(vr, width, clamped);
         if (sig.complex)
-            im[k] = stim_word(vi, sig.width, clamped);
+            im[k] = stim_word(vi, width, clamped);
     }
 }

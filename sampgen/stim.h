@@ -67,7 +67,6 @@ struct stim_signal {
     stim_wave wave[max_tones];
     float fs;
     std::uint32_t count;
-    int width;
     bool complex;
     bool noise;
     dd sigma;
@@ -84,12 +83,12 @@ struct stim_signal {
 bool stim_prepare(const stim_request& req, float fs, std::int16_t guard, int width,
                   std::uint32_t count, stim_signal* sig);
 
-// The words of samples n0 .. n0 + n - 1: the real parts into re[0..n) and,
-// in a complex signal, the imaginary parts into im[0..n); each word whose
-// rounded value lies beyond -2^(width - 1) ... 2^(width - 1) adds 1 to
-// *clamped.
-void stim_block(const stim_signal& sig, std::uint32_t n0, int n, std::int32_t* re, std::int32_t* im,
-                std::uint64_t* clamped);
+// The words of width bits of samples n0 .. n0 + n - 1: the real parts into
+// re[0..n) and, in a complex signal, the imaginary parts into im[0..n); each
+// word whose rounded value lies beyond -2^(width - 1) ... 2^(width - 1) adds
+// 1 to *clamped.
+void stim_block(const stim_signal& sig, int width, std::uint32_t n0, int n, std::int32_t* re,
+                std::int32_t* im, std::uint64_t* clamped);
 
 // v rounded to nearest, halves away from zero (within 2^-50 of a half
 // taken as that half), and clamped to width bits; a value rounded beyond

@@ -93,7 +93,7 @@ spectrum two_tones(bool coherent)
     EXPECT_TRUE(stim_prepare(req, 48000.0f, 0, 16, n, &sig));
     std::vector<std::int32_t> re(n);
     std::uint64_t clamped = 0;
-    stim_block(sig, 0, static_cast<int>(n), re.data(), nullptr, &clamped);
+    stim_block(sig, 16, 0, static_cast<int>(n), re.data(), nullptr, &clamped);
     EXPECT_EQ(clamped, 0u);
     std::vector<std::complex<double>> x(re.begin(), re.end());
     fft_double(x.data(), n, false);
