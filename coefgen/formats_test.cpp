@@ -1,38 +1,28 @@
 // The twiddle files in every format, at every width of value and word,
-// loaded by the tools that read them (gcc, GHDL, srec_cat, Icarus Verilog,
-// the COE grammar), which must see the words of the decimal files.
+// loaded by the tools that read them, which must see the words of the
+// decimal files; and the refusals of bad words and widths.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "consumers.h"
 #include "format.h"
-#include "run_program.h"
+#include "formats_check.h"
 
 namespace {
 
 using args = std::vector<std::string>;
 
-class CoefgenFormats : public program_test {
+class CoefgenFormats : public formats_test {
 protected:
-    CoefgenFormats() : program_test(COEFGEN_EXE) {}
-    void run_format(const args& opts, const char* fmt, const args& extra = {})
-    {
-        args a = opts;
-        a.push_back(std::string("--format=") + fmt);
-        a.insert(a.end(), extra.begin(), extra.end());
-        run("", a);
-        ASSERT_EQ(status, 0) << fmt << ": " << err;
-    }
+    CoefgenFormats() : formats_test(COEFGEN_EXE) {}
 };
 
 }  // namespace
 
 TEST_F(CoefgenFormats, EveryFormatLoadsInItsConsumerWithTheWordsOfDec)
 {
-    for (const char* tool : {"gcc", "g++", "ghdl", "srec_cat", "iverilog", "vvp"})
-        NEED_TOOL(tool);
+    NEED_CONSUMERS();
     struct row {
         int width;  // 0: the default arithmetic, 16 bits
         int word;
@@ -55,39 +45,11 @@ TEST_F(CoefgenFormats, EveryFormatLoadsInItsConsumerWithTheWordsOfDec)
         args opts = {"-n", "24", "--word=" + std::to_string(r.word)};
         if (r.width != 0)
             opts.insert(opts.end(), {"--exact", "--width=" + std::to_string(r.width)});
-        const std::string w = std::to_string(r.width) + " in " + std::to_string(r.word);
         opts.push_back(two ? "-s" : "-i");
-        const std::vector<std::string> stems =
-            two ? std::vector<std::string>{"twid_real", "twid_imag"}
-                : std::vector<std::string>{"twids"};
-        run_format(opts, "dec");
-        std::vector<values> want;
-        want.reserve(stems.size());
-        for (const std::string& s : stems)
-            want.push_back(dec_values(file(s + ".dat")));
-        ASSERT_EQ(want[0].size(), two ? 12u : 24u) << w;
-        std::string error;
-
-        run_format(opts, "hex", {"--eol=lf"});
-        for (std::size_t i = 0; i < stems.size(); ++i)
-            EXPECT_EQ(readmem_values(dir, stems[i] + ".dat", false, r.word, want[i].size(), &error),
-                      want[i])
-                << w << ": " << error;
-        run_format(opts, "coe");
-        for (std::size_t i = 0; i < stems.size(); ++i) {
-            values patterns;
-            EXPECT_TRUE(coe_words(file(stems[i] + ".coe"), r.word, &patterns, &error))
-                << w << ": " << error;
-            EXPECT_EQ(signed_of(patterns, r.word), want[i]) << w;
-        }
-        run_format(opts, "mif");
-        for (std::size_t i = 0; i < stems.size(); ++i)
-            EXPECT_EQ(from_bytes(mif_bytes(dir, stems[i] + ".mif", &error), r.word), want[i])
-                << w << ": " << error;
-        run_format(opts, "c");
-        EXPECT_EQ(c_values(dir, stems, &error), want) << w << ": " << error;
-        run_format(opts, "vhdl");
-        EXPECT_EQ(vhdl_values(dir, stems, &error), want) << w << ": " << error;
+        const std::string w = std::to_string(r.width) + " in " + std::to_string(r.word);
+        const std::vector<values> want =
+            every_format(opts, two ? args{"twid_real", "twid_imag"} : args{"twids"}, r.word, w);
+        EXPECT_EQ(want[0].size(), two ? 12u : 24u) << w;
     }
 }
 

@@ -1,4 +1,4 @@
-// Extended-precision arithmetic of both programs.
+// Extended-precision arithmetic, of the default mode of sampgen and coefgen.
 //
 // Every expression of the sample loop and of the twiddle computation is
 // evaluated with a 64-bit significand and rounded once, when its result is

@@ -1,39 +1,28 @@
 // The sample file in every format and at every width, loaded by the tool
-// that reads it (gcc, GHDL, srec_cat, Icarus Verilog, the COE grammar),
-// which must see the values of the decimal file.
+// that reads it, which must see the values of the decimal file; and the
+// refusals of bad formats and widths.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "consumers.h"
 #include "format.h"
-#include "run_program.h"
+#include "formats_check.h"
 
 namespace {
 
 using args = std::vector<std::string>;
 
-class SampgenFormats : public program_test {
+class SampgenFormats : public formats_test {
 protected:
-    SampgenFormats() : program_test(SAMPGEN_EXE) {}
-    // The run of these options with --format=FMT and the given extras.
-    void run_format(const args& opts, const char* fmt, const args& extra = {})
-    {
-        args a = opts;
-        a.push_back(std::string("--format=") + fmt);
-        a.insert(a.end(), extra.begin(), extra.end());
-        run("", a);
-        ASSERT_EQ(status, 0) << fmt << ": " << err;
-    }
+    SampgenFormats() : formats_test(SAMPGEN_EXE) {}
 };
 
 }  // namespace
 
 TEST_F(SampgenFormats, EveryFormatLoadsInItsConsumerWithTheValuesOfDec)
 {
-    for (const char* tool : {"gcc", "g++", "ghdl", "srec_cat", "iverilog", "vvp"})
-        NEED_TOOL(tool);
+    NEED_CONSUMERS();
     struct row {
         int width;
         args opts;
@@ -47,37 +36,9 @@ TEST_F(SampgenFormats, EveryFormatLoadsInItsConsumerWithTheValuesOfDec)
     }
     rows.push_back({16, {"-r", "8000", "-f", "1000", "-f", "3000", "-n", "40", "-g", "1"}});
     for (const row& r : rows) {
-        const std::string w = std::to_string(r.width);
-        run_format(r.opts, "dec");
-        const values want = dec_values(file("input.dat"));
-        ASSERT_GE(want.size(), 37u) << w;
-        std::string error;
-
-        run_format(r.opts, "hex", {"--eol=lf"});
-        EXPECT_EQ(readmem_values(dir, "input.dat", false, r.width, want.size(), &error), want)
-            << w << " bits: " << error;
-        run_format(r.opts, "bin", {"--eol=lf"});
-        EXPECT_EQ(readmem_values(dir, "input.dat", true, r.width, want.size(), &error), want)
-            << w << " bits: " << error;
-
-        run_format(r.opts, "coe");
-        values patterns;
-        EXPECT_TRUE(coe_words(file("input.coe"), r.width, &patterns, &error)) << w << ": " << error;
-        EXPECT_EQ(signed_of(patterns, r.width), want) << w;
-
-        run_format(r.opts, "mif");
-        EXPECT_EQ(from_bytes(mif_bytes(dir, "input.mif", &error), r.width), want)
-            << w << " bits: " << error;
-
-        run_format(r.opts, "c");
-        const std::vector<values> c = c_values(dir, {"input"}, &error);
-        ASSERT_EQ(c.size(), 1u) << w << " bits: " << error;
-        EXPECT_EQ(c[0], want) << w;
-
-        run_format(r.opts, "vhdl");
-        const std::vector<values> v = vhdl_values(dir, {"input"}, &error);
-        ASSERT_EQ(v.size(), 1u) << w << " bits: " << error;
-        EXPECT_EQ(v[0], want) << w;
+        const std::string w = std::to_string(r.width) + " bits";
+        const std::vector<values> want = every_format(r.opts, {"input"}, r.width, w);
+        EXPECT_GE(want[0].size(), 37u) << w;
     }
 }
 

@@ -17,7 +17,7 @@ int put_int(char* buf, int n, int v)
     return static_cast<int>(std::to_chars(buf + n, buf + max_param_line, v).ptr - buf);
 }
 
-int put_real(char* buf, int n, float v, int width) { return n + fmt_real(buf + n, v, width); }
+int put_real(char* buf, int n, float v, int width) { return n + param_real(buf + n, v, width); }
 
 int put_eol(char* buf, int n, bool crlf) { return put(buf, n, crlf ? "\r\n" : "\n"); }
 
@@ -54,7 +54,7 @@ int wave_line(char* buf, const char* name, int i, float v, const char* unit, boo
 
 }  // namespace
 
-int fmt_real(char* buf, float v, int width)
+int param_real(char* buf, float v, int width)
 {
     char digits[48];  // the largest float has 39 digits
     const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, 0);

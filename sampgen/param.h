@@ -31,6 +31,6 @@ int log_impulse(char* buf, std::uint32_t k, bool crlf);  // "Impulse at sample =
 
 // v like "%*.0f" with this width; returns the length.  buf needs room for
 // 48 chars or the width, whichever is more.
-int fmt_real(char* buf, float v, int width);
+int param_real(char* buf, float v, int width);
 
 #endif

@@ -9,7 +9,7 @@ namespace {
 std::string real(float v, int width)
 {
     char buf[64];
-    return std::string(buf, static_cast<std::size_t>(fmt_real(buf, v, width)));
+    return std::string(buf, static_cast<std::size_t>(param_real(buf, v, width)));
 }
 
 TEST(ParamTest, RealsRoundToNearestEvenInTheirField)
