@@ -14,16 +14,17 @@ function(fftdata_fuzz_flags target kind)
 endfunction()
 
 # fftdata_program(NAME name CORE sources... TESTS sources...
-#                 [BENCH source] [FUZZ source] [LIBS libraries...])
+#                 [BENCH source] [FUZZED] [LIBS libraries...])
 #
 # One program of the project from the folder it is called in, on top of the
 # fftdata library: a library of its CORE sources (linked with LIBS), the
 # program (main.cpp), its GoogleTest tests (which know the program's path
 # as <NAME>_EXE and its manual page as <NAME>_PAGE), its benchmark when
-# Google Benchmark is there, and with FFTDATA_FUZZ its libFuzzer target,
-# which calls main.cpp's entry as <name>_main.
+# Google Benchmark is there, and, FUZZED and with FFTDATA_FUZZ, the library
+# <name>_fuzz_core of the whole program for the fuzz targets of fuzz/, which
+# call main.cpp's entry as <name>_main.
 function(fftdata_program)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;BENCH;FUZZ" "CORE;TESTS;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "FUZZED" "NAME;BENCH" "CORE;TESTS;LIBS")
   set(name ${arg_NAME})
   string(TOUPPER ${name} upper)
 
@@ -47,14 +48,11 @@ function(fftdata_program)
     target_link_libraries(${name}_bench PRIVATE ${name}_core benchmark::benchmark)
   endif()
 
-  if(FFTDATA_FUZZ AND arg_FUZZ)
+  if(FFTDATA_FUZZ AND arg_FUZZED)
     add_library(${name}_fuzz_core STATIC ${arg_CORE} main.cpp)
     target_include_directories(${name}_fuzz_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_compile_definitions(${name}_fuzz_core PRIVATE main=${name}_main)
-    target_link_libraries(${name}_fuzz_core PUBLIC fftdata_fuzz fftdata_fuzz_dialogue ${arg_LIBS})
+    target_link_libraries(${name}_fuzz_core PUBLIC fftdata_fuzz ${arg_LIBS})
     fftdata_fuzz_flags(${name}_fuzz_core no-link)
-    add_executable(${name}_fuzz_dialogue ${arg_FUZZ})
-    fftdata_fuzz_flags(${name}_fuzz_dialogue link)
-    target_link_libraries(${name}_fuzz_dialogue PRIVATE ${name}_fuzz_core)
   endif()
 endfunction()

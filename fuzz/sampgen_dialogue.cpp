@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "answer.h"
-#include "fuzz_dialogue.h"
+#include "dialogue.h"
 
 int sampgen_main(int argc, char* argv[]);
 

@@ -1,7 +1,7 @@
 // Fuzz target: a whole run of coefgen with the input as its answers.
 #include <cstdint>
 
-#include "fuzz_dialogue.h"
+#include "dialogue.h"
 
 int coefgen_main(int argc, char* argv[]);
 
