@@ -57,8 +57,9 @@ int form_of(const cli_args& args, void* request)
 }
 
 // What the values say together, once the options give the answers.
-int cross_check(const cli_args& args, tw_request* a)
+int cross_check(const cli_args& args, void* request)
 {
+    auto* a = static_cast<tw_request*>(request);
     if (a->dialogue)
         return -1;
     if (!take_points(cli_arg(args, "points"), a->exact, &a->npts))
@@ -120,43 +121,21 @@ const cli_option rows[] = {
      .hi = max_word_bits,
      .head = 5,
      .to = to(&r::format, &data_format::width)},
-    {.name = "format",
-     .kind = cli_choice,
-     .meta = "FMT",
-     .help = format_help.c_str(),
-     .times = cli_last,
-     .names = fmt_names(),
-     .head = 6,
-     .to = to(&r::format, &data_format::kind)},
-    {.name = "eol",
-     .kind = cli_choice,
-     .meta = "crlf|lf",
-     .help = "line ends (default crlf)",
-     .names = "crlf|lf",
-     .head = 7,
-     .to = to(&r::format, &data_format::crlf)},
+    cli_format_row(to(&r::format, &data_format::kind), format_help.c_str(), cli_last, 6),
+    cli_eol_row(to(&r::format, &data_format::crlf), "line ends (default crlf)", 7),
 };
 
-const cli_program line = {usage,
-                          rows,
-                          std::size(rows),
-                          23,
-                          "write the files in DIR",
-                          "coefgen -n 1024 -i",
-                          false,
-                          1,
-                          1,
-                          form_of};
+const cli_program line = {.usage = usage,
+                          .options = rows,
+                          .count = std::size(rows),
+                          .column = 23,
+                          .dir_help = "write the files in DIR",
+                          .example = "coefgen -n 1024 -i",
+                          .dir = to(&r::dir),
+                          .command = to(&r::command),
+                          .check = form_of,
+                          .finish = cross_check};
 
 }  // namespace
 
-int tw_options(int argc, char* argv[], tw_request* a)
-{
-    cli_args args;
-    int rc = cli_parse(line, a, argc, argv, &args);
-    if (rc < 0)
-        rc = cross_check(args, a);
-    a->command = args.command;
-    a->dir = args.dir;
-    return rc;
-}
+int tw_options(int argc, char* argv[], tw_request* a) { return cli_parse(line, a, argc, argv); }

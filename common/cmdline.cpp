@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "answer.h"
+#include "format.h"
 #include "out.h"
 #include "report.h"
 #include "shift.h"
@@ -171,7 +172,9 @@ int take_options(const cli_program& p, int argc, char* argv[], cli_args* args)
             return usage_error("option '--%s' given more than once", o.name);
         seen[r] = true;
         if (r == p.count + shared_dir) {
-            args->dir = optarg;
+            if (p.dir.put != nullptr)
+                p.dir.put(static_cast<char*>(args->request) + p.dir.offset,
+                          {cli_text, optarg, 0, 0.0, 0.0f});
         } else if (o.sets != nullptr) {
             const char* eq = std::strchr(o.sets, '=');
             const std::size_t target = row_named(p, o.sets, static_cast<std::size_t>(eq - o.sets));
@@ -396,17 +399,45 @@ std::string command_of(const cli_program& p, const cli_args& args)
 
 }  // namespace
 
-int cli_parse(const cli_program& p, void* request, int argc, char* argv[], cli_args* args)
+int cli_parse(const cli_program& p, void* request, int argc, char* argv[])
 {
-    *args = {};
-    args->program = &p;
-    args->request = request;
-    int rc = take_options(p, argc, argv, args);
+    cli_args args;
+    args.program = &p;
+    args.request = request;
+    int rc = take_options(p, argc, argv, &args);
     if (rc < 0)
-        rc = take_values(p, args);
-    if (rc < 0)
-        args->command = command_of(p, *args);
+        rc = take_values(p, &args);
+    if (rc < 0 && p.command.put != nullptr) {
+        const std::string command = command_of(p, args);
+        p.command.put(static_cast<char*>(request) + p.command.offset,
+                      {cli_text, command.c_str(), 0, 0.0, 0.0f});
+    }
+    if (rc < 0 && p.finish != nullptr)
+        rc = p.finish(args, request);
     return rc;
+}
+
+cli_option cli_format_row(cli_to to, const char* help, cli_times times, int head)
+{
+    return {.name = "format",
+            .kind = cli_choice,
+            .meta = "FMT",
+            .help = help,
+            .times = times,
+            .names = fmt_names(),
+            .head = head,
+            .to = to};
+}
+
+cli_option cli_eol_row(cli_to to, const char* help, int head)
+{
+    return {.name = "eol",
+            .kind = cli_choice,
+            .meta = "crlf|lf",
+            .help = help,
+            .names = "crlf|lf",
+            .head = head,
+            .to = to};
 }
 
 bool cli_has(const cli_args& args, const char* name)

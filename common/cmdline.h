@@ -143,18 +143,23 @@ struct cli_args;
 
 // A program's command line.
 struct cli_program {
-    const char* usage;  // the help's lines above the options, each ended
-    const cli_option* options;
-    std::size_t count;
-    int column;             // of the options' descriptions in the help
-    const char* dir_help;   // what -C does
-    const char* example;    // the help's last lines, after "Example: "
-    bool operands = false;  // takes operands
-    int refused = 1;        // the status of a refused value; exit_usage adds the "Try" line
-    int trouble = 1;        // the status when standard output cannot be written
-    // The program's own usage checks of what was given, after the parser's
-    // and before any value is taken: -1, or the status (usage_error's).
+    const char* usage = "";  // the help's lines above the options, each ended
+    const cli_option* options = nullptr;
+    std::size_t count = 0;
+    int column = 23;            // of the options' descriptions in the help
+    const char* dir_help = "";  // what -C does
+    const char* example = "";   // the help's last lines, after "Example: "
+    cli_to dir = {};            // where -C's folder goes (a const char*)
+    cli_to command = {};        // where the heads' command line goes (a std::string), or none
+    bool operands = false;      // takes operands
+    int refused = 1;            // the status of a refused value; exit_usage adds the "Try" line
+    int trouble = 1;            // the status when standard output cannot be written
+    // The program's own checks: check those of usage, of what was given,
+    // after the parser's and before any value is taken; finish those of the
+    // values together, once all are taken.  Each -1, or the exit status
+    // (after reporting).
     int (*check)(const cli_args& args, void* request) = nullptr;
+    int (*finish)(const cli_args& args, void* request) = nullptr;
 };
 
 // What a run of the parser found.
@@ -169,15 +174,20 @@ struct cli_args {
     void* request = nullptr;
     std::vector<cli_given> given;  // in the order given, a flag that sets under the other option
     std::vector<const char*> operands;
-    const char* dir = nullptr;  // of -C
-    std::string command;        // the program and the values its heads of files tell
 };
 
-// Reads the command line into the options' targets in *request and into
-// *args.  Returns -1 when the run goes on, otherwise the exit status: 0
-// after --help or --version, exit_usage after a usage error, p.refused
-// after a refused value (each reported).
-int cli_parse(const cli_program& p, void* request, int argc, char* argv[], cli_args* args);
+// Reads the command line into the targets in *request (the options', the
+// folder of -C and the command line of the heads).  Returns -1 when the run
+// goes on, otherwise the exit status: 0 after --help or --version,
+// exit_usage after a usage error, p.refused after a refused value (each
+// reported), or what a check of the program's returned.
+int cli_parse(const cli_program& p, void* request, int argc, char* argv[]);
+
+// The rows of --format and --eol, which every program that writes files
+// has: the format one of every kind's names, given once or the last given
+// counting, and the line ends "crlf|lf".
+cli_option cli_format_row(cli_to to, const char* help, cli_times times, int head);
+cli_option cli_eol_row(cli_to to, const char* help, int head);
 
 // Whether the option of that long name was given; its text as last given,
 // or null.

@@ -125,24 +125,26 @@ const cli_option rows[] = {
      .to = to(&r::quiet)},
 };
 
-const cli_program line = {usage,
-                          rows,
-                          std::size(rows),
-                          28,
-                          "read the files in DIR",
-                          "fftcmp -i expected.dat actual.dat",
-                          true,
-                          exit_usage,
-                          exit_usage,
-                          take_operands};
+// What the options leave to be said.
+int finish(const cli_args& args, void* request)
+{
+    static_cast<cmp_request*>(request)->has_min_snr = cli_has(args, "min-snr");
+    return -1;
+}
+
+const cli_program line = {.usage = usage,
+                          .options = rows,
+                          .count = std::size(rows),
+                          .column = 28,
+                          .dir_help = "read the files in DIR",
+                          .example = "fftcmp -i expected.dat actual.dat",
+                          .dir = to(&r::dir),
+                          .operands = true,
+                          .refused = exit_usage,
+                          .trouble = exit_usage,
+                          .check = take_operands,
+                          .finish = finish};
 
 }  // namespace
 
-int cmp_options(int argc, char* argv[], cmp_request* a)
-{
-    cli_args args;
-    const int rc = cli_parse(line, a, argc, argv, &args);
-    a->has_min_snr = rc < 0 && cli_has(args, "min-snr");
-    a->dir = args.dir;
-    return rc;
-}
+int cmp_options(int argc, char* argv[], cmp_request* a) { return cli_parse(line, a, argc, argv); }

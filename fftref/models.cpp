@@ -79,8 +79,11 @@ const char* model_names()
 {
     static const std::string names = [] {
         std::string s;
-        for (const ref_model& m : ref_models)
-            s += (s.empty() ? "" : "|") + std::string(m.name);
+        for (const ref_model& m : ref_models) {
+            if (!s.empty())
+                s += '|';
+            s += m.name;
+        }
         return s;
     }();
     return names.c_str();

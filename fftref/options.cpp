@@ -13,8 +13,9 @@ const char usage[] =
     "\n";
 
 // What the options' values say together.
-int cross_check(const cli_args& args, ref_request* a)
+int cross_check(const cli_args& args, void* request)
 {
+    auto* a = static_cast<ref_request*>(request);
     model_values& v = a->values;
     if (!cli_has(args, "width"))
         v.width = a->signal.width;
@@ -181,38 +182,20 @@ const cli_option rows[] = {
      .needs = fixed,
      .head = 15,
      .to = to(&r::values, &mv::overflow)},
-    {.name = "format",
-     .kind = cli_choice,
-     .meta = "FMT",
-     .help = format_help.c_str(),
-     .names = fmt_names(),
-     .head = 16,
-     .to = to(&r::out_kind)},
-    {.name = "eol",
-     .kind = cli_choice,
-     .meta = "crlf|lf",
-     .help = "line ends (default crlf)",
-     .names = "crlf|lf",
-     .head = 17,
-     .to = to(&r::crlf)},
+    cli_format_row(to(&r::out_kind), format_help.c_str(), cli_once, 16),
+    cli_eol_row(to(&r::crlf), "line ends (default crlf)", 17),
 };
 
-const cli_program line = {usage,
-                          rows,
-                          std::size(rows),
-                          27,
-                          "read and write the files in DIR",
-                          "fftref --model=fixed --shift=all"};
+const cli_program line = {.usage = usage,
+                          .options = rows,
+                          .count = std::size(rows),
+                          .column = 27,
+                          .dir_help = "read and write the files in DIR",
+                          .example = "fftref --model=fixed --shift=all",
+                          .dir = to(&r::dir),
+                          .command = to(&r::command),
+                          .finish = cross_check};
 
 }  // namespace
 
-int ref_options(int argc, char* argv[], ref_request* a)
-{
-    cli_args args;
-    int rc = cli_parse(line, a, argc, argv, &args);
-    if (rc < 0)
-        rc = cross_check(args, a);
-    a->command = args.command;
-    a->dir = args.dir;
-    return rc;
-}
+int ref_options(int argc, char* argv[], ref_request* a) { return cli_parse(line, a, argc, argv); }

@@ -136,8 +136,11 @@ int take_waves(const cli_args& args, smp_request* a)
 // The values that the options leave to the program: the rate above 0, the
 // waves, the samples (a whole number with --exact), the impulse within
 // them.
-int take_answers(const cli_args& args, smp_request* a)
+int take_answers(const cli_args& args, void* request)
 {
+    auto* a = static_cast<smp_request*>(request);
+    if (a->form == form_dialogue)
+        return -1;
     const char* samples = cli_arg(args, "samples");
     const char* impulse = cli_arg(args, "impulse");
     if (!(a->fsmp > 0.0f)) {
@@ -216,21 +219,9 @@ const cli_option rows[] = {
      .help = "four hexadecimal digits a line (the default)",
      .sets = "format=hex"},
     {.name = "binary", .letter = 'b', .help = "sixteen binary digits a line", .sets = "format=bin"},
-    {.name = "format",
-     .kind = cli_choice,
-     .meta = "FMT",
-     .help = format_help.c_str(),
-     .times = cli_last,
-     .names = fmt_names(),
-     .head = 13,
-     .to = to(&r::format, &data_format::kind)},
-    {.name = "eol",
-     .kind = cli_choice,
-     .meta = "crlf|lf",
-     .help = "line ends of every file written (default crlf)",
-     .names = "crlf|lf",
-     .head = 14,
-     .to = to(&r::format, &data_format::crlf)},
+    cli_format_row(to(&r::format, &data_format::kind), format_help.c_str(), cli_last, 13),
+    cli_eol_row(to(&r::format, &data_format::crlf),
+                "line ends of every file written (default crlf)", 14),
     {.name = "exact",
      .help = "the exact signal: exactly N samples at n / fs, phases\nwithout drift, rounded to "
              "nearest (N a whole number)",
@@ -310,8 +301,16 @@ const cli_option rows[] = {
      .to = to(&r::jobs)},
 };
 
-const cli_program line = {
-    usage, rows, std::size(rows), 23, "write the files in DIR", example, false, 1, 1, form_of};
+const cli_program line = {.usage = usage,
+                          .options = rows,
+                          .count = std::size(rows),
+                          .column = 23,
+                          .dir_help = "write the files in DIR",
+                          .example = example,
+                          .dir = to(&r::dir),
+                          .command = to(&r::command),
+                          .check = form_of,
+                          .finish = take_answers};
 
 }  // namespace
 
@@ -319,11 +318,5 @@ int smp_options(int argc, char* argv[], smp_request* a)
 {
     a->jobs = smp_processors();
     a->stim.seed = 1;
-    cli_args args;
-    int rc = cli_parse(line, a, argc, argv, &args);
-    if (rc < 0 && a->form == form_options)
-        rc = take_answers(args, a);
-    a->command = args.command;
-    a->dir = args.dir;
-    return rc;
+    return cli_parse(line, a, argc, argv);
 }
