@@ -11,8 +11,6 @@
 
 namespace {
 
-using args = std::vector<std::string>;
-
 class CoefgenFormats : public formats_test {
 protected:
     CoefgenFormats() : formats_test(COEFGEN_EXE) {}

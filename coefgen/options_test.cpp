@@ -98,18 +98,8 @@ TEST_F(CoefgenOptions, UsageErrorsAndRefusedValuesTouchNoFile)
 
 TEST_F(CoefgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    run("", {"--version"});
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "coefgen (fftdata) " FFTDATA_VERSION "\n");
-    run("", {"-n", "8", "--help"});
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(err, "");
+    expect_help({"-n", "8", "--help"}, 11, COEFGEN_PAGE, "coefgen -n 1024 -i");
     EXPECT_TRUE(files().empty());
-    // Every option of the help is in the page.
-    const std::vector<std::string> names = help_options(out);
-    EXPECT_EQ(names.size(), 11u);
-    EXPECT_EQ(missing_from_page(names, COEFGEN_PAGE), std::vector<std::string>{});
-    EXPECT_NE(out.find("Example: coefgen -n 1024 -i"), std::string::npos);
 }
 
 TEST_F(CoefgenOptions, ExactTwiddlesInBothLayouts)

@@ -204,25 +204,7 @@ TEST_F(FftcmpRun, TroubleIsStatusTwo)
 
 TEST_F(FftcmpRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    const std::string before = snapshot();
-    run("", {"--version"});
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "fftcmp (fftdata) " FFTDATA_VERSION "\n");
-    run("", {"-i", "--help"});
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(err, "");
-    EXPECT_EQ(snapshot(), before);
-    std::size_t start = 0;
-    while (start < out.size()) {
-        const std::size_t end = out.find('\n', start);
-        EXPECT_LE(end - start, 80u) << out.substr(start, end - start);
-        start = end + 1;
-    }
-    // Every option of the help is in the page.
-    const std::vector<std::string> names = help_options(out);
-    EXPECT_EQ(names.size(), 17u);
-    EXPECT_EQ(missing_from_page(names, FFTCMP_PAGE), std::vector<std::string>{});
-    EXPECT_NE(out.find("Example: fftcmp -i expected.dat actual.dat"), std::string::npos);
+    expect_help({"-i", "--help"}, 17, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
 }
 
 }  // namespace

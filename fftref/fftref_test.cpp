@@ -195,16 +195,8 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
 
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    run("", {"--version"});
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "fftref (fftdata) " FFTDATA_VERSION "\n");
-    run("", {"--model=fixed", "--help"});
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(err, "");
+    expect_help({"--model=fixed", "--help"}, 22, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
-    const std::vector<std::string> names = help_options(out);
-    EXPECT_EQ(names.size(), 22u);
-    EXPECT_EQ(missing_from_page(names, FFTREF_PAGE), std::vector<std::string>{});
 }
 
 // The README's walk-through: a signal, its twiddles, the example device

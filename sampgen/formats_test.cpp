@@ -11,8 +11,6 @@
 
 namespace {
 
-using args = std::vector<std::string>;
-
 class SampgenFormats : public formats_test {
 protected:
     SampgenFormats() : formats_test(SAMPGEN_EXE) {}

@@ -195,18 +195,7 @@ TEST_F(SampgenOptions, RefusedValuesNameTheOptionAndTouchNoFile)
 TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
     put("input.dat", "old samples\r\n");
-    const std::string before = snapshot();
-    run("", {"--version"});
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "sampgen (fftdata) " FFTDATA_VERSION "\n");
-    run("", {"-r", "8000", "--help", "--bogus"});
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(err, "");
-    EXPECT_EQ(snapshot(), before);
-    // Every option of the help is in the page.
-    const std::vector<std::string> names = help_options(out);
-    EXPECT_EQ(names.size(), 21u);
-    EXPECT_EQ(missing_from_page(names, SAMPGEN_PAGE), std::vector<std::string>{});
+    expect_help({"-r", "8000", "--help", "--bogus"}, 21, SAMPGEN_PAGE, "sampgen -r 8000");
     run("", {"-h"});
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Example: sampgen -r 8000"), std::string::npos);

@@ -19,6 +19,8 @@
             NEED_TOOL(tool);                                                                       \
     } while (0)
 
+using args = std::vector<std::string>;
+
 class formats_test : public program_test {
 protected:
     using program_test::program_test;

@@ -81,6 +81,27 @@ std::vector<std::string> missing_from_page(const std::vector<std::string>& names
     return missing;
 }
 
+void program_test::expect_help(const std::vector<std::string>& args, std::size_t count,
+                               const char* page, const std::string& example)
+{
+    const std::string before = snapshot();
+    const std::string name = fs::path(exe).filename().string();
+    run("", {"--version"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, name + " (fftdata) " FFTDATA_VERSION "\n");
+    run("", args);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(snapshot(), before);
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+    const std::vector<std::string> names = help_options(out);
+    EXPECT_EQ(names.size(), count);
+    EXPECT_EQ(missing_from_page(names, page), std::vector<std::string>{});
+    EXPECT_NE(out.find("Example: " + example), std::string::npos);
+}
+
 void program_test::SetUp()
 {
     std::string templ = (fs::temp_directory_path() / "fftdata-XXXXXX").string();

@@ -40,6 +40,13 @@ protected:
     pid_t start(const std::string& input, const std::vector<std::string>& args = {});
     void finish(pid_t pid);
 
+    // --version, and the help of a run with these arguments: both on
+    // standard output alone, status 0, no file touched; the help's lines at
+    // most 80 columns, count options that the manual page at page all
+    // mentions, and the example.
+    void expect_help(const std::vector<std::string>& args, std::size_t count, const char* page,
+                     const std::string& example);
+
     std::string file(const std::string& name) const;
     bool exists(const std::string& name) const;
     void put(const std::string& name, const std::string& text) const;
