@@ -54,41 +54,31 @@ TEST_F(CoefgenFormats, EveryFormatLoadsInItsConsumerWithTheWordsOfDec)
 TEST_F(CoefgenFormats, WordsAndWidthsAreCheckedBeforeAnythingIsTouched)
 {
     put("twids.dat", "old words\r\n");
+    expect_refusals(
+        {"-n", "8", "-i"},
+        {
+            {{"--width=18"},
+             2,
+             "coefgen: option '--width' needs '--exact'\nTry 'coefgen --help' for more "
+             "information.\n"},
+            {{"--exact", "--width=18", "--word=16"},
+             2,
+             "coefgen: option '--word' (16 bits) is narrower than the width of a value (18 bits; "
+             "'--width')\nTry 'coefgen --help' for more information.\n"},
+            {{"--word=12"},
+             2,
+             "coefgen: option '--word' (12 bits) is narrower than the width of a value (16 bits; "
+             "'--width')\nTry 'coefgen --help' for more information.\n"},
+            {{"--format=hexa"},
+             2,
+             "coefgen: invalid argument 'hexa' for '--format'; valid arguments are 'hex', 'bin', "
+             "'dec', 'coe', 'mif', 'c', 'vhdl'\nTry 'coefgen --help' for more information.\n"},
+            {{"--exact", "--width=1"},
+             1,
+             "coefgen: --width: \"1\" is not a whole number from 2 to 32\n"},
+            {{"--word=33"}, 1, "coefgen: --word: \"33\" is not a whole number from 2 to 32\n"},
+        });
     const std::string before = snapshot();
-    struct row {
-        args a;
-        int status;
-        const char* message;
-    };
-    const row rows[] = {
-        {{"--width=18"},
-         2,
-         "coefgen: option '--width' needs '--exact'\nTry 'coefgen --help' for more information.\n"},
-        {{"--exact", "--width=18", "--word=16"},
-         2,
-         "coefgen: option '--word' (16 bits) is narrower than the width of a value (18 bits; "
-         "'--width')\nTry 'coefgen --help' for more information.\n"},
-        {{"--word=12"},
-         2,
-         "coefgen: option '--word' (12 bits) is narrower than the width of a value (16 bits; "
-         "'--width')\nTry 'coefgen --help' for more information.\n"},
-        {{"--format=hexa"},
-         2,
-         "coefgen: invalid argument 'hexa' for '--format'; valid arguments are 'hex', 'bin', "
-         "'dec', 'coe', 'mif', 'c', 'vhdl'\nTry 'coefgen --help' for more information.\n"},
-        {{"--exact", "--width=1"},
-         1,
-         "coefgen: --width: \"1\" is not a whole number from 2 to 32\n"},
-        {{"--word=33"}, 1, "coefgen: --word: \"33\" is not a whole number from 2 to 32\n"},
-    };
-    for (const row& r : rows) {
-        args a = {"-n", "8", "-i"};
-        a.insert(a.end(), r.a.begin(), r.a.end());
-        run("", a);
-        EXPECT_EQ(status, r.status) << r.message;
-        EXPECT_EQ(err, r.message);
-        EXPECT_EQ(snapshot(), before) << r.message;
-    }
     // Beyond 32767 points only --exact, and only powers of two up to 2^24.
     for (const args& a :
          {args{"-n", "65536"}, args{"-n", "65535", "--exact"}, args{"-n", "33554432", "--exact"}}) {

@@ -61,43 +61,32 @@ TEST_F(SampgenFormats, TheHeadTellsTheRunAndParamDatKeepsItsText)
 TEST_F(SampgenFormats, BadFormatsAndWidthsTouchNoFile)
 {
     put("input.dat", "old samples\r\n");
+    expect_refusals(
+        {"-r", "8000", "-f", "1000", "-n", "8"},
+        {
+            {{"--format=xml"},
+             2,
+             "sampgen: invalid argument 'xml' for '--format'; valid arguments are 'hex', 'bin', "
+             "'dec', 'coe', 'mif', 'c', 'vhdl'\nTry 'sampgen --help' for more information.\n"},
+            {{"--eol=cr"},
+             2,
+             "sampgen: invalid argument 'cr' for '--eol'; valid arguments are 'crlf', "
+             "'lf'\nTry 'sampgen --help' for more information.\n"},
+            {{"--width=18"},
+             2,
+             "sampgen: option '--width' needs '--exact'\nTry 'sampgen --help' for more "
+             "information.\n"},
+            {{"--exact", "--width=3"},
+             1,
+             "sampgen: --width: \"3\" is not a whole number from 4 to 32\n"},
+            {{"--exact", "--width=33"},
+             1,
+             "sampgen: --width: \"33\" is not a whole number from 4 to 32\n"},
+            {{"--exact", "--width=x"},
+             1,
+             "sampgen: --width: \"x\" is not a whole number from 4 to 32\n"},
+        });
     const std::string before = snapshot();
-    struct row {
-        args a;
-        int status;
-        const char* message;
-    };
-    const row rows[] = {
-        {{"--format=xml"},
-         2,
-         "sampgen: invalid argument 'xml' for '--format'; valid arguments are 'hex', 'bin', "
-         "'dec', 'coe', 'mif', 'c', 'vhdl'\nTry 'sampgen --help' for more information.\n"},
-        {{"--eol=cr"},
-         2,
-         "sampgen: invalid argument 'cr' for '--eol'; valid arguments are 'crlf', "
-         "'lf'\nTry 'sampgen --help' for more information.\n"},
-        {{"--width=18"},
-         2,
-         "sampgen: option '--width' needs '--exact'\nTry 'sampgen --help' for more "
-         "information.\n"},
-        {{"--exact", "--width=3"},
-         1,
-         "sampgen: --width: \"3\" is not a whole number from 4 to 32\n"},
-        {{"--exact", "--width=33"},
-         1,
-         "sampgen: --width: \"33\" is not a whole number from 4 to 32\n"},
-        {{"--exact", "--width=x"},
-         1,
-         "sampgen: --width: \"x\" is not a whole number from 4 to 32\n"},
-    };
-    for (const row& r : rows) {
-        args a = {"-r", "8000", "-f", "1000", "-n", "8"};
-        a.insert(a.end(), r.a.begin(), r.a.end());
-        run("", a);
-        EXPECT_EQ(status, r.status) << r.message;
-        EXPECT_EQ(err, r.message);
-        EXPECT_EQ(snapshot(), before) << r.message;
-    }
     // A file of no samples: hex, bin and dec can be empty, the others not.
     for (const char* fmt : {"coe", "mif", "c", "vhdl"}) {
         run("", {"-r", "8000", "-f", "1000", "-n", "0", "--exact", std::string("--format=") + fmt});

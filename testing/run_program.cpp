@@ -81,6 +81,20 @@ std::vector<std::string> missing_from_page(const std::vector<std::string>& names
     return missing;
 }
 
+void program_test::expect_refusals(const std::vector<std::string>& first,
+                                   const std::vector<refusal>& rows)
+{
+    const std::string before = snapshot();
+    for (const refusal& r : rows) {
+        std::vector<std::string> a = first;
+        a.insert(a.end(), r.args.begin(), r.args.end());
+        run("", a);
+        EXPECT_EQ(status, r.status) << r.message;
+        EXPECT_EQ(err, r.message);
+        EXPECT_EQ(snapshot(), before) << r.message;
+    }
+}
+
 void program_test::expect_help(const std::vector<std::string>& args, std::size_t count,
                                const char* page, const std::string& example)
 {

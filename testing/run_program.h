@@ -40,6 +40,16 @@ protected:
     pid_t start(const std::string& input, const std::vector<std::string>& args = {});
     void finish(pid_t pid);
 
+    // Runs first followed by each row's arguments: each exits with its
+    // status and writes its message, whole, on standard error, and no file
+    // of dir changes.
+    struct refusal {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    void expect_refusals(const std::vector<std::string>& first, const std::vector<refusal>& rows);
+
     // --version, and the help of a run with these arguments: both on
     // standard output alone, status 0, no file touched; the help's lines at
     // most 80 columns, count options that the manual page at page all
