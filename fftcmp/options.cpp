@@ -19,8 +19,8 @@ const char usage[] =
 int take_operands(const cli_args& args, void* request)
 {
     auto* a = static_cast<cmp_request*>(request);
-    const std::size_t want =
-        (cli_has(args, "interlaced") ? 1u : 2u) * (cli_has(args, "ideal") ? 1u : 2u);
+    const std::size_t want = (cli_has(args, "interlaced") ? std::size_t{1} : 2) *
+                             (cli_has(args, "ideal") ? std::size_t{1} : 2);
     const std::size_t got = args.operands.size();
     if (got < want) {
         if (got == 0)

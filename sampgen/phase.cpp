@@ -63,6 +63,8 @@ exact_phase exact_phase_at(float f, float fs, std::uint32_t n)
     const std::uint64_t ms = q.s;
     const int k = q.k;
     exact_phase p = {};
+    if (ms == 0)  // fs > 0: never
+        return p;
     if (k >= 0) {
         // A whole number of turns times 2^k over the odd ms.
         p.d = ms;

@@ -16,6 +16,7 @@ std::vector<values> formats_test::every_format(const std::vector<std::string>& o
 {
     run_format(opts, "dec");
     std::vector<values> want;
+    want.reserve(stems.size());
     for (const std::string& s : stems)
         want.push_back(dec_values(file(s + ".dat")));
     std::string error;
