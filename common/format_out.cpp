@@ -106,9 +106,9 @@ std::string eol(const data_format& f) { return f.crlf ? "\r\n" : "\n"; }
 // The first line of a head: what the file holds and what wrote it.
 std::string about_line(const data_format& f, const file_about& a, const char* ext)
 {
-    return a.stem + ext + ": " + std::to_string(a.count) + " words of " +
-           std::to_string(f.width) + " bits, written by " +
-           a.command.substr(0, a.command.find(' ')) + " (fftdata) " FFTDATA_VERSION;
+    return a.stem + ext + ": " + std::to_string(a.count) + " words of " + std::to_string(f.width) +
+           " bits, written by " + a.command.substr(0, a.command.find(' ')) +
+           " (fftdata) " FFTDATA_VERSION;
 }
 
 // The command line as a comment can hold it: file names of the command
@@ -134,7 +134,10 @@ std::size_t hex_max(int w) { return static_cast<std::size_t>(hex_digits(w)) + en
 std::size_t bin_max(int w) { return static_cast<std::size_t>(w) + end_len; }
 std::size_t dec_max(int) { return 11 + end_len; }
 std::size_t coe_max(int w) { return static_cast<std::size_t>(hex_digits(w)) + 1 + end_len; }
-std::size_t mif_max(int w) { return 20 + 3 + static_cast<std::size_t>(hex_digits(w)) + 1 + end_len; }
+std::size_t mif_max(int w)
+{
+    return 20 + 3 + static_cast<std::size_t>(hex_digits(w)) + 1 + end_len;
+}
 std::size_t c_max(int) { return 4 + 15 + 1 + end_len; }
 std::size_t vhdl_max(int w) { return 9 + static_cast<std::size_t>(w) + 2 + end_len; }
 
@@ -162,8 +165,8 @@ char* dec_lines(const data_format& f, const std::int32_t* words, std::size_t n, 
     return p;
 }
 
-char* coe_lines(const data_format& f, const std::int32_t* words, std::size_t n,
-                std::uint64_t first, std::uint64_t count, char* p)
+char* coe_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t first,
+                std::uint64_t count, char* p)
 {
     for (std::size_t i = 0; i < n; ++i) {
         p = put_hex(p, pattern(words[i], f.width), f.width);
@@ -173,8 +176,8 @@ char* coe_lines(const data_format& f, const std::int32_t* words, std::size_t n,
     return p;
 }
 
-char* mif_lines(const data_format& f, const std::int32_t* words, std::size_t n,
-                std::uint64_t first, std::uint64_t, char* p)
+char* mif_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t first,
+                std::uint64_t, char* p)
 {
     for (std::size_t i = 0; i < n; ++i) {
         p = put_dec(p, static_cast<std::int64_t>(first + i));
@@ -184,8 +187,8 @@ char* mif_lines(const data_format& f, const std::int32_t* words, std::size_t n,
     return p;
 }
 
-char* c_lines(const data_format& f, const std::int32_t* words, std::size_t n,
-              std::uint64_t first, std::uint64_t count, char* p)
+char* c_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t first,
+              std::uint64_t count, char* p)
 {
     for (std::size_t i = 0; i < n; ++i) {
         p = put_str(p, "    ");
@@ -256,9 +259,9 @@ void c_tail(const data_format& f, const file_about&, std::string* text)
 void vhdl_head(const data_format& f, const file_about& a, std::string* text)
 {
     const std::string nl = eol(f);
-    *text += "-- " + about_line(f, a, ".vhd") + nl + "-- " + a.command + nl + "library ieee;" +
-             nl + "use ieee.std_logic_1164.all;" + nl + nl + "package " + a.stem + "_pkg is" +
-             nl + "  type " + a.stem + "_t is array (0 to " + std::to_string(a.count - 1) +
+    *text += "-- " + about_line(f, a, ".vhd") + nl + "-- " + a.command + nl + "library ieee;" + nl +
+             "use ieee.std_logic_1164.all;" + nl + nl + "package " + a.stem + "_pkg is" + nl +
+             "  type " + a.stem + "_t is array (0 to " + std::to_string(a.count - 1) +
              ") of std_logic_vector(" + std::to_string(f.width - 1) + " downto 0);" + nl +
              "  constant " + a.stem + " : " + a.stem + "_t := (" + nl;
 }

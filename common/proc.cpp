@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <thread>
 
-
 // Faults (SIGSEGV and its kind) are left to the sanitizers where they are
 // built in, which report them.
 #if defined(__SANITIZE_ADDRESS__)
