@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "progress.h"
 
 // Faults (SIGSEGV and its kind) are left to the sanitizers where they are
 // built in, which report them.
@@ -88,6 +89,7 @@ void (*signal_clean_up)() = nullptr;
 // raised again here, it is delivered as soon as the handler returns.
 extern "C" void on_signal(int sig)
 {
+    progress_clear_now();
     if (signal_clean_up != nullptr)
         signal_clean_up();
 #if !defined(_WIN32)
@@ -150,6 +152,11 @@ void proc_init()
 void proc_catch(void (*clean_up)())
 {
     signal_clean_up = clean_up;
+    proc_catch_keep();
+}
+
+void proc_catch_keep()
+{
     for (const int s : ending)
         catch_one(s);
 #if !defined(_WIN32) && defined(SIGRTMIN) && defined(SIGRTMAX)

@@ -19,6 +19,11 @@ void proc_init();
 // the program started stays ignored.
 void proc_catch(void (*clean_up)());
 
+// Catches those signals as proc_catch does, with the clean-up already set
+// (none before proc_catch): for the line of progress.h, which every such
+// signal erases first.
+void proc_catch_keep();
+
 // Holds those signals (on) until they are let go (off): they are then
 // delivered.  Threads started while they are held keep them held, so that
 // they reach the thread that started them.

@@ -3,12 +3,15 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "progress.h"
+
 const char* program = "";
 
 void report(const char* fmt, ...)
 {
     std::va_list ap;
     va_start(ap, fmt);
+    progress_clear();
     std::fprintf(stderr, "%s: ", program);
     std::vfprintf(stderr, fmt, ap);
     std::fputc('\n', stderr);
