@@ -52,7 +52,7 @@ std::vector<int> percents(const std::string& text, const std::string& lead)
 {
     std::vector<int> got;
     for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1))
-        got.push_back(std::atoi(text.c_str() + at + lead.size()));
+        got.push_back(static_cast<int>(std::strtol(text.c_str() + at + lead.size(), nullptr, 10)));
     return got;
 }
 
@@ -63,6 +63,7 @@ TEST(Progress, ThreadsCountOneLineThatGrowsAndIsErased)
     const std::string text = on_terminal([] {
         progress_begin("work", threads * each);
         std::vector<std::thread> pool;
+        pool.reserve(threads);
         for (int t = 0; t < threads; ++t)
             pool.emplace_back([] {
                 for (std::uint64_t i = 0; i < each; ++i)
