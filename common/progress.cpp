@@ -130,11 +130,14 @@ void progress_begin(const char* name, std::uint64_t units) { begin(name, units, 
 
 void progress_begin_reading(const char* name, std::uint64_t bytes) { begin(name, bytes, true); }
 
-void progress_poll(std::uint64_t done)
+void progress_poll()
 {
     if (busy.test_and_set(std::memory_order_acquire))
         return;
     if (progress_now.counting.load()) {
+        // The count now, not the caller's: another thread may have drawn a
+        // later one since, and the line never goes back.
+        const std::uint64_t done = progress_now.done.load();
         const std::uint64_t step = total / 1000 > 0 ? total / 1000 : 1;
         progress_now.next.store(done + step, std::memory_order_relaxed);
         const int pct =

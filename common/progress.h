@@ -52,7 +52,7 @@ struct progress_state {
     std::atomic<std::uint64_t> next{0};  // the count at which to look again
 };
 extern progress_state progress_now;
-void progress_poll(std::uint64_t done);
+void progress_poll();
 
 // n more units of the phase done.
 inline void progress_add(std::uint64_t n)
@@ -61,7 +61,7 @@ inline void progress_add(std::uint64_t n)
         return;
     const std::uint64_t done = progress_now.done.fetch_add(n, std::memory_order_relaxed) + n;
     if (done >= progress_now.next.load(std::memory_order_relaxed))
-        progress_poll(done);
+        progress_poll();
 }
 
 // n more bytes read by fmt_read: counted where the phase reads files.
