@@ -118,6 +118,12 @@ TEST_F(CoefgenRun, LargestPointCount)
     EXPECT_EQ(file("twids.dat").size(), 2u * 16383u * 8u);
 }
 
+TEST_F(CoefgenRun, ProgressOnATerminalAlone)
+{
+    expect_progress({"-n", "65536", "--exact"}, {"twiddles"});
+    expect_progress({"-n", "16384", "-i"}, {"twiddles"});
+}
+
 TEST_F(CoefgenRun, InvalidOptionCreatesAndChangesNoFile)
 {
     put("twids.dat", "old bytes\n");

@@ -14,6 +14,7 @@
 #include "options.h"
 #include "out.h"
 #include "proc.h"
+#include "progress.h"
 #include "report.h"
 #include "twiddle.h"
 #include "words_out.h"
@@ -78,6 +79,7 @@ bool put_table(out_file* fr, out_file* fi, const tw_request& a)
     std::vector<std::int32_t> qc(block);
     std::vector<std::int32_t> qs(block);
     std::vector<std::int32_t> words(std::size_t{2} * block);
+    progress_begin("twiddles", entries_count);
     for (std::int32_t k0 = 0; ok && k0 < count; k0 += block) {
         const int n = count - k0 < block ? static_cast<int>(count - k0) : block;
         ok = entries(a, a.exact ? &exact : nullptr, step, k0, n, qc.data(), qs.data());
@@ -96,7 +98,9 @@ bool put_table(out_file* fr, out_file* fi, const tw_request& a)
             }
             ok = words_put(&real, words.data(), 2 * m);
         }
+        progress_add(m);
     }
+    progress_end();
     return ok && words_end(&real) && (fi == nullptr || words_end(&imag));
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "format.h"
+#include "progress.h"
 #include "report.h"
 
 #ifndef O_BINARY
@@ -132,6 +133,7 @@ bool fmt_read(const char* name, fmt_kind kind, int width, std::vector<std::int32
             break;
         }
         buf.resize(kept + static_cast<std::size_t>(got));
+        progress_read(static_cast<std::uint64_t>(got));
         end = got == 0;
         std::size_t start = 0;
         for (;;) {

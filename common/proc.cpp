@@ -80,15 +80,18 @@ sigset_t ending_set()
 }
 #endif
 
-// What a signal does before it ends the process; set before any handler.
-void (*signal_clean_up)() = nullptr;
+// What a signal does before it ends the process, in the order given; each
+// set before the handlers that call it are installed, never taken back.
+constexpr int max_clean_ups = 4;
+void (*clean_ups[max_clean_ups])() = {};
+volatile std::sig_atomic_t clean_up_count = 0;
 
 // Cleans up, then lets the signal end the process by its default action:
 // raised again here, it is delivered as soon as the handler returns.
 extern "C" void on_signal(int sig)
 {
-    if (signal_clean_up != nullptr)
-        signal_clean_up();
+    for (int i = 0; i < clean_up_count; ++i)
+        clean_ups[i]();
 #if !defined(_WIN32)
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -148,7 +151,17 @@ void proc_init()
 
 void proc_catch(void (*clean_up)())
 {
-    signal_clean_up = clean_up;
+    const int n = clean_up_count;
+    for (int i = 0; i < n; ++i)
+        if (clean_ups[i] == clean_up)
+            return;  // caught already, with this clean-up
+    if (n == max_clean_ups)
+        return;
+    clean_ups[n] = clean_up;
+    clean_up_count = n + 1;
+    if (n > 0)
+        return;  // the handlers are there
+
     for (const int s : ending)
         catch_one(s);
 #if !defined(_WIN32) && defined(SIGRTMIN) && defined(SIGRTMAX)

@@ -13,7 +13,8 @@ void proc_init();
 // From here on every signal that would end the process (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGUSR1, SIGALRM and the rest, but SIGKILL and SIGSTOP,
 // which cannot be caught) first calls clean_up (which must be safe in a
-// signal handler: the run's temporary files removed) and then ends the
+// signal handler: the run's temporary files removed, a line of progress
+// erased), and the clean-ups of earlier calls before it, and then ends the
 // process as it would have ended (status 128 + n in a shell), whatever
 // call it interrupts: none is restarted.  A signal that was ignored when
 // the program started stays ignored.

@@ -4,11 +4,14 @@
 #include <cstdio>
 
 const char* program = "";
+void (*report_before)() = nullptr;
 
 void report(const char* fmt, ...)
 {
     std::va_list ap;
     va_start(ap, fmt);
+    if (report_before != nullptr)
+        report_before();
     std::fprintf(stderr, "%s: ", program);
     std::vfprintf(stderr, fmt, ap);
     std::fputc('\n', stderr);

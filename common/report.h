@@ -9,6 +9,10 @@
 
 extern const char* program;
 
+// Called before each message when set: a line of progress erased, so that
+// the message starts on a clean line.
+extern void (*report_before)();
+
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((format(printf, 1, 2)))
 #endif

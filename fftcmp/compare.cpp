@@ -5,10 +5,13 @@
 
 #include "bits.h"
 #include "dd.h"
+#include "progress.h"
 
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
+
+constexpr std::size_t step = 1 << 16;  // bins between two steps of progress.h
 
 // SNR, ENOB and the rms error from the powers.  Every step is one IEEE
 // operation in a fixed order (log10_of correctly rounded), so the figures
@@ -88,6 +91,8 @@ void compare_words(const word_set& x, const word_set& a, cmp_result* r)
                                                 static_cast<std::int32_t>(av)));
             }
         }
+        if ((k + 1) % step == 0)
+            progress_add(step);
     }
     r->signal = static_cast<double>(signal);
     r->noise = static_cast<double>(noise);
@@ -119,6 +124,8 @@ void compare_ideal(const std::vector<double>& yre, const std::vector<double>& yi
             }
             keep_largest(&r->first, w);
         }
+        if ((k + 1) % step == 0)
+            progress_add(step);
     }
     figures(r);
 }

@@ -202,6 +202,31 @@ TEST_F(FftcmpRun, TroubleIsStatusTwo)
     EXPECT_EQ(err, "fftcmp: standard output: No space left on device\n");
 }
 
+// Sets of 2^16 bins, as many as a step of the comparison's progress.
+TEST_F(FftcmpRun, ProgressOnATerminalAloneAndAMessageOnACleanLine)
+{
+    std::string words;
+    for (int k = 0; k < 65536; ++k)
+        words += k % 5 == 0 ? "0100\n" : "FF00\n";
+    for (const char* name : {"br.dat", "bi.dat", "cr.dat", "ci.dat"})
+        put(name, words);
+    expect_progress({"br.dat", "bi.dat", "cr.dat", "ci.dat"}, {"reading", "comparing"});
+    expect_progress({"--ideal=br.dat", "cr.dat", "ci.dat"}, {"reading", "comparing"});
+
+    put("ci.dat", words + "12G4\n");
+    setup.err = err_to::terminal;
+    setup.env = {"FFTDATA_PROGRESS_DELAY=0"};
+    run("", {"br.dat", "bi.dat", "cr.dat", "ci.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(err.find("fftcmp: reading "), std::string::npos) << err;
+    EXPECT_EQ(screen(err), "fftcmp: ci.dat:65537: \"12G4\" is not a word of 16 bits in hex\n")
+        << err;
+    // -q: nothing, on a terminal too.
+    run("", {"-q", "br.dat", "bi.dat", "cr.dat", "cr.dat"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+}
+
 TEST_F(FftcmpRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
     expect_help({"-i", "--help"}, 17, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");

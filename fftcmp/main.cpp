@@ -18,6 +18,7 @@
 #include "options.h"
 #include "out.h"
 #include "proc.h"
+#include "progress.h"
 #include "report.h"
 #include "summary.h"
 
@@ -85,6 +86,7 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         report("%s", why.c_str());
         return false;
     }
+    progress_end();
     ideal_of(
         in.re, in.im, shift_divisor(a.shift, static_cast<std::int64_t>(n)), a.inverse, yre, yim);
     return true;
@@ -107,15 +109,23 @@ int main(int argc, char* argv[])
     word_set act;
     std::vector<double> yre;
     std::vector<double> yim;
+    if (a.quiet)
+        progress_off();
+    std::uint64_t bytes = progress_file_size(a.ideal.c_str()) + progress_file_size(a.imag.c_str());
+    for (int i = 0; i < a.count; ++i)
+        bytes += progress_file_size(a.names[i].c_str());
+    progress_begin_reading("reading", bytes);
     if (!load_all(a, &x, &yre, &yim, &act))
         return exit_trouble;
 
     const bool ideal = !a.ideal.empty();
     cmp_result r;
+    progress_begin("comparing", act.re.size());
     if (ideal)
         compare_ideal(yre, yim, act, &r);
     else
         compare_words(x, act, &r);
+    progress_end();
     const bool pass = cmp_passes(r, a.tolerance, a.has_min_snr, a.min_snr);
     if (a.quiet)
         return pass ? 0 : 1;

@@ -193,6 +193,16 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
     }
 }
 
+TEST_F(FftrefRun, ProgressOnATerminalAlone)
+{
+    std::string words;
+    for (int k = 0; k < 4096; ++k)
+        words += k % 3 == 0 ? "0100\r\n" : "FF00\r\n";
+    put("input.dat", words);
+    put("imag.dat", words);
+    expect_progress({"--imag=imag.dat"}, {"reading"});
+}
+
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
     expect_help({"--model=fixed", "--help"}, 22, FFTREF_PAGE, "fftref --model=fixed");

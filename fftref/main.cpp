@@ -11,6 +11,7 @@
 #include "options.h"
 #include "out.h"
 #include "proc.h"
+#include "progress.h"
 #include "report.h"
 #include "shift.h"
 #include "signal.h"
@@ -36,7 +37,12 @@ int main(int argc, char* argv[])
 
     std::vector<std::int32_t> re;
     std::vector<std::int32_t> im;
-    if (!read_signal(a.signal, &re, &im))
+    progress_begin_reading("reading",
+                           progress_file_size(a.signal.re.c_str()) +
+                               progress_file_size(a.signal.im.c_str()));
+    const bool read = read_signal(a.signal, &re, &im);
+    progress_end();
+    if (!read)
         return 1;
     const auto n = static_cast<std::int64_t>(re.size());
     std::vector<int> stages;
@@ -50,7 +56,10 @@ int main(int argc, char* argv[])
         report("%s: %lld words: %s", a.signal.re.c_str(), static_cast<long long>(n), why.c_str());
         return 1;
     }
-    if (!model.run(a.values, stages, &re, &im))
+    // A model shows its own progress (progress.h), ended here.
+    const bool ran = model.run(a.values, stages, &re, &im);
+    progress_end();
+    if (!ran)
         return 1;
 
     // The output takes the layout of the twiddle tables.

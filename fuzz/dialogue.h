@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "progress.h"
+
 // Runs entry (the program's main) on data as its answers, unless skip, given
 // the same answers, says that the run would only be slow.
 inline int fuzz_dialogue(const std::uint8_t* data, std::size_t size, int (*entry)(int, char**),
@@ -25,6 +27,7 @@ inline int fuzz_dialogue(const std::uint8_t* data, std::size_t size, int (*entry
         if (mkdtemp(dir) == nullptr || chdir(dir) != 0 ||
             std::freopen("/dev/null", "w", stdout) == nullptr)
             std::abort();
+        progress_off();  // one run after another: no line of progress on a terminal
         ready = true;
     }
     static char copy[1 << 16];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "proc.h"
+#include "progress.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp
         ring[i].text_im.resize(two ? room : 0);
     }
     ring_state st;
+    progress_begin("samples", count);
     if (threads > 1 && blocks > 1) {
         pool.reserve(static_cast<std::size_t>(threads));
         // The workers hold the signals, which therefore reach this thread.
@@ -129,9 +131,13 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp
             compute(w, s);
             *fallbacks += s.fallbacks;
             *clamped += s.clamped;
-            if (!write_slot(s, fp, fp_im))
+            if (!write_slot(s, fp, fp_im)) {
+                progress_end();
                 return false;
+            }
+            progress_add(static_cast<std::uint64_t>(s.job.n));
         }
+        progress_end();
         return true;
     }
 
@@ -158,6 +164,7 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp
         *fallbacks += s.fallbacks;
         *clamped += s.clamped;
         ok = write_slot(s, fp, fp_im);
+        progress_add(static_cast<std::uint64_t>(s.job.n));
         lock.lock();
         ++st.next_write;
     }
@@ -166,5 +173,6 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp
     lock.unlock();
     for (std::thread& th : pool)
         th.join();
+    progress_end();
     return ok;
 }

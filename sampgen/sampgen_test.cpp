@@ -388,6 +388,13 @@ TEST_F(SampgenHostile, EndlessInputIsRefusedAtTheLimit)
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(SampgenRun, ProgressOnATerminalAlone)
+{
+    expect_progress({"-r", "8000", "-f", "1000", "-n", "12288", "-j", "3"}, {"samples"});
+    expect_progress({"-r", "8000", "--tone=1000,-6", "-n", "9000", "--exact", "--complex"},
+                    {"samples"});
+}
+
 // Waits until the file at p holds at least n bytes.
 bool wait_for(const fs::path& p, std::uintmax_t n)
 {
@@ -580,6 +587,27 @@ TEST_F(SampgenHostile, SpecialFilesAreWrittenInPlaceAndASignalEndsABlockedRun)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "7FFF\r\n5A82\r\n0000\r\nA57E\r\n8000\r\nA57E\r\n0000\r\n5A82\r\n");
     EXPECT_EQ(file("param.dat"), typical_param);
+}
+
+// A run blocked in write once a FIFO is full, its line of progress drawn:
+// a signal ends it and erases the line.
+TEST_F(SampgenHostile, ASignalErasesTheLineOfProgress)
+{
+    fs::remove(dir / "input.dat");
+    ASSERT_EQ(mkfifo((dir / "input.dat").c_str(), 0600), 0);
+    before = snapshot();
+    const int reader = open((dir / "input.dat").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    setup.err = err_to::terminal;
+    setup.env = {"FFTDATA_PROGRESS_DELAY=0"};
+    const pid_t pid = start("", {"-r", "8000", "-f", "1000", "-n", "1000000"});
+    EXPECT_TRUE(wait_err("sampgen: samples 0%", 10));
+    kill(pid, SIGTERM);
+    finish(pid);
+    close(reader);
+    EXPECT_EQ(sig, SIGTERM);
+    EXPECT_EQ(screen(err), "") << err;
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(SampgenHostile, CtrlCAtAPromptCostsNoFile)

@@ -1,11 +1,14 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -23,6 +26,72 @@ void write_file(const fs::path& p, const std::string& text)
 {
     std::ofstream(p, std::ios::binary) << text;
 }
+
+std::string screen(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    std::size_t col = 0;
+    for (const char c : text) {
+        if (c == '\r') {
+            col = 0;
+        } else if (c == '\n') {
+            lines.emplace_back();
+            col = 0;
+        } else {
+            std::string& line = lines.back();
+            if (line.size() <= col)
+                line.resize(col + 1, ' ');
+            line[col++] = c;
+        }
+    }
+    std::string shown;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (i + 1 < lines.size() || !line.empty())
+            shown += line + "\n";
+    }
+    return shown;
+}
+
+bool open_terminal(int fds[2])
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        return false;
+    const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int slave = name != nullptr ? open(name, O_RDWR | O_NOCTTY) : -1;
+    if (slave < 0) {
+        close(master);
+        return false;
+    }
+    fds[0] = master;
+    fds[1] = slave;
+    return true;
+}
+
+namespace {
+
+// Reads what fd holds into text, waiting at most ms milliseconds for the
+// first byte; false at its end (a pipe's, or a terminal's once the
+// program has gone) or when nothing came in time.
+bool read_some(int fd, std::string* text, int ms)
+{
+    pollfd p = {fd, POLLIN, 0};
+    const int ready = poll(&p, 1, ms);
+    if (ready < 0)
+        return errno == EINTR;
+    if (ready == 0)
+        return false;
+    char buf[4096];
+    const ssize_t got = read(fd, buf, sizeof buf);
+    if (got < 0)
+        return errno == EINTR;
+    text->append(buf, static_cast<std::size_t>(got));
+    return got > 0;
+}
+
+}  // namespace
 
 pid_t start_quiet(const char* exe, const fs::path& dir, const std::vector<std::string>& args)
 {
@@ -154,13 +223,20 @@ pid_t program_test::start(const std::string& input, const std::vector<std::strin
     int pipe_read[2] = {-1, -1};
     if (setup.piped_output && pipe(pipe_read) != 0)
         return -1;
+    int err_ends[2] = {-1, -1};  // the test's end, the program's
+    if (setup.err == err_to::pipe && pipe(err_ends) != 0)
+        return -1;
+    if (setup.err == err_to::terminal && !open_terminal(err_ends))
+        return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd0 = setup.held_input ? pipe_in[0] : open(in.c_str(), O_RDONLY);
         const int fd1 = setup.broken_pipe    ? pipe_out[1]
                         : setup.piped_output ? pipe_read[1]
                                              : open(o.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int fd2 = open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd2 = setup.err == err_to::file
+                            ? open(e.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                            : err_ends[1];
         if (fd0 < 0 || fd1 < 0 || fd2 < 0 || dup2(fd0, 0) < 0 || dup2(fd1, 1) < 0 ||
             dup2(fd2, 2) < 0 || chdir(dir.c_str()) != 0)
             _exit(127);
@@ -172,6 +248,8 @@ pid_t program_test::start(const std::string& input, const std::vector<std::strin
             close(1);
         if (setup.close_err)
             close(2);
+        for (const std::string& v : setup.env)
+            putenv(const_cast<char*>(v.c_str()));
         const rlimit no_core = {0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
         if (setup.fsize_limit >= 0) {
@@ -194,12 +272,25 @@ pid_t program_test::start(const std::string& input, const std::vector<std::strin
         close(pipe_read[1]);
         out_fd = pipe_read[0];
     }
+    if (err_ends[0] >= 0) {
+        close(err_ends[1]);
+        err_fd = err_ends[0];
+        err.clear();
+    }
     return pid;
 }
 
 void program_test::finish(pid_t pid)
 {
     ASSERT_GT(pid, 0);
+    const bool err_read = err_fd >= 0;
+    if (err_read) {
+        // To its end: a terminal's comes once the program has gone.
+        while (read_some(err_fd, &err, 60000)) {
+        }
+        close(err_fd);
+        err_fd = -1;
+    }
     int ws = 0;
     ASSERT_EQ(waitpid(pid, &ws, 0), pid);
     if (held_fd >= 0)
@@ -211,7 +302,53 @@ void program_test::finish(pid_t pid)
     status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     sig = WIFSIGNALED(ws) ? WTERMSIG(ws) : 0;
     out = setup.stdout_to.empty() && !setup.piped_output ? read_file(base / "out") : "";
-    err = read_file(base / "err");
+    if (!err_read)
+        err = read_file(base / "err");
+}
+
+bool program_test::wait_err(const std::string& text, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (err.find(text) == std::string::npos) {
+        if (err_fd < 0 || std::chrono::steady_clock::now() >= until)
+            return false;
+        read_some(err_fd, &err, 100);
+    }
+    return true;
+}
+
+void program_test::expect_progress(const std::vector<std::string>& args,
+                                   const std::vector<std::string>& whats)
+{
+    const std::string name = fs::path(exe).filename().string();
+    setup.env = {"FFTDATA_PROGRESS_DELAY=0"};
+    setup.err = err_to::file;
+    run("", args);
+    const int want = status;
+    const std::string want_out = out;
+    const std::string files_left = snapshot();
+    EXPECT_EQ(err, "");
+
+    setup.err = err_to::pipe;
+    run("", args);
+    EXPECT_EQ(status, want);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(snapshot(), files_left);
+
+    setup.err = err_to::terminal;
+    run("", args);
+    EXPECT_EQ(status, want);
+    EXPECT_EQ(out, want_out);
+    EXPECT_EQ(snapshot(), files_left);
+    EXPECT_EQ(screen(err), "") << err;
+    for (const std::string& what : whats)
+        EXPECT_NE(err.find("\r" + name + ": " + what + " 100%"), std::string::npos) << err;
+
+    setup.env.clear();
+    run("", args);
+    EXPECT_EQ(status, want);
+    EXPECT_EQ(err, "");
+    setup.err = err_to::file;
 }
 
 void program_test::run(const std::string& input, const std::vector<std::string>& args)

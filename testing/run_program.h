@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+// Where a run's standard error goes: a file of the test's (the default), a
+// pipe, or a pseudo-terminal; from the pipe and the terminal, err holds
+// every byte that came, as the terminal received it.
+enum class err_to { file, pipe, terminal };
+
 // How the next run's surroundings are set up; reset for every test.
 struct run_setup {
     std::string stdin_from{};  // a path for standard input instead of the input given
@@ -22,7 +27,20 @@ struct run_setup {
     bool held_input = false;     // standard input a pipe that stays open, empty
     bool piped_output = false;   // standard output a pipe that the test reads (out_fd)
     long long fsize_limit = -1;  // RLIMIT_FSIZE in bytes, or none
+    err_to err = err_to::file;
+    std::vector<std::string> env{};  // NAME=VALUE, added to the program's environment
 };
+
+// What a terminal shows after it received text: each line with the blanks
+// at its end removed, a line end after each, the line of the cursor only
+// where it holds anything.  A carriage return goes back to the line's
+// start and later characters overwrite earlier ones.
+std::string screen(const std::string& text);
+
+// A pseudo-terminal: fds[0] its master (the terminal's side, which the test
+// reads) and fds[1] its slave (what a program takes for a terminal); false
+// where none opens.
+bool open_terminal(int fds[2]);
 
 // A test whose runs start exe in dir, a folder of its own under base.
 class program_test : public testing::Test {
@@ -50,6 +68,19 @@ protected:
     };
     void expect_refusals(const std::vector<std::string>& first, const std::vector<refusal>& rows);
 
+    // While the program runs with its standard error on a pipe or a
+    // terminal: reads it into err until it holds text or the seconds have
+    // passed; whether it came.
+    bool wait_err(const std::string& text, int seconds);
+
+    // Progress (common/progress.h) of a run with these arguments that takes
+    // well under a second, the lines of each phase led by "PROGRAM: " and
+    // one of whats: drawn on a terminal and erased, the files the same as
+    // those of the run with standard error a file or a pipe, where it writes
+    // nothing, as on the terminal without the test's delay of 0.
+    void expect_progress(const std::vector<std::string>& args,
+                         const std::vector<std::string>& whats);
+
     // --version, and the help of a run with these arguments: both on
     // standard output alone, status 0, no file touched; the help's lines at
     // most 80 columns, count options that the manual page at page all
@@ -74,6 +105,7 @@ protected:
     std::string out, err;
     int held_fd = -1;  // the writing end of a held standard input
     int out_fd = -1;   // the reading end of a piped standard output
+    int err_fd = -1;   // the reading end of standard error on a pipe or a terminal
 };
 
 // Starts exe with args in dir, its standard streams on /dev/null, beside

@@ -1,143 +1,74 @@
 #!/usr/bin/env python3
-"""Draws what the programs write: a three-tone sampgen signal with its
-spectrum, and a coefgen table on the unit circle, into docs/fftdata.png;
-or, with compare, an FFT's output against the expected one from the files
-fftcmp reads (the same operands and options): both spectra in dB and the
-error of each bin, into docs/fftcmp.png or the file of -o.
+"""Draws what the generators write: a three-tone sampgen signal (440, 1250
+and 2600 Hz at 8000 Hz, one guard bit) with its spectrum, and a 64-point
+coefgen table on the unit circle, the picture at the head of README.md.
 
-    /usr/bin/python3 tools/plot.py [BUILD_DIR]
-    /usr/bin/python3 tools/plot.py compare [-o PNG] [FFTCMP OPTIONS] FILES...
+    tools/plot.py [-o FILE] [--build DIR]
 
-Needs matplotlib (Debian's python3-matplotlib) and numpy; the first form a
-build of both programs. Documentation only; the tests do not use it.
+Runs sampgen and coefgen from the PATH (README's quick start puts the build
+there), or from the build folder DIR, in a temporary folder, and writes the
+picture to FILE (default fftdata.png in the current folder; the extension
+picks the format: png, svg, pdf), replaced whole or not at all.  From the
+checkout, `tools/plot.py --build build -o docs/fftdata.png` redraws README's.
+A comparison of an FFT's output is fftcmp's page: `fftcmp --html=FILE`.
+
+Needs numpy and matplotlib (Debian's python3-numpy, python3-matplotlib).
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
-
-import matplotlib
-
-matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
-import numpy as np  # noqa: E402
-
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 and sys.argv[1] != "compare"
-                        else os.path.join(TOP, "build"))
 
 FS, WAVES, N, GUARD = 8000, (440, 1250, 2600), 1024, 1
 TABLE = 64
 
 
-def run(program, answers, folder):
-    exe = os.path.join(BUILD, program, program)
+def parse(argv):
+    p = argparse.ArgumentParser(
+        prog="plot.py",
+        description="Draws a three-tone sampgen signal, its spectrum and a "
+        f"{TABLE}-point coefgen table, the picture at the head of README.md.",
+        allow_abbrev=False)
+    p.add_argument("-o", "--output", metavar="FILE", default="fftdata.png",
+                   help="the picture to write (default: fftdata.png; png, svg or pdf "
+                   "by the extension)")
+    p.add_argument("--build", metavar="DIR",
+                   help="the build folder whose sampgen/sampgen and coefgen/coefgen run "
+                   "(default: sampgen and coefgen on the PATH)")
+    return p.parse_args(argv)
+
+
+def program(build, name):
+    """The path of a program, or None where it is not there."""
+    if build is None:
+        return shutil.which(name)
+    exe = os.path.join(build, name, name)
+    return exe if os.access(exe, os.X_OK) else None
+
+
+def run(exe, answers, folder):
+    """A dialogue of exe with these answers, in folder."""
     subprocess.run([exe], input=answers.encode(), cwd=folder, check=True,
                    stdout=subprocess.DEVNULL)
 
 
 def words(path, bits):
     """The signed values of a file of hex words of the given width."""
+    import numpy as np
+
     with open(path, "rb") as f:
         raw = [int(line, 16) for line in f.read().split(b"\r\n") if line]
     return np.array([v - (1 << bits) if v >= 1 << (bits - 1) else v for v in raw])
 
 
-def read_words(path, fmt, bits):
-    """The signed words of a file as fftcmp reads it: hex, bin or dec, CR LF
-    or LF, blank lines and // comments skipped."""
-    values = []
-    with open(path, "rb") as f:
-        for line in f.read().decode("ascii").splitlines():
-            line = line.split("//", 1)[0].strip()
-            if not line:
-                continue
-            v = int(line, {"hex": 16, "bin": 2, "dec": 10}[fmt])
-            if fmt != "dec" and v >= 1 << (bits - 1):
-                v -= 1 << bits
-            values.append(v)
-    return np.array(values, dtype=float)
+def draw(samples, real, imag, out):
+    import matplotlib
 
-
-def read_set(names, interlaced, fmt, bits):
-    if interlaced:
-        both = read_words(names[0], fmt, bits)
-        return both[0::2] + 1j * both[1::2]
-    return read_words(names[0], fmt, bits) + 1j * read_words(names[1], fmt, bits)
-
-
-def compare(argv):
-    p = argparse.ArgumentParser(prog="plot.py compare")
-    p.add_argument("-o", dest="out", default=os.path.join(TOP, "docs", "fftcmp.png"))
-    p.add_argument("-i", "--interlaced", action="store_true")
-    p.add_argument("--format", default="hex", choices=("hex", "bin", "dec"))
-    p.add_argument("--width", type=int, default=16)
-    p.add_argument("--actual-order", default="natural", choices=("natural", "bitrev"))
-    p.add_argument("--ideal")
-    p.add_argument("--imag")
-    p.add_argument("--input-format", default="hex", choices=("hex", "bin", "dec"))
-    p.add_argument("--input-width", type=int, default=16)
-    p.add_argument("--shift", default="all")
-    p.add_argument("--inverse", action="store_true")
-    p.add_argument("files", nargs="+")
-    a, _ = p.parse_known_args(argv)  # fftcmp's other options change no figure drawn
-
-    files = a.files
-    if a.ideal:
-        x = read_words(a.ideal, a.input_format, a.input_width)
-        if a.imag:
-            x = x + 1j * read_words(a.imag, a.input_format, a.input_width)
-        n = len(x)
-        y = np.fft.ifft(x) * n if a.inverse else np.fft.fft(x)
-        d = {"all": n, "none": 1}.get(a.shift) or 2 ** sum(int(c) for c in a.shift)
-        expected, label = y / d, "ideal transform of " + os.path.basename(a.ideal)
-    else:
-        k = 1 if a.interlaced else 2
-        expected, label = read_set(files[:k], a.interlaced, a.format, a.width), "expected"
-        files = files[k:]
-    actual = read_set(files, a.interlaced, a.format, a.width)
-    n = len(actual)
-    if a.actual_order == "bitrev":
-        bits = n.bit_length() - 1
-        actual = actual[[int(f"{k:0{bits}b}"[::-1], 2) for k in range(n)]]
-
-    full = 2.0 ** (a.width - 1)
-    def db(v):
-        return 20 * np.log10(np.maximum(np.abs(v), 1e-3) / full)
-    error = np.abs(actual - expected)
-    snr = 10 * np.log10(np.sum(np.abs(expected) ** 2) / max(np.sum(error ** 2), 1e-300))
-
-    fig, (top, bottom) = plt.subplots(2, 1, figsize=(12, 7.5), sharex=True,
-                                      gridspec_kw={"height_ratios": (1.6, 1)})
-    bins = np.arange(n)
-    top.plot(bins, db(expected), lw=1.6, color="C0", label=label)
-    top.plot(bins, db(actual), lw=0.7, color="C3", label="actual " + ", ".join(
-        os.path.basename(f) for f in files))
-    top.set_ylabel("dB full scale")
-    top.set_ylim(-100, 5)
-    top.legend(loc="upper right")
-    top.set_title(f"fftcmp: {n} bins, SNR {snr:.2f} dB")
-    bottom.vlines(bins, 0, error, lw=0.8, color="C2")
-    bottom.set_xlabel("bin")
-    bottom.set_ylabel("|actual - expected| (LSB)")
-    bottom.set_xlim(0, n - 1)
-    fig.tight_layout()
-    fig.savefig(a.out, dpi=90)
-    print(a.out)
-
-
-def main():
-    if len(sys.argv) > 1 and sys.argv[1] == "compare":
-        compare(sys.argv[2:])
-        return
-    with tempfile.TemporaryDirectory() as folder:
-        answers = f"{FS} {len(WAVES)} {' '.join(map(str, WAVES))} {N} {GUARD} 1\n"
-        run("sampgen", answers, folder)
-        samples = words(os.path.join(folder, "input.dat"), 16)
-        run("coefgen", f"{TABLE} 1\n", folder)
-        real = words(os.path.join(folder, "twid_real.dat"), 24) / 256 / 32767
-        imag = words(os.path.join(folder, "twid_imag.dat"), 24) / 256 / 32767
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    import numpy as np
 
     fig = plt.figure(figsize=(12, 7.5))
     grid = fig.add_gridspec(2, 2, width_ratios=(1.6, 1))
@@ -178,9 +109,51 @@ def main():
     ax.set_ylabel("imaginary")
 
     fig.tight_layout()
-    out = os.path.join(TOP, "docs", "fftdata.png")
-    fig.savefig(out, dpi=90)
-    print(out)
+    # Beside the output first, then renamed over it: a failed run leaves
+    # an earlier picture as it was.
+    folder, name = os.path.split(os.path.abspath(out))
+    fmt = os.path.splitext(name)[1][1:].lower() or "png"
+    fd, temp = tempfile.mkstemp(prefix=name + ".unfinished-", dir=folder)
+    try:
+        with os.fdopen(fd, "wb") as f:
+            fig.savefig(f, format=fmt, dpi=90)
+        umask = os.umask(0)
+        os.umask(umask)
+        mode = os.stat(out).st_mode & 0o7777 if os.path.exists(out) else 0o666 & ~umask
+        os.chmod(temp, mode)
+        os.replace(temp, out)
+    except BaseException:
+        os.unlink(temp)
+        raise
+
+
+def main():
+    a = parse(sys.argv[1:])
+    exes = {name: program(a.build, name) for name in ("sampgen", "coefgen")}
+    for name, exe in exes.items():
+        if exe is None:
+            where = (f"in {a.build}/{name}/" if a.build is not None
+                     else "on the PATH (README's quick start puts it there; or --build DIR)")
+            sys.exit(f"plot.py: no {name} {where}")
+    try:
+        import matplotlib  # noqa: F401
+        import numpy  # noqa: F401
+    except ImportError as e:
+        sys.exit(f"plot.py: {e.name} is needed (Debian's python3-matplotlib, python3-numpy)")
+    with tempfile.TemporaryDirectory() as folder:
+        answers = f"{FS} {len(WAVES)} {' '.join(map(str, WAVES))} {N} {GUARD} 1\n"
+        run(exes["sampgen"], answers, folder)
+        samples = words(os.path.join(folder, "input.dat"), 16)
+        run(exes["coefgen"], f"{TABLE} 1\n", folder)
+        real = words(os.path.join(folder, "twid_real.dat"), 24) / 256 / 32767
+        imag = words(os.path.join(folder, "twid_imag.dat"), 24) / 256 / 32767
+    try:
+        draw(samples, real, imag, a.output)
+    except OSError as e:
+        sys.exit(f"plot.py: {a.output}: {e.strerror or e}")
+    except ValueError as e:
+        sys.exit(f"plot.py: {a.output}: {e}")
+    print(a.output)
 
 
 if __name__ == "__main__":
