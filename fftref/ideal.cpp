@@ -3,10 +3,10 @@
 #include <cmath>
 #include <complex>
 
+#include "bits.h"
 #include "dd.h"
 #include "dd_dft.h"
 #include "fft.h"
-#include "bits.h"
 
 namespace {
 
@@ -15,24 +15,28 @@ struct word_range {
     double lo, hi;  // -2^(W-1), 2^(W-1) - 1
 };
 
-std::int32_t clamp(std::int64_t q, const word_range& r)
+// q brought into the range, counted in *saturated where it is beyond.
+std::int32_t clamp(std::int64_t q, const word_range& r, std::int64_t* saturated)
 {
     const auto lo = static_cast<std::int64_t>(r.lo);
     const auto hi = static_cast<std::int64_t>(r.hi);
+    *saturated += q < lo || q > hi;
     return static_cast<std::int32_t>(q < lo ? lo : q > hi ? hi : q);
 }
 
 // The word of a part whose value lies within err of y; false when that is
 // not decided.  Far beyond the range it saturates whatever the rounding.
-bool decide(dd y, double err, const word_range& r, std::int32_t* w)
+bool decide(dd y, double err, const word_range& r, std::int32_t* w, std::int64_t* saturated)
 {
     const double v = y.hi;
     if (v - err >= r.hi + 1.0) {
         *w = static_cast<std::int32_t>(r.hi);
+        ++*saturated;
         return true;
     }
     if (v + err <= r.lo - 1.0) {
         *w = static_cast<std::int32_t>(r.lo);
+        ++*saturated;
         return true;
     }
     if (err >= 0.25)
@@ -40,16 +44,16 @@ bool decide(dd y, double err, const word_range& r, std::int32_t* w)
     std::int64_t q = 0;
     if (!dd_round(y, err, &q))
         return false;
-    *w = clamp(q, r);
+    *w = clamp(q, r, saturated);
     return true;
 }
 
 // y on a half, as near as the double-double bound can tell: away from
 // zero.
-std::int32_t tie(dd y, const word_range& r)
+std::int32_t tie(dd y, const word_range& r, std::int64_t* saturated)
 {
     const double h = std::floor(y.hi) + 0.5;  // the half nearest y
-    return clamp(static_cast<std::int64_t>(h > 0 ? h + 0.5 : h - 0.5), r);
+    return clamp(static_cast<std::int64_t>(h > 0 ? h + 0.5 : h - 0.5), r, saturated);
 }
 
 // X / D in double-double: exact for a power of two, within 4 x 2^-106
@@ -116,7 +120,7 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
                 return;
             }
         }
-        if (!decide({y, 0.0}, err, range, w))
+        if (!decide({y, 0.0}, err, range, w, &stats->saturated))
             open.push_back(index);
     };
     for (std::size_t k = 0; k < n; ++k) {
@@ -135,8 +139,8 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
         std::int32_t* w = part % 2 == 0 ? &(*out_re)[part / 2] : &(*out_im)[part / 2];
         const dd y = scaled(v, divisor, pow2_divisor);
         const double ey = err / divisor + std::fabs(y.hi) * 0x1p-100;
-        if (!decide(y, ey, range, w)) {
-            *w = tie(y, range);
+        if (!decide(y, ey, range, w, &stats->saturated)) {
+            *w = tie(y, range, &stats->saturated);
             ++stats->ties;
         }
     };
