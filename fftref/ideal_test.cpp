@@ -62,6 +62,48 @@ TEST(IdealTest, RandomSignalsAreCorrectlyRoundedAndRarelyRecomputed)
     }
 }
 
+// Real signals (a transform of half as many complex points), and sizes
+// that split in two or go through Bluestein's algorithm in double: a
+// sample of bins against long double sums, every bin against a complex
+// signal of the same real part.
+TEST(IdealTest, RealSignalsAndLargeSizes)
+{
+    std::mt19937 gen(12);
+    for (const std::size_t n : {2u, 6u, 1000u, 65536u, 65538u, 65537u}) {
+        words re(n);
+        for (std::size_t j = 0; j < n; ++j)
+            re[j] = static_cast<std::int32_t>(gen() % 65536) - 32768;
+        const double d = static_cast<double>(n);
+        words yr;
+        words yi;
+        ideal_stats stats;
+        ideal_fft(re, words(n, 0), false, d, 16, &yr, &yi, &stats);
+        for (std::size_t k = 0; k < n; k += n / 7 + 1) {
+            for (const bool part : {false, true}) {
+                const long double v = direct(re, words(n, 0), k, part, d);
+                const long double frac = v - std::floor(v);
+                if (std::fabs(frac - 0.5L) < 1e-6L)
+                    continue;
+                EXPECT_EQ(part ? yi[k] : yr[k], static_cast<std::int32_t>(std::lround(v)))
+                    << n << " " << k;
+            }
+        }
+        // x + i (1, -1, ...) transforms to X and i N at bin N / 2 alone:
+        // the same words but that bin's imaginary one, one more.
+        if (n % 2 != 0)
+            continue;
+        words im(n);
+        for (std::size_t j = 0; j < n; ++j)
+            im[j] = j % 2 == 0 ? 1 : -1;
+        words zr;
+        words zi;
+        ideal_fft(re, im, false, d, 16, &zr, &zi, &stats);
+        zi[n / 2] -= 1;  // i N / N
+        EXPECT_EQ(zr, yr) << n;
+        EXPECT_EQ(zi, yi) << n;
+    }
+}
+
 TEST(IdealTest, NearAndExactTies)
 {
     // Bin 1 of (a, q, 0, ...) over 8 points is (a + q cos(pi / 4)) / 8;
