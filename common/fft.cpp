@@ -373,17 +373,14 @@ void fft_run(const fft_plan& plan, std::complex<double>* data)
 
 void fft_double(std::complex<double>* x, std::size_t n, bool inverse)
 {
-    const fft_plan plan = fft_plan_of(n, inverse);
-    if (plan.room == n && plan.layout.rows == 1) {
-        fft_run(plan, x);
+    if (n <= 1)
         return;
-    }
-    std::vector<std::complex<double>> buf(plan.room);
-    std::copy(x, x + n, buf.begin());
-    fft_run(plan, buf.data());
-    for (std::size_t k = 0; k < n; ++k)
-        x[k] = buf[fft_place(plan.layout, k)];
+    const pocketfft::shape_t shape{n};
+    const pocketfft::stride_t stride{static_cast<std::ptrdiff_t>(sizeof(std::complex<double>))};
+    pocketfft::c2c(shape, stride, stride, {0}, !inverse, x, x, 1.0);
 }
+
+double fft_double_bound(std::size_t n) { return library_bound(n); }
 
 double fft_real_bound(std::size_t n)
 {
@@ -394,10 +391,10 @@ double fft_real_bound(std::size_t n)
     // of two C library values, within 20u; its product with the odd half
     // within sqrt 5 u more; the last sum) are below 32u of |Z[k]| +
     // |Z[h - k]| <= 2 sqrt(h) ||x||2: 64u of sqrt(n) ||x||2 covers them.
-    return std::sqrt(2.0) * fft_double_bound(n / 2) * (1.0 + 0x1p-40) + 64.0 * unit;
+    return std::sqrt(2.0) * fft_plan_bound(n / 2) * (1.0 + 0x1p-40) + 64.0 * unit;
 }
 
-double fft_double_bound(std::size_t n)
+double fft_plan_bound(std::size_t n)
 {
     if (n <= 1)
         return 0.0;

@@ -78,14 +78,18 @@ inline std::size_t fft_place(fft_layout s, std::size_t k)
     return (k % s.rows) * s.cols + k / s.rows;
 }
 
-// The same into x[0..n) in natural order (a buffer of its own where the
-// layout or Bluestein's algorithm needs one).
+// The transform of x[0..n) in place, in natural order: the library's own,
+// whole (its buffers, its Bluestein's algorithm), for fftcmp's expected
+// values, whose bits stay as they were.
 void fft_double(std::complex<double>* x, std::size_t n, bool inverse);
 
-// A bound on every |X'[k] - X[k]| of fft_run and fft_double, in units of
-// sqrt(n) x ||x||2 (the 2-norm of the input, which the transform multiplies
-// by sqrt(n)): the error of each bin is at most fft_double_bound(n) x
-// sqrt(n) x ||x||2.
+// A bound on every |X'[k] - X[k]| of fft_run, in units of sqrt(n) x
+// ||x||2 (the 2-norm of the input, which the transform multiplies by
+// sqrt(n)): the error of each bin is at most fft_plan_bound(n) x sqrt(n) x
+// ||x||2.
+double fft_plan_bound(std::size_t n);
+
+// The same of fft_double.
 double fft_double_bound(std::size_t n);
 
 // The same for fft_real_combine: the bound of n / 2 points for each of the

@@ -79,11 +79,16 @@ TEST(FftTest, LargeTransformsWithinTheirBound)
             norm += std::norm(v);
         }
         const double bound =
-            fft_double_bound(n) * std::sqrt(static_cast<double>(n)) * std::sqrt(norm);
+            fft_plan_bound(n) * std::sqrt(static_cast<double>(n)) * std::sqrt(norm);
         EXPECT_LT(bound, 1e-2) << n;
         for (const bool inverse : {false, true}) {
-            std::vector<cplx> y = x;
-            fft_double(y.data(), n, inverse);
+            const fft_plan plan = fft_plan_of(n, inverse);
+            std::vector<cplx> laid(plan.room);
+            std::copy(x.begin(), x.end(), laid.begin());
+            fft_run(plan, laid.data());
+            std::vector<cplx> y(n);
+            for (std::size_t k = 0; k < n; ++k)
+                y[k] = laid[fft_place(plan.layout, k)];
             for (const std::size_t k : {std::size_t{0}, std::size_t{1}, n / 3, n / 2 + 1, n - 1}) {
                 std::complex<long double> sum = 0;
                 for (std::size_t j = 0; j < n; ++j) {

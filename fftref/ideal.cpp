@@ -201,7 +201,7 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     // in the margin).  y = X / D adds half an ulp where D is not a power of
     // two: 2^-52 |y| covers it.
     const double nd = static_cast<double>(n);
-    const double bound = real ? fft_real_bound(n) : fft_double_bound(n);
+    const double bound = real ? fft_real_bound(n) : fft_plan_bound(n);
     const double e = bound * std::sqrt(nd) * std::sqrt(sq) * (1.0 + 0x1p-20);
     const double e_y = e / divisor;
     out_re->resize(n);  // every part is written below
