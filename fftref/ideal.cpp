@@ -210,22 +210,16 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     if (e_y < 0.25) {
         const fast_words fast = {divisor, pow2_divisor, e_y, range, &stats->saturated, &open};
         decide_in_double(re, im, real, inverse, fast, out_re, out_im);
-    } else {
-        // Double precision decides nothing but saturation here (--shift=none
-        // into wide words): every part goes to double-double, which decides
-        // that too, and the transform in double is not made at all.
-        open.resize(2 * n);
-        for (std::size_t part = 0; part < 2 * n; ++part)
-            open[part] = part;
     }
-    stats->undecided = static_cast<std::int64_t>(open.size());
-    if (open.empty())
+    // Where double precision decides nothing but saturation (--shift=none
+    // into wide words), every part goes to double-double, which decides
+    // that too, and the transform in double is not made at all.
+    const bool every = e_y >= 0.25;
+    stats->undecided = every ? static_cast<std::int64_t>(2 * n)
+                             : static_cast<std::int64_t>(open.size());
+    if (stats->undecided == 0)
         return;
 
-    // Bin by bin, a direct sum costs n operations a bin; past about 2 log2 n
-    // bins the whole transform costs less.
-    const int bins = 2 * log2_of(static_cast<std::int64_t>(n)) + 16;
-    const auto limit = static_cast<std::size_t>(bins);
     const auto put = [&](std::size_t part, dd v, double err) {
         std::int32_t* w = part % 2 == 0 ? &(*out_re)[part / 2] : &(*out_im)[part / 2];
         const dd y = scaled(v, divisor, pow2_divisor);
@@ -235,23 +229,50 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
             ++stats->ties;
         }
     };
-    if (open.size() <= limit) {
-        const turn_table circle = turn_table_of(static_cast<std::int64_t>(n));
-        const double err = dd_bin_bound(re, im);
+    // The open parts in order, each bin's computed once by of(k).
+    const auto each = [&](const auto& of, double err) {
+        if (every) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const cdd bin = of(k);
+                put(2 * k, bin.re, err);
+                put(2 * k + 1, bin.im, err);
+            }
+            return;
+        }
         std::size_t last = n;  // the bin computed last, for its other part
         cdd bin = {};
         for (const std::size_t part : open) {
             if (part / 2 != last) {
                 last = part / 2;
-                bin = dd_bin(re, im, circle, static_cast<std::int64_t>(last), inverse);
+                bin = of(last);
             }
             put(part, part % 2 == 0 ? bin.re : bin.im, err);
         }
+    };
+    // Bin by bin or the whole transform, whichever costs less.
+    std::size_t bins = every ? n : 0;
+    for (std::size_t i = 0; i < open.size(); ++i)
+        bins += i == 0 || open[i] / 2 != open[i - 1] / 2;
+    double cost = dd_bins_cost(n, bins);
+    const std::size_t part = is_pow2(static_cast<std::int64_t>(n)) ? dd_best_part(n, bins, &cost) : 1;
+    if (part > 1) {
+        // A power of two: Q transforms of P points and sums of Q terms.
+        stats->whole = part == n;
+        dd_whole some;
+        dd_dft_part(re, im, inverse, part, &some);
+        each([&](std::size_t k) { return dd_whole_bin(some, k); }, dd_part_bound(re, im, part));
+        return;
+    }
+    if (cost <= dd_whole_cost(n)) {
+        const turn_table circle = turn_table_of(static_cast<std::int64_t>(n));
+        each([&](std::size_t k) {
+            return dd_bin(re, im, circle, static_cast<std::int64_t>(k), inverse);
+        },
+             dd_bin_bound(re, im));
         return;
     }
     stats->whole = true;
-    const std::vector<cdd> all = dd_dft(re, im, inverse);
-    const double err = dd_dft_bound(re, im);
-    for (const std::size_t part : open)
-        put(part, part % 2 == 0 ? all[part / 2].re : all[part / 2].im, err);
+    dd_whole all;
+    dd_dft(re, im, inverse, &all);
+    each([&](std::size_t k) { return dd_whole_bin(all, k); }, dd_dft_bound(re, im));
 }
