@@ -285,8 +285,8 @@ double dd_bin_bound(const std::vector<std::int32_t>& re, const std::vector<std::
     return 2.0 * s * (0x1p-97 + n * 6.0 * 0x1p-106);
 }
 
-void dd_dft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-            bool inverse, dd_whole* w)
+void dd_dft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, bool inverse,
+            dd_whole* w)
 {
     const std::size_t n = re.size();
     w->n = n;
@@ -355,7 +355,8 @@ void dd_dft_part(const std::vector<std::int32_t>& re, const std::vector<std::int
             block[j] = {{static_cast<double>(re[r + q * j]), 0.0},
                         {static_cast<double>(im[r + q * j]), 0.0}};
         radix2(&block, inverse, t);
-        std::copy(block.begin(), block.end(), w->buf.begin() + static_cast<std::ptrdiff_t>(r * part));
+        std::copy(
+            block.begin(), block.end(), w->buf.begin() + static_cast<std::ptrdiff_t>(r * part));
     }
 }
 

@@ -32,8 +32,8 @@ struct dd_whole {
     turn_table half;       // of 2n, for the chirp
     turn_table circle;     // of n, for the sums of the Q transforms' bins
 };
-void dd_dft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-            bool inverse, dd_whole* w);
+void dd_dft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, bool inverse,
+            dd_whole* w);
 cdd dd_whole_bin(const dd_whole& w, std::size_t k);
 double dd_dft_bound(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im);
 

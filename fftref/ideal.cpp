@@ -215,8 +215,8 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     // into wide words), every part goes to double-double, which decides
     // that too, and the transform in double is not made at all.
     const bool every = e_y >= 0.25;
-    stats->undecided = every ? static_cast<std::int64_t>(2 * n)
-                             : static_cast<std::int64_t>(open.size());
+    stats->undecided =
+        every ? static_cast<std::int64_t>(2 * n) : static_cast<std::int64_t>(open.size());
     if (stats->undecided == 0)
         return;
 
@@ -254,7 +254,8 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     for (std::size_t i = 0; i < open.size(); ++i)
         bins += i == 0 || open[i] / 2 != open[i - 1] / 2;
     double cost = dd_bins_cost(n, bins);
-    const std::size_t part = is_pow2(static_cast<std::int64_t>(n)) ? dd_best_part(n, bins, &cost) : 1;
+    const std::size_t part =
+        is_pow2(static_cast<std::int64_t>(n)) ? dd_best_part(n, bins, &cost) : 1;
     if (part > 1) {
         // A power of two: Q transforms of P points and sums of Q terms.
         stats->whole = part == n;
@@ -265,10 +266,11 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     }
     if (cost <= dd_whole_cost(n)) {
         const turn_table circle = turn_table_of(static_cast<std::int64_t>(n));
-        each([&](std::size_t k) {
-            return dd_bin(re, im, circle, static_cast<std::int64_t>(k), inverse);
-        },
-             dd_bin_bound(re, im));
+        each(
+            [&](std::size_t k) {
+                return dd_bin(re, im, circle, static_cast<std::int64_t>(k), inverse);
+            },
+            dd_bin_bound(re, im));
         return;
     }
     stats->whole = true;

@@ -197,6 +197,6 @@ TEST(IdealTest, DoubleDoubleTransformsAgree)
         }
     }
     EXPECT_EQ(bluestein_size(1000), 2048u);
-    EXPECT_EQ(bluestein_size(1100), 2304u);  // 2^8 x 9
+    EXPECT_EQ(bluestein_size(1100), 2304u);        // 2^8 x 9
     EXPECT_EQ(bluestein_size(4194319), 8503056u);  // 2^4 x 3^12, not 2^24
 }
