@@ -62,3 +62,49 @@ TEST(FftTest, EveryBinWithinItsBound)
         }
     }
 }
+
+// The large transforms: split in two (a power of two, mixed radix, a prime
+// number of columns) and Bluestein's algorithm of our own (a prime, twice
+// a prime), forward and inverse, a sample of bins against direct sums.
+TEST(FftTest, LargeTransformsWithinTheirBound)
+{
+    std::mt19937 gen(7);
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (const std::size_t n : {65536u, 107520u, 65584u, 65537u, 131074u}) {
+        std::vector<cplx> x(n);
+        double norm = 0.0;
+        for (cplx& v : x) {
+            v = {static_cast<double>(static_cast<int>(gen() % 65536) - 32768),
+                 static_cast<double>(static_cast<int>(gen() % 65536) - 32768)};
+            norm += std::norm(v);
+        }
+        const double bound =
+            fft_plan_bound(n) * std::sqrt(static_cast<double>(n)) * std::sqrt(norm);
+        EXPECT_LT(bound, 1e-2) << n;
+        for (const bool inverse : {false, true}) {
+            const fft_plan plan = fft_plan_of(n, inverse);
+            std::vector<cplx> laid(plan.room);
+            std::copy(x.begin(), x.end(), laid.begin());
+            fft_run(plan, laid.data());
+            std::vector<cplx> y(n);
+            for (std::size_t k = 0; k < n; ++k)
+                y[k] = laid[fft_place(plan.layout, k)];
+            for (const std::size_t k : {std::size_t{0}, std::size_t{1}, n / 3, n / 2 + 1, n - 1}) {
+                std::complex<long double> sum = 0;
+                for (std::size_t j = 0; j < n; ++j) {
+                    const long double a = 2 * pi * static_cast<long double>((j * k) % n) /
+                                          static_cast<long double>(n) * (inverse ? 1 : -1);
+                    sum += std::complex<long double>(x[j]) *
+                           std::complex<long double>(cosl(a), sinl(a));
+                }
+                EXPECT_LE(static_cast<double>(std::abs(std::complex<long double>(y[k]) - sum)),
+                          bound)
+                    << n << " " << k;
+                // Far within it: the bound is safe, the transform right.
+                EXPECT_LT(static_cast<double>(std::abs(std::complex<long double>(y[k]) - sum)),
+                          1e-3 * bound + 1e-6)
+                    << n << " " << k;
+            }
+        }
+    }
+}

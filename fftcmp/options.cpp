@@ -95,10 +95,10 @@ const cli_option rows[] = {
     {.name = "shift",
      .kind = cli_choice,
      .meta = "SCHEDULE",
-     .help = "all, none or a digit 0 to 3 a stage: the\ntransform divided by N, 1 or 2^(their "
-             "sum)\n(default all)",
+     .help = "all, none, a digit 0 to 3 a stage or total:S:\nthe transform divided by N, 1, "
+             "2^(their sum)\nor 2^S (default all)",
      .parse = cli_shift,
-     .valid = "'all', 'none' or a digit 0 to 3 a stage",
+     .valid = "'all', 'none', a digit 0 to 3 a stage, or 'total:' and 0 to 72",
      .needs = ideal,
      .to = to(&r::shift)},
     {.name = "inverse",

@@ -1,6 +1,8 @@
 #include "dd_dft.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "bits.h"
 
@@ -39,13 +41,13 @@ cdd root(const turn_table& t, std::int64_t k, bool inverse)
     return inverse ? turn_at(t, r) : turn_at(t, r == 0 ? 0 : t.n - r);
 }
 
-// In-place radix-2 transform of m = 2^L points, e^(-+2 pi i / m).
-void radix2(std::vector<cdd>* x, bool inverse)
+// In-place radix-2 transform of m = 2^L points, e^(-+2 pi i / m); t is
+// turn_table_of(m).
+void radix2(std::vector<cdd>* x, bool inverse, const turn_table& t)
 {
     const std::size_t m = x->size();
     cdd* v = x->data();
     bitrev_permute(v, m);
-    const turn_table t = turn_table_of(static_cast<std::int64_t>(m));
     for (std::size_t h = 1; h < m; h *= 2) {
         const std::size_t stride = m / (2 * h);
         for (std::size_t j = 0; j < h; ++j) {
@@ -59,15 +61,198 @@ void radix2(std::vector<cdd>* x, bool inverse)
     }
 }
 
-std::size_t bluestein_size(std::size_t n)
+// The radices of m = 2^a 3^b, threes first.
+std::vector<int> radices_of(std::size_t m)
 {
-    std::size_t m = 1;
-    while (m < 2 * n - 1)
-        m *= 2;
-    return m;
+    std::vector<int> r;
+    while (m % 3 == 0) {
+        r.push_back(3);
+        m /= 3;
+    }
+    while (m % 2 == 0) {
+        r.push_back(2);
+        m /= 2;
+    }
+    return r;
+}
+
+// i h v for a real h.
+cdd times_ih(const dd& h, cdd v) { return {dd_neg(dd_mul(h, v.im)), dd_mul(h, v.re)}; }
+
+// sqrt 3 / 2, sin(2 pi / 3), within 2^-100.
+dd half_root3()
+{
+    dd c;
+    dd s;
+    turn_cos_sin(1, 3, &c, &s);
+    return s;
+}
+
+// The forward transform of m points by decimation in frequency: natural
+// order in, the bins out in the order of the digits reversed (bin k =
+// s1 + r1 s2 + r1 r2 s3 + ... at s1 m / r1 + s2 m / (r1 r2) + ...).
+void dif(std::vector<cdd>* x, const std::vector<int>& radices, const turn_table& t)
+{
+    const std::size_t m = x->size();
+    cdd* v = x->data();
+    const dd h = half_root3();
+    std::size_t span = m;
+    for (const int r : radices) {
+        const std::size_t sub = span / static_cast<std::size_t>(r);
+        const std::size_t stride = m / span;
+        for (std::size_t j = 0; j < sub; ++j) {
+            const auto js = static_cast<std::int64_t>(j * stride);
+            const cdd w1 = root(t, js, false);
+            const cdd w2 = root(t, 2 * js, false);
+            for (std::size_t b = j; b < m; b += span) {
+                if (r == 2) {
+                    const cdd p = v[b];
+                    const cdd q = v[b + sub];
+                    v[b] = cdd_add(p, q);
+                    v[b + sub] = cdd_mul(cdd_sub(p, q), w1);
+                    continue;
+                }
+                const cdd p = v[b];
+                const cdd sum = cdd_add(v[b + sub], v[b + 2 * sub]);
+                const cdd dif = cdd_sub(v[b + sub], v[b + 2 * sub]);
+                const cdd mid = cdd_sub(p, {dd_mul_d(sum.re, 0.5), dd_mul_d(sum.im, 0.5)});
+                const cdd turn = times_ih(h, dif);
+                v[b] = cdd_add(p, sum);
+                v[b + sub] = cdd_mul(cdd_sub(mid, turn), w1);  // e^(-2 pi i / 3)
+                v[b + 2 * sub] = cdd_mul(cdd_add(mid, turn), w2);
+            }
+        }
+        span = sub;
+    }
+}
+
+// Its inverse without the 1/m, by decimation in time, e^(+2 pi i jk / m):
+// the stages of dif in reverse, each conjugated and transposed; the order
+// of the digits reversed in, natural order out.
+void dit_inverse(std::vector<cdd>* x, const std::vector<int>& radices, const turn_table& t)
+{
+    const std::size_t m = x->size();
+    cdd* v = x->data();
+    const dd h = half_root3();
+    std::size_t span = 1;
+    for (std::size_t i = radices.size(); i-- > 0;) {
+        const int r = radices[i];
+        const std::size_t sub = span;
+        span *= static_cast<std::size_t>(r);
+        const std::size_t stride = m / span;
+        for (std::size_t j = 0; j < sub; ++j) {
+            const auto js = static_cast<std::int64_t>(j * stride);
+            const cdd w1 = root(t, js, true);
+            const cdd w2 = root(t, 2 * js, true);
+            for (std::size_t b = j; b < m; b += span) {
+                if (r == 2) {
+                    const cdd p = v[b];
+                    const cdd q = cdd_mul(v[b + sub], w1);
+                    v[b] = cdd_add(p, q);
+                    v[b + sub] = cdd_sub(p, q);
+                    continue;
+                }
+                const cdd p = v[b];
+                const cdd q1 = cdd_mul(v[b + sub], w1);
+                const cdd q2 = cdd_mul(v[b + 2 * sub], w2);
+                const cdd sum = cdd_add(q1, q2);
+                const cdd dif = cdd_sub(q1, q2);
+                const cdd mid = cdd_sub(p, {dd_mul_d(sum.re, 0.5), dd_mul_d(sum.im, 0.5)});
+                const cdd turn = times_ih(h, dif);
+                v[b] = cdd_add(p, sum);
+                v[b + sub] = cdd_add(mid, turn);  // e^(+2 pi i / 3)
+                v[b + 2 * sub] = cdd_sub(mid, turn);
+            }
+        }
+    }
+}
+
+// The bin of dif's position q.
+std::size_t bin_of(std::size_t q, std::size_t m, const std::vector<int>& radices)
+{
+    std::size_t span = m;
+    std::size_t k = 0;
+    std::size_t weight = 1;
+    for (const int r : radices) {
+        span /= static_cast<std::size_t>(r);
+        k += q / span * weight;
+        q %= span;
+        weight *= static_cast<std::size_t>(r);
+    }
+    return k;
+}
+
+// e^(+-pi i j^2 / n), the conjugate of the kernel's, from the table of 2n.
+cdd chirp_at(const turn_table& half, std::size_t n, std::size_t j, bool inverse)
+{
+    const auto jj = static_cast<std::int64_t>((static_cast<std::uint64_t>(j) * j) %
+                                              (2 * static_cast<std::uint64_t>(n)));
+    return root(half, jj, !inverse);
 }
 
 }  // namespace
+
+// The costs, in seconds, measured on this code (GCC 12 -O2, one core of an
+// AMD EPYC of 2026-12, taskset, random 16-bit signals; only their ratios
+// matter): a bin's direct sum of 2^20 terms (dd_bin) 64 ns a term; the
+// whole radix-2 transform 0.60 s at 2^20 (28 ns a point a stage; 25 ns at
+// 2^16, 20 ns for blocks of 2^8 and 2^12 that stay in the cache); a sum of
+// the Q transforms' bins 48 ns a term; Bluestein's at 1048573 (m = 2^21)
+// 4.06 s, of which its products with the chirps and its orders 0.3 s,
+// 150 ns a point of m.  So the whole transform of 2^24 points costs about
+// as much as 11 direct sums.
+constexpr double term_cost = 64e-9;     // one term of a direct sum
+constexpr double stage_cost = 28e-9;    // one point of one radix-2 stage
+constexpr double chirp_point = 150e-9;  // one point of Bluestein's own products
+constexpr double sum_cost = 48e-9;      // one term of a sum of the Q transforms' bins
+
+std::size_t dd_best_part(std::size_t n, std::size_t bins, double* cost)
+{
+    // P transforms' stages and Q terms a bin; P = 1 as the direct sums.
+    std::size_t best = 1;
+    *cost = dd_bins_cost(n, bins);
+    const auto nd = static_cast<double>(n);
+    int stages = 1;
+    for (std::size_t p = 2; p <= n; p *= 2, ++stages) {
+        const double c = stage_cost * nd * stages +
+                         sum_cost * static_cast<double>(bins) * nd / static_cast<double>(p);
+        if (c < *cost) {
+            *cost = c;
+            best = p;
+        }
+    }
+    return best;
+}
+
+double dd_bins_cost(std::size_t n, std::size_t bins)
+{
+    return term_cost * static_cast<double>(n) * static_cast<double>(bins);
+}
+
+double dd_whole_cost(std::size_t n)
+{
+    if (is_pow2(static_cast<std::int64_t>(n)))
+        return stage_cost * static_cast<double>(n) *
+               static_cast<double>(log2_of(static_cast<std::int64_t>(n)));
+    const std::size_t m = bluestein_size(n);
+    double stages = 0.0;
+    for (const int r : radices_of(m))
+        stages += r == 2 ? 1.0 : 2.0;
+    const auto md = static_cast<double>(m);
+    return 3.0 * stage_cost * md * stages + chirp_point * md;
+}
+
+std::size_t bluestein_size(std::size_t n)
+{
+    std::size_t best = SIZE_MAX;
+    for (std::size_t p3 = 1; p3 / 3 < 2 * n; p3 *= 3) {
+        std::size_t p = p3;
+        while (p < 2 * n - 1)
+            p *= 2;
+        best = std::min(best, p);
+    }
+    return best;
+}
 
 cdd dd_bin(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
            const turn_table& circle, std::int64_t k, bool inverse)
@@ -100,50 +285,116 @@ double dd_bin_bound(const std::vector<std::int32_t>& re, const std::vector<std::
     return 2.0 * s * (0x1p-97 + n * 6.0 * 0x1p-106);
 }
 
-std::vector<cdd> dd_dft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-                        bool inverse)
+void dd_dft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, bool inverse,
+            dd_whole* w)
 {
     const std::size_t n = re.size();
-    if (is_pow2(static_cast<std::int64_t>(n))) {
-        std::vector<cdd> x(n);
+    w->n = n;
+    w->inverse = inverse;
+    w->chirp = !is_pow2(static_cast<std::int64_t>(n));
+    if (!w->chirp) {
+        w->buf.assign(n, cdd{});
         for (std::size_t j = 0; j < n; ++j)
-            x[j] = {{static_cast<double>(re[j]), 0.0}, {static_cast<double>(im[j]), 0.0}};
-        radix2(&x, inverse);
-        return x;
+            w->buf[j] = {{static_cast<double>(re[j]), 0.0}, {static_cast<double>(im[j]), 0.0}};
+        radix2(&w->buf, inverse, turn_table_of(static_cast<std::int64_t>(n)));
+        return;
     }
-    // Bluestein: jk = (j^2 + k^2 - (k - j)^2) / 2, so X[k] = conj(b[k])
-    // sum over j of (x[j] conj(b[j])) b[k - j] with the chirp
-    // b[j] = e^(+-pi i j^2 / n), a convolution done by transforms of m.
+    // Bluestein: jk = (j^2 + k^2 - (k - j)^2) / 2, so X[k] = conj(c[k])
+    // sum over j of (x[j] conj(c[j])) c[k - j] with the chirp c[j] =
+    // e^(+-pi i j^2 / n), a cyclic convolution of m points.  The chirp's
+    // part is even (c[m - j] = c[j]), so is its transform: half of it is
+    // kept, by bin, while the signal's takes the buffer.
     const std::size_t m = bluestein_size(n);
-    const auto n2 = static_cast<std::int64_t>(2 * n);
-    const turn_table half = turn_table_of(n2);
-    std::vector<cdd> chirp(n);
-    for (std::size_t j = 0; j < n; ++j) {
-        const auto jj = static_cast<std::int64_t>((static_cast<std::uint64_t>(j) * j) %
-                                                  static_cast<std::uint64_t>(n2));
-        chirp[j] = root(half, jj, !inverse);  // e^(+-pi i j^2 / n), the conjugate of the kernel's
+    const std::vector<int> radices = radices_of(m);
+    const turn_table circle = turn_table_of(static_cast<std::int64_t>(m));
+    w->half = turn_table_of(static_cast<std::int64_t>(2 * n));
+    std::vector<cdd> chirp_f(m / 2 + 1);
+    {
+        std::vector<cdd> b(m, cdd{});
+        b[0] = chirp_at(w->half, n, 0, inverse);
+        for (std::size_t j = 1; j < n; ++j)
+            b[j] = b[m - j] = chirp_at(w->half, n, j, inverse);
+        dif(&b, radices, circle);
+        for (std::size_t q = 0; q < m; ++q) {
+            const std::size_t k = bin_of(q, m, radices);
+            if (k <= m / 2)
+                chirp_f[k] = b[q];
+        }
     }
-    std::vector<cdd> a(m, cdd{{0.0, 0.0}, {0.0, 0.0}});
+    std::vector<cdd>& a = w->buf;
+    a.assign(m, cdd{});
     for (std::size_t j = 0; j < n; ++j) {
         const cdd x = {{static_cast<double>(re[j]), 0.0}, {static_cast<double>(im[j]), 0.0}};
-        a[j] = cdd_mul(x, cdd_conj(chirp[j]));
+        a[j] = cdd_mul(x, cdd_conj(chirp_at(w->half, n, j, inverse)));
     }
-    std::vector<cdd> b(m, cdd{{0.0, 0.0}, {0.0, 0.0}});
-    b[0] = chirp[0];
-    for (std::size_t j = 1; j < n; ++j)
-        b[j] = b[m - j] = chirp[j];
-    radix2(&a, false);
-    radix2(&b, false);
-    const double scale = 1.0 / static_cast<double>(m);  // exact: m is a power of two
-    for (std::size_t k = 0; k < m; ++k) {
-        const cdd p = cdd_mul(a[k], b[k]);
-        a[k] = {dd_mul_d(p.re, scale), dd_mul_d(p.im, scale)};
+    dif(&a, radices, circle);
+    const auto md = static_cast<double>(m);  // exact, below 2^27
+    for (std::size_t q = 0; q < m; ++q) {
+        const std::size_t k = bin_of(q, m, radices);
+        const cdd p = cdd_mul(a[q], chirp_f[std::min(k, m - k)]);
+        a[q] = {dd_div_d(p.re, md), dd_div_d(p.im, md)};
     }
-    radix2(&a, true);
-    std::vector<cdd> x(n);
-    for (std::size_t k = 0; k < n; ++k)
-        x[k] = cdd_mul(a[k], cdd_conj(chirp[k]));
-    return x;
+    dit_inverse(&a, radices, circle);
+}
+
+void dd_dft_part(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
+                 bool inverse, std::size_t part, dd_whole* w)
+{
+    const std::size_t n = re.size();
+    const std::size_t q = n / part;
+    w->n = n;
+    w->inverse = inverse;
+    w->chirp = false;
+    w->part = part;
+    w->circle = turn_table_of(static_cast<std::int64_t>(n));
+    w->buf.assign(n, cdd{});
+    std::vector<cdd> block(part);
+    const turn_table t = turn_table_of(static_cast<std::int64_t>(part));
+    for (std::size_t r = 0; r < q; ++r) {
+        for (std::size_t j = 0; j < part; ++j)
+            block[j] = {{static_cast<double>(re[r + q * j]), 0.0},
+                        {static_cast<double>(im[r + q * j]), 0.0}};
+        radix2(&block, inverse, t);
+        std::copy(
+            block.begin(), block.end(), w->buf.begin() + static_cast<std::ptrdiff_t>(r * part));
+    }
+}
+
+cdd dd_whole_bin(const dd_whole& w, std::size_t k)
+{
+    if (!w.chirp && w.part != 0 && w.part != w.n) {
+        // Sum over r of w^(rk) Y_r[k mod P], as a direct sum of Q terms.
+        const std::size_t q = w.n / w.part;
+        const std::size_t kp = k % w.part;
+        const auto n = static_cast<std::int64_t>(w.n);
+        cdd sum = {{0.0, 0.0}, {0.0, 0.0}};
+        std::int64_t rk = 0;
+        for (std::size_t r = 0; r < q; ++r) {
+            sum = cdd_add(sum, cdd_mul(w.buf[r * w.part + kp], root(w.circle, rk, w.inverse)));
+            rk += static_cast<std::int64_t>(k);
+            if (rk >= n)
+                rk -= n;
+        }
+        return sum;
+    }
+    if (!w.chirp)
+        return w.buf[k];
+    return cdd_mul(w.buf[k], cdd_conj(chirp_at(w.half, w.n, k, w.inverse)));
+}
+
+double dd_part_bound(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
+                     std::size_t part)
+{
+    // Each Y_r[k'] within L_P eta sqrt(P) ||x_r||2 as for the whole
+    // transform (below), and sum over r of ||x_r||2 <= sqrt(Q) ||x||2: all
+    // Q within L_P eta sqrt(n) ||x||2.  The sum of Q terms then as a direct
+    // sum (dd_bin_bound) of the |Y_r[k']| <= sum |x_r|, which add to S.
+    // Twice each, for margin.
+    const auto n = static_cast<double>(re.size());
+    const auto q = n / static_cast<double>(part);
+    const double l = static_cast<double>(log2_of(static_cast<std::int64_t>(part))) + 1.0;
+    return 2.0 * l * 0x1p-96 * std::sqrt(n) * norm2(re, im) +
+           2.0 * abs_sum(re, im) * (0x1p-96 + q * 6.0 * 0x1p-106);
 }
 
 double dd_dft_bound(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im)
@@ -151,13 +402,18 @@ double dd_dft_bound(const std::vector<std::int32_t>& re, const std::vector<std::
     // Higham's bound (thm 24.2) for radix 2 with twiddles within mu =
     // 2^-97 and operations within u = 2^-104: eta = mu + gamma_4 (sqrt 2 +
     // mu) < 2^-96, each bin within L eta sqrt(m) ||x||2 for L = log2 m
-    // stages.  Bluestein's three transforms of m < 4n points and four
-    // products with chirps (each part within 2^-97) keep it within 32
-    // times that, as for the double transform.  Twice again, for margin.
+    // stages.  A radix-3 stage (its butterfly of norm sqrt 3, four sums, a
+    // product with sqrt 3 / 2 within 2^-100, two twiddles) is within twice
+    // a radix-2 stage's eta, and counts as two.  Bluestein's three
+    // transforms of m < 4n points (m <= 2.25 (2n - 1)), its division by m
+    // and four products with chirps (each part within 2^-97) keep it within
+    // 32 times that, as for the double transform.  Twice again, for margin.
     const std::size_t n = re.size();
     const bool pow2 = is_pow2(static_cast<std::int64_t>(n));
     const std::size_t m = pow2 ? n : bluestein_size(n);
-    const double l = static_cast<double>(log2_of(static_cast<std::int64_t>(m))) + 1.0;
+    double l = 1.0;
+    for (const int r : radices_of(m))
+        l += r == 2 ? 1.0 : 2.0;
     const double base = l * 0x1p-96 * std::sqrt(static_cast<double>(m)) * norm2(re, im);
     return 2.0 * (pow2 ? base : 32.0 * base);
 }

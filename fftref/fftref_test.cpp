@@ -2,6 +2,7 @@
 // coefgen's kinds; its files, messages and statuses compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,65 @@ TEST_F(FftrefRun, SaturationIsToldAndErrorRefusesTheRun)
     EXPECT_EQ(snapshot(), before);
 }
 
+// The ideal model's words beyond the range are told, as the fixed model's
+// stages are; a total shift divides the whole transform.
+TEST_F(FftrefRun, TheIdealModelTellsSaturationAndTakesATotalShift)
+{
+    put("input.dat", lines({"7FFF", "7FFF", "7FFF", "7FFF"}));
+    run("", {"--shift=none"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "fftref: 1 word saturated to 16 bits\n");
+    EXPECT_EQ(file("ref_real.dat"), lines({"7FFF", "0000", "0000", "0000"}));
+    put("input.dat", lines({"7FFF", "8000", "7FFF", "8000", "7FFF", "8000"}));
+    run("", {"--shift=none", "--width=2"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "fftref: 2 words saturated to 2 bits\n");  // -3 and 196605
+    EXPECT_EQ(file("ref_real.dat"), lines({"2", "0", "0", "1", "0", "0"}));
+    // 4 x 32767 / 2^2 = 32767 at any count, by 2^S however N factors.
+    put("input.dat", lines({"7FFF", "7FFF", "7FFF", "7FFF"}));
+    run("", {"--shift=total:2"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(file("ref_real.dat"), lines({"7FFF", "0000", "0000", "0000"}));
+    put("input.dat", lines({"0006", "0006", "0006"}));
+    run("", {"--shift=total:3", "--format=dec", "--eol=lf"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("ref_real.dat"), "2\n0\n0\n");  // 18 / 8 = 2.25
+}
+
+// --output names the files and their arrays; two models' references side
+// by side.
+TEST_F(FftrefRun, OutputNamesTheFiles)
+{
+    put_impulse();
+    run("", {"--output=ideal"});
+    EXPECT_EQ(status, 0) << err;
+    run("", {"--model=fixed", "--output=fixed"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(file("ideal_real.dat"), file("fixed_real.dat"));
+    EXPECT_EQ(file("ideal_imag.dat"),
+              lines({"0000", "0000", "0000", "0000", "0000", "0000", "0000", "0000"}));
+    std::filesystem::create_directory(dir / "refs");
+    run("", {"--output=refs/dev1", "-i", "--format=c"});
+    EXPECT_EQ(status, 0) << err;
+    const std::string h = file("refs/dev1.h");
+    EXPECT_NE(h.find("/* dev1.h: 16 words of 16 bits"), std::string::npos) << h;
+    EXPECT_NE(h.find("static const int16_t dev1[DEV1_LEN] = {"), std::string::npos) << h;
+    run("", {"--output=run.v2", "--format=mif"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(files(),
+              (file_names{"fixed_imag.dat",
+                          "fixed_real.dat",
+                          "ideal_imag.dat",
+                          "ideal_real.dat",
+                          "input.dat",
+                          "refs",
+                          "run.v2_imag.mif",
+                          "run.v2_real.mif",
+                          "twid_imag.dat",
+                          "twid_real.dat"}));
+}
+
 TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
 {
     struct row {
@@ -166,8 +226,58 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
         {{"--shift=4"},
          nullptr,
          2,
-         "fftref: invalid argument '4' for '--shift'; valid arguments are 'all', 'none' or one "
-         "digit 0 to 3 a stage\n"},
+         "fftref: invalid argument '4' for '--shift'; valid arguments are 'all', 'none', one "
+         "digit 0 to 3 a stage, or 'total:' and 0 to 72\n"},
+        {{"--shift=total:073"},
+         nullptr,
+         2,
+         "fftref: invalid argument 'total:073' for '--shift'; valid arguments are 'all', 'none', "
+         "one digit 0 to 3 a stage, or 'total:' and 0 to 72\n"},
+        {{"--shift=total:10"},
+         nullptr,
+         1,
+         "fftref: input.dat: --shift=total:10 is more than 8 points can shift (at most 9, 3 for "
+         "each of 3 stages)\n"},
+        {{"-n", "8", "--shift=total:10"},
+         nullptr,
+         2,
+         "fftref: --shift=total:10 is more than 8 points can shift (at most 9, 3 for each of 3 "
+         "stages)\n"},
+        {{"--model=fixed", "--shift=total:3"},
+         nullptr,
+         2,
+         "fftref: the fixed model needs the shift of each stage: '--shift=total:3' gives the "
+         "whole transform's alone (give all, none or one digit a stage)\n"},
+        {{"--output="}, nullptr, 2, "fftref: a name of the output cannot be empty\n"},
+        {{"--output=out/"},
+         nullptr,
+         2,
+         "fftref: '--output=out/' names a folder: give the name of the files too "
+         "('--output=out/ref' writes out/ref_real.dat)\n"},
+        {{"--output=dev.dat"},
+         nullptr,
+         2,
+         "fftref: '--output=dev.dat': give the name without the extension '.dat'; the format "
+         "adds its own\n"},
+        {{"--output=dev.vhd", "--format=hex"},
+         nullptr,
+         2,
+         "fftref: '--output=dev.vhd': give the name without the extension '.vhd'; the format "
+         "adds its own\n"},
+        {{"--output=out/dev-1", "--format=c"},
+         nullptr,
+         2,
+         "fftref: '--output=out/dev-1': the arrays of --format=c are named after 'dev-1', which "
+         "must be a letter, then letters, digits and single underscores\n"},
+        {{"--output=a__b", "--format=vhdl"},
+         nullptr,
+         2,
+         "fftref: '--output=a__b': the arrays of --format=vhdl are named after 'a__b', which "
+         "must be a letter, then letters, digits and single underscores\n"},
+        {{"--output=none/dev"},
+         nullptr,
+         1,
+         "fftref: none/dev_real.dat: No such file or directory\n"},
         {{"--input-format=coe"},
          nullptr,
          2,
@@ -205,7 +315,7 @@ TEST_F(FftrefRun, ProgressOnATerminalAlone)
 
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 22, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 23, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

@@ -13,6 +13,7 @@ struct ideal_stats {
     std::int64_t undecided = 0;  // parts that double precision left open
     bool whole = false;          // recomputed by a whole transform, not bin by bin
     std::int64_t ties = 0;       // parts on a half, rounded away from zero
+    std::int64_t saturated = 0;  // parts beyond the range of a word, brought to its end
 };
 
 // The words of Y into out_re and out_im; divisor is D (a power of two, or n

@@ -66,8 +66,11 @@ int main(int argc, char* argv[])
     const data_format out = {a.out_kind, a.values.width, a.crlf};
     const bool interlaced = a.values.twiddles.interlaced;
     const char* ext = fmt_ext(out.kind);
-    real_file.name = std::string(interlaced ? "refs" : "ref_real") + ext;
-    imag_file.name = std::string("ref_imag") + ext;
+    std::string real_path;
+    std::string imag_path;
+    ref_output(a, &real_path, &imag_path);
+    real_file.name = real_path + ext;
+    imag_file.name = imag_path + ext;
     out_file* const files[] = {&real_file, &imag_file};
     const int count = interlaced ? 1 : 2;
     proc_catch(out_remove_temps);
@@ -81,10 +84,13 @@ int main(int argc, char* argv[])
             both[2 * k] = re[k];
             both[2 * k + 1] = im[k];
         }
-        ok = words_write(&real_file, out, {"refs", 2 * un, a.command}, both.data(), both.size());
+        ok = words_write(
+            &real_file, out, {path_stem(real_path), 2 * un, a.command}, both.data(), both.size());
     } else {
-        ok = words_write(&real_file, out, {"ref_real", un, a.command}, re.data(), re.size()) &&
-             words_write(&imag_file, out, {"ref_imag", un, a.command}, im.data(), im.size());
+        ok = words_write(
+                 &real_file, out, {path_stem(real_path), un, a.command}, re.data(), re.size()) &&
+             words_write(
+                 &imag_file, out, {path_stem(imag_path), un, a.command}, im.data(), im.size());
     }
     if (!ok || !out_close(files, count)) {
         out_discard(files, count);

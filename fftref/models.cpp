@@ -19,6 +19,11 @@ bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::
     ideal_fft(*re, *im, v.inverse, shift_divisor(v.shift, n), v.width, &yr, &yi, &stats);
     re->swap(yr);
     im->swap(yi);
+    if (stats.saturated > 0)
+        report("%lld %s saturated to %d bits",
+               static_cast<long long>(stats.saturated),
+               stats.saturated == 1 ? "word" : "words",
+               v.width);
     return true;
 }
 

@@ -4,12 +4,62 @@
 
 namespace {
 
+// Whether s is a name that C and VHDL take for an array: a letter, then
+// letters, digits and single underscores.
+bool identifier(const std::string& s)
+{
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (s.empty() || !letter(s[0]))
+        return false;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '_' ? s[i - 1] == '_' : !letter(c) && !(c >= '0' && c <= '9'))
+            return false;
+    }
+    return true;
+}
+
+// The files' NAME of --output: a folder of its own may lead it; it has no
+// extension (the format gives one); the arrays of c and vhdl files are
+// named after its last part, so there that part must be an identifier.
+int check_output(const ref_request& a)
+{
+    const std::string& name = a.output;
+    if (name.empty())
+        return -1;
+    const std::string stem = path_stem(name);
+    if (stem.empty())
+        return usage_error("'--output=%s' names a folder: give the name of the files too "
+                           "('--output=%sref' writes %sref_real.dat)",
+                           name.c_str(),
+                           name.c_str(),
+                           name.c_str());
+    for (int k = 0; k < fmt_count; ++k) {
+        const std::string ext = fmt_ext(static_cast<fmt_kind>(k));
+        if (stem.size() > ext.size() &&
+            stem.compare(stem.size() - ext.size(), ext.size(), ext) == 0)
+            return usage_error("'--output=%s': give the name without the extension '%s'; "
+                               "the format adds its own",
+                               name.c_str(),
+                               ext.c_str());
+    }
+    if ((a.out_kind == fmt_c || a.out_kind == fmt_vhdl) && !identifier(stem))
+        return usage_error("'--output=%s': the arrays of --format=%s are named after '%s', "
+                           "which must be a letter, then letters, digits and single "
+                           "underscores",
+                           name.c_str(),
+                           fmt_name(a.out_kind),
+                           stem.c_str());
+    return -1;
+}
+
 const char usage[] =
     "Usage: fftref [OPTION]...\n"
     "Compute what an FFT of the signal in input.dat should give: the ideal\n"
     "transform, every word correctly rounded (--model=ideal), or the words of a\n"
     "textbook radix-2 fixed-point datapath fed with the twiddle tables of coefgen\n"
-    "(--model=fixed).  The output goes to ref_real.dat and ref_imag.dat.\n"
+    "(--model=fixed).  The output goes to ref_real.dat and ref_imag.dat (the\n"
+    "names of --output).\n"
     "\n";
 
 // What the options' values say together.
@@ -33,6 +83,14 @@ int cross_check(const cli_args& args, void* request)
                            v.twiddles.width);
     if (!cli_has(args, "round-products"))
         v.round_products = v.round;
+    if (a->model == model_fixed && v.shift.kind == shift_total)
+        return usage_error("the fixed model needs the shift of each stage: '--shift=total:%d' "
+                           "gives the whole transform's alone (give all, none or one digit a "
+                           "stage)",
+                           v.shift.total);
+    const int named = check_output(*a);
+    if (named >= 0)
+        return named;
     const std::int64_t n = a->signal.points;
     std::vector<int> stages;
     std::string why;
@@ -104,9 +162,10 @@ const cli_option rows[] = {
     {.name = "shift",
      .kind = cli_choice,
      .meta = "SCHEDULE",
-     .help = "all, none or one digit 0 to 3 a stage (default all)",
+     .help = "all, none, one digit 0 to 3 a stage, or\ntotal:S for the whole transform (ideal "
+             "model;\ndefault all)",
      .parse = cli_shift,
-     .valid = "'all', 'none' or one digit 0 to 3 a stage",
+     .valid = "'all', 'none', one digit 0 to 3 a stage, or 'total:' and 0 to 72",
      .head = 7,
      .to = to(&r::values, &mv::shift)},
     {.name = "width",
@@ -184,6 +243,14 @@ const cli_option rows[] = {
      .to = to(&r::values, &mv::overflow)},
     cli_format_row(to(&r::out_kind), format_help.c_str(), cli_once, 16),
     cli_eol_row(to(&r::crlf), "line ends (default crlf)", 17),
+    {.name = "output",
+     .kind = cli_text,
+     .meta = "NAME",
+     .help = "the output's files: NAME_real and NAME_imag, or\nNAME with -i; the extension by "
+             "format (default ref)",
+     .why = "a name of the output cannot be empty",
+     .head = 19,
+     .to = to(&r::output)},
 };
 
 const cli_program line = {.usage = usage,
@@ -197,5 +264,28 @@ const cli_program line = {.usage = usage,
                           .finish = cross_check};
 
 }  // namespace
+
+std::string path_stem(const std::string& path)
+{
+    std::size_t cut = path.find_last_of('/');
+#ifdef _WIN32
+    const std::size_t back = path.find_last_of('\\');
+    if (back != std::string::npos && (cut == std::string::npos || back > cut))
+        cut = back;
+#endif
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void ref_output(const ref_request& a, std::string* real, std::string* imag)
+{
+    const bool interlaced = a.values.twiddles.interlaced;
+    if (a.output.empty()) {
+        *real = interlaced ? "refs" : "ref_real";
+        *imag = "ref_imag";
+        return;
+    }
+    *real = interlaced ? a.output : a.output + "_real";
+    *imag = a.output + "_imag";
+}
 
 int ref_options(int argc, char* argv[], ref_request* a) { return cli_parse(line, a, argc, argv); }

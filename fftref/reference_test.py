@@ -113,6 +113,7 @@ def ideal(xr, xi, divisor, w, inverse):
     lo, hi = -(1 << (w - 1)), (1 << (w - 1)) - 1
     roots = [mpmath.expjpi(mpmath.mpf(2 * sign * k) / n) for k in range(n)]
     out_r, out_i = [], []
+    saturated = 0
     for k in range(n):
         s = mpmath.mpc(0)
         for j in range(n):
@@ -125,8 +126,9 @@ def ideal(xr, xi, divisor, w, inverse):
                 q = int(fl) + 1 if part > 0 else int(fl)
             else:
                 q = int(fl) + 1 if frac > 0.5 else int(fl)
+            saturated += q < lo or q > hi
             out.append(min(max(q, lo), hi))
-    return out_r, out_i
+    return out_r, out_i, saturated
 
 
 def run(args, cwd):
@@ -238,13 +240,17 @@ def ideal_case(rng, i, work, xr=None, xi=None, shift=None, w=None):
     w = w or rng.randint(2, 32)
     pow2 = n & (n - 1) == 0
     if shift is None:
-        shift = rng.choice(["all", "none"] + (["digits"] if pow2 and n > 1 else []))
+        shift = rng.choice(["all", "none", "total"] + (["digits"] if pow2 and n > 1 else []))
         if shift == "digits":
             shift = "".join(str(rng.randint(0, 3)) for _ in range(n.bit_length() - 1))
+        if shift == "total":  # up to 3 a stage of a radix-2 schedule of n points
+            shift = "total:%d" % rng.randint(0, 3 * (n - 1).bit_length())
     if shift == "all":
         divisor = n
     elif shift == "none":
         divisor = 1
+    elif shift.startswith("total:"):
+        divisor = 2 ** int(shift[6:])
     else:
         divisor = 2 ** sum(map(int, shift))
     amp = 1 << (win - 1)
@@ -263,8 +269,10 @@ def ideal_case(rng, i, work, xr=None, xi=None, shift=None, w=None):
         (["--inverse"] if inverse else [])
     status, err = run(args, work)
     name = "ideal %d: %s" % (i, " ".join(args))
-    check(name, status == 0 and err == "", "status %d: %s" % (status, err))
-    want_r, want_i = ideal(xr, xi, divisor, w, inverse)
+    want_r, want_i, saturated = ideal(xr, xi, divisor, w, inverse)
+    note = "fftref: %d word%s saturated to %d bits\n" % (
+        saturated, "" if saturated == 1 else "s", w) if saturated else ""
+    check(name, status == 0 and err == note, "status %d: %r, not %r" % (status, err, note))
     got_r = read_words(os.path.join(work, "ref_real.dat"), w, "dec")
     got_i = read_words(os.path.join(work, "ref_imag.dat"), w, "dec")
     check(name, got_r == want_r and got_i == want_i,
