@@ -35,6 +35,8 @@ const std::string report_of_one = "points     4\n"
                                   "SNR        51.46 dB\n"
                                   "ENOB       8.26 bits\n"
                                   "first      bin 2 real: expected 300, actual 301 (1.000 LSB)\n"
+                                  "hint       the error is of the order of an LSB, 1.000 at "
+                                  "most: rounding\n"
                                   "verdict    fail\n";
 
 TEST_F(FftcmpRun, StatusOfEachVerdict)
