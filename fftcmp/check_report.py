@@ -177,10 +177,13 @@ def check_json(case, text, f, ideal, hints, verdict, files):
     # The numbers as printed, kept as text to compare their digits.
     j = json.loads(text, parse_float=str, parse_int=str, parse_constant=str)
     keys = ["files", "ideal", "points", "words"] + ([] if ideal else ["differ", "share"]) + \
-        ["max_error", "rms_error", "snr_db", "enob", "first", "hints", "verdict"]
+        ["max_error", "rms_error", "snr_db", "enob", "first"] + (["largest"] if ideal else []) + \
+        ["hints", "verdict"]
     if list(j) != keys:
         fail(case, f"JSON keys {list(j)}")
         return
+    if ideal and j["largest"] != j["first"]:
+        fail(case, "JSON largest is not first")
     if j["files"] != files or j["points"] != str(f["points"]) or j["words"] != str(f["words"]):
         fail(case, "JSON files, points or words")
     if not ideal and (j["differ"] != str(f["differ"]) or not agrees(j["share"], f["share"], 2)):
@@ -357,6 +360,8 @@ def main():
     rounded = np.round(ideal.real) + 1j * np.round(ideal.imag)
     add("ideal, rounded output", ideal, rounded, [HALF], 0, opts=["--tolerance=0.5"],
         ideal=(xin, []))
+    # With no --tolerance the ideal rounded passes, a word one LSB off fails.
+    add("ideal, rounded output, no tolerance", ideal, rounded, [HALF], 0, ideal=(xin, []))
     off = rounded.copy()
     off.real[77] += 1 if rounded.real[77] >= ideal.real[77] else -1
     add("ideal, one word one LSB off", ideal, off, [SPREAD], 1, ideal=(xin, []))
@@ -401,7 +406,7 @@ def main():
         opts=["--tolerance=1.5", "--min-snr=99", "--shift=00101111", "--inverse"],
         fmt="bin", width=16, ideal=(xin2, ["--input-format=dec", "--input-width=12"]))
 
-    assert len(cases) == 28, len(cases)
+    assert len(cases) == 29, len(cases)
     with tempfile.TemporaryDirectory() as folder:
         for i, c in enumerate(cases):
             name = c["name"]

@@ -25,18 +25,29 @@ namespace {
 
 constexpr int exit_trouble = 2;
 
-// Reads the expected set (from files, or the ideal transform of the input)
-// and the actual one; false, reported, on any trouble.
+// Whether a set holds words, reported where it holds none: no bin to
+// compare is trouble, not a pass.
+bool holds_words(const word_set& set, const std::string& name)
+{
+    if (set.re.empty())
+        report("%s holds no words", name.c_str());
+    return !set.re.empty();
+}
+
+// Reads the expected set (from files, or the ideal transform of the input,
+// with the bound on its error in *bound) and the actual one; false,
+// reported, on any trouble.
 bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::vector<double>* yim,
-              word_set* act)
+              word_set* act, double* bound)
 {
     const std::string* actual_names = a.names;
     if (a.ideal.empty()) {
-        if (!load_set(a.names, a.interlaced, a.kind, a.width, x))
+        if (!load_set(a.names, a.interlaced, a.kind, a.width, x) || !holds_words(*x, a.names[0]))
             return false;
         actual_names = a.names + (a.interlaced ? 1 : 2);
     }
-    if (!load_set(actual_names, a.interlaced, a.kind, a.width, act))
+    if (!load_set(actual_names, a.interlaced, a.kind, a.width, act) ||
+        !holds_words(*act, actual_names[0]))
         return false;
     const std::size_t n = act->re.size();
     if (a.ideal.empty() && x->re.size() != n) {
@@ -85,8 +96,9 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         report("%s", why.c_str());
         return false;
     }
-    ideal_of(
-        in.re, in.im, shift_divisor(a.shift, static_cast<std::int64_t>(n)), a.inverse, yre, yim);
+    const double d = shift_divisor(a.shift, static_cast<std::int64_t>(n));
+    ideal_of(in.re, in.im, d, a.inverse, yre, yim);
+    *bound = ideal_error(in.re, in.im, d, a.width);
     return true;
 }
 
@@ -107,7 +119,8 @@ int main(int argc, char* argv[])
     word_set act;
     std::vector<double> yre;
     std::vector<double> yim;
-    if (!load_all(a, &x, &yre, &yim, &act))
+    double bound = 0.0;  // of the ideal transform's error
+    if (!load_all(a, &x, &yre, &yim, &act, &bound))
         return exit_trouble;
 
     const bool ideal = !a.ideal.empty();
@@ -116,7 +129,12 @@ int main(int argc, char* argv[])
         compare_ideal(yre, yim, act, &r);
     else
         compare_words(x, act, &r);
-    const bool pass = cmp_passes(r, a.tolerance, a.has_min_snr, a.min_snr);
+    // Against words every word must be equal by default; against the ideal,
+    // which no word holds exactly, within half an LSB, so that the ideal
+    // correctly rounded passes and a word one LSB off fails.  An error the
+    // ideal's own error (bound) may hide is taken to be within.
+    const double tolerance = ideal ? (a.has_tolerance ? a.tolerance : 0.5) + bound : a.tolerance;
+    const bool pass = cmp_passes(r, tolerance, a.has_min_snr, a.min_snr);
     if (a.quiet)
         return pass ? 0 : 1;
 

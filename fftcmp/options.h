@@ -31,6 +31,7 @@ struct cmp_request {
     shift_plan shift;
     bool inverse = false;
     double tolerance = 0.0;  // LSB
+    bool has_tolerance = false;
     bool has_min_snr = false;
     double min_snr = 0.0;  // dB
     bool json = false;

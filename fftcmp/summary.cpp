@@ -122,7 +122,12 @@ void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
     items.clear();
     for (const word_error& e : r.first)
         items.push_back(word_json(e, s.ideal));
-    j += ", \"first\": " + list_json(items);
+    // Against the ideal the list is of the largest errors, "largest"; it
+    // is also "first", as before, for the scripts that read that.
+    const std::string words_json = list_json(items);
+    j += ", \"first\": " + words_json;
+    if (s.ideal)
+        j += ", \"largest\": " + words_json;
     items.clear();
     for (const std::string& h : s.hints)
         items.push_back(string_json(h));
