@@ -228,6 +228,60 @@ TEST_F(FftcmpRun, EmptySetsAreTrouble)
     }
 }
 
+TEST_F(FftcmpRun, TheHtmlPageIsWrittenWholeWithTheStatusOfTheReport)
+{
+    const args compare = {"er.dat", "ei.dat", "ar.dat", "ai.dat"};
+    args with = compare;
+    with.insert(with.begin(), "--html=page.html");
+    run("", with);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, report_of_one);
+    EXPECT_EQ(err, "");
+    const std::string page = file("page.html");
+    EXPECT_EQ(page.substr(0, 16), "<!DOCTYPE html>\n");
+    EXPECT_NE(page.find("<td class=\"label\">SNR</td><td class=\"text\">51.46 dB</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("expected: er.dat, ei.dat<br>actual: ar.dat, ai.dat</p>"),
+              std::string::npos);
+    // Quiet: the page alone, and the same page; bit-exact, a pass.
+    put("page.html", "earlier");
+    args quiet = with;
+    quiet.insert(quiet.begin(), "-q");
+    run("", quiet);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(file("page.html"), page);
+    run("", {"--html=same.html", "-i", "e.dat", "e.dat"});
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(file("same.html").find("no error: bit-exact"), std::string::npos);
+    EXPECT_NE(file("same.html").find("expected: e.dat<br>actual: e.dat</p>"), std::string::npos);
+    // Trouble leaves an earlier page as it was and no temporary beside it:
+    // a file that cannot be read, a report that cannot be written, a page
+    // that would replace a file read, a page that cannot be written.
+    put("page.html", "earlier");
+    const std::string before = snapshot();
+    run("", {"--html=page.html", "-i", "e.dat", "missing.dat"});
+    EXPECT_EQ(status, 2);
+    setup.stdout_to = "/dev/full";
+    run("", with);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "fftcmp: standard output: No space left on device\n");
+    setup.stdout_to.clear();
+    run("", {"--html=ar.dat", "er.dat", "ei.dat", "ar.dat", "ai.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "fftcmp: --html=ar.dat is ar.dat, a file read\n");
+    run("", {"--html=./e.dat", "-i", "e.dat", "a.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(snapshot(), before);
+    run("", {"--html=nowhere/page.html", "-i", "e.dat", "a.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(snapshot(), before);
+    run("", {"--html=", "-i", "e.dat", "a.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.substr(0, 43), "fftcmp: --html: a file name cannot be empty");
+}
+
 TEST_F(FftcmpRun, TroubleIsStatusTwo)
 {
     put("short.dat", "0064\nFF38\n012C\n");
@@ -294,7 +348,7 @@ TEST_F(FftcmpRun, TroubleIsStatusTwo)
 
 TEST_F(FftcmpRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"-i", "--help"}, 17, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
+    expect_help({"-i", "--help"}, 18, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // mistake that fits, and exits as cmp does: 0 the same (within the
 // tolerance), 1 not, 2 trouble.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 #if defined(_WIN32)
@@ -17,6 +18,7 @@
 #include "load.h"
 #include "options.h"
 #include "out.h"
+#include "page.h"
 #include "proc.h"
 #include "report.h"
 #include "summary.h"
@@ -102,6 +104,19 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
     return true;
 }
 
+// Whether the page would replace one of the files read; reported so.
+bool page_is_read(const std::string& page, const std::vector<std::string>& files)
+{
+    for (const std::string& f : files) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(page, f, ec) && !ec) {
+            report("--html=%s is %s, a file read", page.c_str(), f.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -135,7 +150,8 @@ int main(int argc, char* argv[])
     // ideal's own error (bound) may hide is taken to be within.
     const double tolerance = ideal ? (a.has_tolerance ? a.tolerance : 0.5) + bound : a.tolerance;
     const bool pass = cmp_passes(r, tolerance, a.has_min_snr, a.min_snr);
-    if (a.quiet)
+    const bool page = !a.html.empty();
+    if (a.quiet && !page)
         return pass ? 0 : 1;
 
     summary_about about = {ideal, {}, {}, pass};
@@ -146,29 +162,57 @@ int main(int argc, char* argv[])
     }
     for (int i = 0; i < a.count; ++i)
         about.files.push_back(a.names[i]);
-    if (r.noise > 0.0) {
-        const hint_input h = {yre.data(),
-                              yim.data(),
-                              ideal ? nullptr : x.re.data(),
-                              ideal ? nullptr : x.im.data(),
-                              act.re.data(),
-                              act.im.data(),
-                              r.points,
-                              a.order == order_bitrev,
-                              a.width};
+    const hint_input h = {yre.data(),
+                          yim.data(),
+                          ideal ? nullptr : x.re.data(),
+                          ideal ? nullptr : x.im.data(),
+                          act.re.data(),
+                          act.im.data(),
+                          r.points,
+                          a.order == order_bitrev,
+                          a.width};
+    if (r.noise > 0.0)
         about.hints = find_hints(h);
+
+    // The page is written whole beside its file, and put in place once the
+    // report is out.
+    static out_file html;
+    out_file* const files[] = {&html};
+    if (page) {
+        if (page_is_read(a.html, about.files))
+            return exit_trouble;
+        std::string text;
+        // The actual files are the last operands: all of them against the
+        // ideal, the second half against words.
+        const auto operands = static_cast<std::size_t>(a.count);
+        page_html(r, about, h, about.files.size() - (ideal ? operands : operands / 2), &text);
+        html.name = a.html;
+        proc_catch(out_remove_temps);
+        if (!out_open(files, 1))
+            return exit_trouble;
+        if (!out_write(&html, text.data(), text.size())) {
+            out_discard(files, 1);
+            return exit_trouble;
+        }
     }
-    std::string text;
+    if (!a.quiet) {
+        std::string text;
 #if defined(_WIN32)
-    // The report's lines end in LF on every platform, as a script reads them.
-    _setmode(_fileno(stdout), _O_BINARY);
+        // The report's lines end in LF on every platform, as a script reads them.
+        _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    if (a.json)
-        summary_json(r, about, &text);
-    else
-        summary_text(r, about, &text);
-    std::fputs(text.c_str(), stdout);
-    if (!out_flush_stdout())
+        if (a.json)
+            summary_json(r, about, &text);
+        else
+            summary_text(r, about, &text);
+        std::fputs(text.c_str(), stdout);
+    }
+    if (!out_flush_stdout()) {
+        if (page)
+            out_discard(files, 1);
+        return exit_trouble;
+    }
+    if (page && !out_commit(files, 1))
         return exit_trouble;
     return pass ? 0 : 1;
 }

@@ -123,6 +123,12 @@ const cli_option rows[] = {
      .letter = 'q',
      .help = "print nothing; the exit status alone",
      .to = to(&r::quiet)},
+    {.name = "html",
+     .kind = cli_text,
+     .meta = "FILE",
+     .help = "also write the report to FILE as one page of\nHTML with its pictures",
+     .why = "--html: a file name cannot be empty",
+     .to = to(&r::html)},
 };
 
 // What the options leave to be said.

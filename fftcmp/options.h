@@ -36,6 +36,7 @@ struct cmp_request {
     double min_snr = 0.0;  // dB
     bool json = false;
     bool quiet = false;
+    std::string html;           // --html: the page's file, or none
     const char* dir = nullptr;  // of -C
 };
 
