@@ -251,8 +251,13 @@ template <typename T> void spectra(const hint_input& v, const expected<T>& x, st
     svg_begin(f, "both spectra in dB of full scale", out);
     const double span = top_db - floor_db;
     const double step = span > 120.0 ? 40.0 : 20.0;
-    for (double d = top_db; d >= floor_db - 1e-9; d -= step)
+    // Ticks every step from the top down to the floor, both multiples of
+    // ten dB.
+    const auto ticks = static_cast<int>(std::floor(span / step + 1e-9));
+    for (int i = 0; i <= ticks; ++i) {
+        const double d = top_db - step * i;
         y_tick(f, f.y0() + (f.y1() - f.y0()) * (top_db - d) / span, fixed(d, 0), out);
+    }
     bin_ticks(f, n, out);
     std::vector<double> ya(ac.size());
     std::vector<double> yx(ex.size());
