@@ -9,8 +9,9 @@ check says so and is skipped, status 77).  It builds the driver in a scratch
 folder, runs each library on tones and noise at 256 and 1024 points, and
 compares the output with the ideal transform of its input: a hint must name
 what each library does and nothing it does not.  KISS FFT's tones: a gain
-a little below 1 (its twiddles and its halving a stage scale by slightly
-less than 1), its noise rounding; CMSIS-DSP, which drops the bits of its
+a little below 1 (it divides each stage by its radix as a product with
+floor((2^15 - 1) / radix) / 2^15, at 16 bits, and scales its twiddles by
+2^15 - 1), its noise rounding; CMSIS-DSP, which drops the bits of its
 shifts: truncated.  None is saturation, an overflow or "no known mistake".
 """
 import os
