@@ -3,10 +3,11 @@
 
     /usr/bin/python3 fftcmp/check_report.py PATH_TO_FFTCMP
 
-Twenty generated cases (bit-exact, one bin off, saturated, bit-reversed,
-scaled, swapped, conjugated, mirrored, noisy, against the ideal
-transform): each run as text and as --json, every figure compared with
-numpy's to the printed digits, the hints and the exit status checked.
+Generated cases (bit-exact, one bin off, saturated, wrapped, bit-reversed,
+scaled, swapped, conjugated, mirrored, noisy, a gain, truncated, dead,
+shuffled, against the ideal transform): each run as text and as --json,
+every figure compared with numpy's to the printed digits, the hints (with
+the figures they name, computed here) and the exit status checked.
 """
 import json
 import os
@@ -176,10 +177,13 @@ def check_json(case, text, f, ideal, hints, verdict, files):
     # The numbers as printed, kept as text to compare their digits.
     j = json.loads(text, parse_float=str, parse_int=str, parse_constant=str)
     keys = ["files", "ideal", "points", "words"] + ([] if ideal else ["differ", "share"]) + \
-        ["max_error", "rms_error", "snr_db", "enob", "first", "hints", "verdict"]
+        ["max_error", "rms_error", "snr_db", "enob", "first"] + (["largest"] if ideal else []) + \
+        ["hints", "verdict"]
     if list(j) != keys:
         fail(case, f"JSON keys {list(j)}")
         return
+    if ideal and j["largest"] != j["first"]:
+        fail(case, "JSON largest is not first")
     if j["files"] != files or j["points"] != str(f["points"]) or j["words"] != str(f["words"]):
         fail(case, "JSON files, points or words")
     if not ideal and (j["differ"] != str(f["differ"]) or not agrees(j["share"], f["share"], 2)):
@@ -248,6 +252,29 @@ def scaled(j):
     return f"the actual output is 2^{j} times the expected one: a different shift schedule (--shift)?"
 
 
+HALF = "every word is within half an LSB of the ideal: rounded to nearest"
+
+
+def bins_named(bins):
+    shown = ", ".join(str(k) for k in bins[:8])
+    return shown + (f" and {len(bins) - 8} more" if len(bins) > 8 else "")
+
+
+def gain_hint(x, a):
+    """The least-squares gain, from numpy, as the hint names it."""
+    g = float(np.sum((a * np.conj(x)).real) / np.sum(np.abs(x) ** 2))
+    return f"the actual output is {g:.4f} times the expected one: a gain that is no power of two"
+
+
+def truncated_hint(x, a):
+    e = np.concatenate([(a - x).real, (a - x).imag])
+    dc = (a - x)[0]
+    d = dc.real if abs(dc.real) >= abs(dc.imag) else dc.imag
+    return f"truncated: the mean error is {np.mean(e):+.2f} LSB" + \
+        (f", bin 0 off by {d:+.2f}" if abs(d) >= 1 else "") + \
+        ": bits dropped (floor) where the ideal is rounded"
+
+
 def main():
     rng = np.random.default_rng(20261223)
 
@@ -303,23 +330,75 @@ def main():
     y24 = reference(signal(4096, 24), 4096)
     wrapped = y24.copy()
     wrapped.real[[100, 2000]] += 1 << 20
-    add("24-bit, an overflow in two bins", y24, wrapped,
-        ["the error sits in 2 of 4096 bins: saturation or an overflow there?"], 1, width=24)
+    add("24-bit, two bins off by 2^20", y24, wrapped,
+        ["no known mistake fits: the error, up to 1048576.000 LSB, sits in 2 of 4096 bins, "
+         "beyond rounding's reach"], 1, width=24)
+    # A 24-bit reference that saturates its loudest bins, and a device that
+    # wraps them around instead; and the other way round.
+    loud = np.round(6 * y24.real) + 1j * np.round(6 * y24.imag)
+    top = (1 << 23) - 1
+    sat = np.clip(loud.real, -top - 1, top) + 1j * np.clip(loud.imag, -top - 1, top)
+    wrap = ((loud.real + (1 << 23)) % (1 << 24) - (1 << 23)) + \
+        1j * ((loud.imag + (1 << 23)) % (1 << 24) - (1 << 23))
+    over = sorted({int(k) for k in np.flatnonzero((sat != wrap))})
+    add("24-bit, saturated against wrapped", sat, wrap,
+        [f"overflow: the actual words of {len(over)} of 4096 bins ({bins_named(over)}) wrapped "
+         "around, signs flipped at full scale"], 1, width=24)
+    add("24-bit, wrapped against saturated", wrap, sat,
+        [f"saturation: the actual output sits at full scale in {len(over)} of 4096 bins "
+         f"({bins_named(over)})"], 1, width=24)
+    dead = np.zeros(1024) + 0j
+    add("dead", y, dead, ["the actual output is dead: every word is 0"], 1)
+    shuffled = y[np.random.default_rng(5).permutation(1024)]
+    add("shuffled bins", y, shuffled,
+        ["no known mistake fits: the error power is the signal power or more (an SNR at or "
+         "below 0 dB)"], 1)
 
     # Against the ideal transform of the input: unrounded expected values.
     xin = signal(1024, 16)
     ideal = np.fft.fft(xin) / 1024
-    add("ideal, rounded output", ideal, np.round(ideal.real) + 1j * np.round(ideal.imag), [SPREAD],
-        0, opts=["--tolerance=0.5"], ideal=(xin, []))
+    rounded = np.round(ideal.real) + 1j * np.round(ideal.imag)
+    add("ideal, rounded output", ideal, rounded, [HALF], 0, opts=["--tolerance=0.5"],
+        ideal=(xin, []))
+    # With no --tolerance the ideal rounded passes, a word one LSB off fails.
+    add("ideal, rounded output, no tolerance", ideal, rounded, [HALF], 0, ideal=(xin, []))
+    off = rounded.copy()
+    off.real[77] += 1 if rounded.real[77] >= ideal.real[77] else -1
+    add("ideal, one word one LSB off", ideal, off, [SPREAD], 1, ideal=(xin, []))
+    # A gain of 0.999 (a divide by 32767 for 32768 a stage, say) on tones,
+    # and truncation, against the ideal.
+    tones = np.round(12000 * np.cos(2 * np.pi * 33 * np.arange(1024) / 1024 + 0.4))
+    ideal_t = np.fft.fft(tones) / 1024
+    gained = np.round(0.999 * ideal_t.real) + 1j * np.round(0.999 * ideal_t.imag)
+    add("ideal, a gain of 0.999", ideal_t, gained, [gain_hint(ideal_t, gained)], 1,
+        ideal=(tones, []))
+    floored = np.floor(ideal.real) + 1j * np.floor(ideal.imag)
+    add("ideal, truncated", ideal, floored, [truncated_hint(ideal, floored)], 1,
+        ideal=(xin, []))
     # A saturating FFT: two shifts short, its loudest bins clipped at full
     # scale.
     xin3 = signal(512, 16, real=True)
     ideal3 = np.fft.fft(xin3) / 2 ** 6  # --shift=011101110: 2^6
     clipped = np.clip(np.round(ideal3.real), -32768, 32767) + \
         1j * np.clip(np.round(ideal3.imag), -32768, 32767)
+    pegged = sorted({int(k) for k in np.flatnonzero((np.abs(clipped.real) >= 32767) |
+                                                       (np.abs(clipped.imag) >= 32767))})
     add("saturated", ideal3, clipped,
-        ["the error sits in 4 of 512 bins, at full scale there: saturation"], 1,
+        [f"saturation: the actual output sits at full scale in {len(pegged)} of 512 bins "
+         f"({bins_named(pegged)})"], 1,
         opts=["--shift=011101110", "--tolerance=0.5"], ideal=(xin3, []))
+    # Wrapped at the rails: two shifts short, the loudest bins of complex
+    # input beyond 16 bits wrap around.
+    xin4 = signal(512, 16)
+    ideal4 = np.fft.fft(xin4) / 2 ** 6
+    near4 = np.round(ideal4.real) + 1j * np.round(ideal4.imag)
+    wrapped16 = ((near4.real + 32768) % 65536 - 32768) + \
+        1j * ((near4.imag + 32768) % 65536 - 32768)
+    over16 = sorted({int(k) for k in np.flatnonzero(wrapped16 != near4)})
+    add("wrapped", ideal4, wrapped16,
+        [f"overflow: the actual words of {len(over16)} of 512 bins ({bins_named(over16)}) "
+         "wrapped around, errors near 2^16"], 1,
+        opts=["--shift=011101110", "--tolerance=0.5"], ideal=(xin4, []))
     xin2 = signal(256, 12)
     ideal2 = np.fft.ifft(xin2) * 256 / 2 ** 5  # --shift=00101111: 2^5
     out2 = noisy(np.round(ideal2.real) + 1j * np.round(ideal2.imag), 0.4)
@@ -327,7 +406,7 @@ def main():
         opts=["--tolerance=1.5", "--min-snr=99", "--shift=00101111", "--inverse"],
         fmt="bin", width=16, ideal=(xin2, ["--input-format=dec", "--input-width=12"]))
 
-    assert len(cases) == 20, len(cases)
+    assert len(cases) == 29, len(cases)
     with tempfile.TemporaryDirectory() as folder:
         for i, c in enumerate(cases):
             name = c["name"]

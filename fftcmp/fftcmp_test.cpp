@@ -35,6 +35,8 @@ const std::string report_of_one = "points     4\n"
                                   "SNR        51.46 dB\n"
                                   "ENOB       8.26 bits\n"
                                   "first      bin 2 real: expected 300, actual 301 (1.000 LSB)\n"
+                                  "hint       the error is of the order of an LSB, 1.000 at "
+                                  "most: rounding\n"
                                   "verdict    fail\n";
 
 TEST_F(FftcmpRun, StatusOfEachVerdict)
@@ -127,15 +129,157 @@ TEST_F(FftcmpRun, AgainstTheIdealTransform)
     put("cos.dat", "3\n0\n-3\n0\n3\n0\n-3\n0\n");
     put("half.dat", "0\n0\n2\n0\n0\n0\n1\n0\n");
     const args half = {"--ideal=cos.dat", "--input-format=dec", "half.dat", "zeros.dat"};
-    run("", half);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(out.find("max error  0.500 LSB at bin 2 real: expected 1.500, actual 2\n"),
-              std::string::npos);
     args within = half;
     within.insert(within.begin(), "--tolerance=0.5");
     run("", within);
     EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("max error  0.500 LSB at bin 2 real: expected 1.500, actual 2\n"),
+              std::string::npos);
+    within[0] = "--tolerance=0.4";
+    run("", within);
+    EXPECT_EQ(status, 1);
+    // With no --tolerance every word must lie within half an LSB of the
+    // ideal: both halves rounded either way pass, a word one LSB off fails,
+    // with --min-snr too.
+    run("", half);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("hint       every word is within half an LSB of the ideal: rounded to "
+                       "nearest\n"),
+              std::string::npos);
+    put("off.dat", "0\n0\n2\n0\n0\n0\n0\n0\n");
+    run("", {"--ideal=cos.dat", "--input-format=dec", "off.dat", "zeros.dat"});
+    EXPECT_EQ(status, 1);
+    run("", {"--ideal=cos.dat", "--input-format=dec", "--min-snr=1", "half.dat", "zeros.dat"});
+    EXPECT_EQ(status, 0);
+    run("", {"--ideal=cos.dat", "--input-format=dec", "--min-snr=1", "off.dat", "zeros.dat"});
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "");
+    // The JSON's list of the largest errors is "largest", and "first" as
+    // before.
+    run("", {"--json", "--ideal=cos.dat", "--input-format=dec", "half.dat", "zeros.dat"});
+    const std::size_t first = out.find("\"first\": [");
+    const std::size_t largest = out.find(", \"largest\": [");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(largest, std::string::npos);
+    EXPECT_EQ(out.substr(first + 9, largest - first - 9),
+              out.substr(largest + 13, largest - first - 9));
+}
+
+TEST_F(FftcmpRun, CorrectlyRoundedIdealWordsPass)
+{
+    // fftref's ideal words of a 16-point signal (1000 cos(2 pi 3 n / 16) +
+    // 300 sin(2 pi 5 n / 16) + (7 n^2 mod 13), rounded), each the correctly
+    // rounded value of the transform divided by 16, none within 0.04 of a
+    // half: they pass, and each word one LSB off, either way, fails.
+    put("in.dat",
+        "1000\n667\n-917\n-1028\n308\n815\n500\n-101\n-994\n-652\n930\n1041\n"
+        "-293\n-809\n-488\n108\n");
+    const std::vector<int> re = {5, -1, 0, 500, 0, 0, -1, -1, 0, -1, -1, 0, 0, 500, 0, -1};
+    const std::vector<int> im = {0, 0, -1, 1, 0, -150, -1, -1, 0, 1, 1, 150, 0, -1, 1, 0};
+    const auto words = [](const std::vector<int>& v, std::size_t at, int by) {
+        std::string text;
+        for (std::size_t j = 0; j < v.size(); ++j)
+            text += std::to_string(v[j] + (j == at ? by : 0)) + "\n";
+        return text;
+    };
+    put("yr.dat", words(re, 0, 0));
+    put("yi.dat", words(im, 0, 0));
+    const args ideal = {"--ideal=in.dat", "--input-format=dec", "--format=dec", "-q"};
+    args run_args = ideal;
+    run_args.insert(run_args.end(), {"yr.dat", "yi.dat"});
+    run("", run_args);
+    EXPECT_EQ(status, 0);
+    for (std::size_t k = 0; k < 16; ++k)
+        for (const int by : {-1, 1}) {
+            put("off.dat", words(k % 2 == 0 ? re : im, k, by));
+            run_args = ideal;
+            if (k % 2 == 0)
+                run_args.insert(run_args.end(), {"off.dat", "yi.dat"});
+            else
+                run_args.insert(run_args.end(), {"yr.dat", "off.dat"});
+            run("", run_args);
+            EXPECT_EQ(status, 1) << "bin " << k << " off by " << by;
+        }
+}
+
+TEST_F(FftcmpRun, EmptySetsAreTrouble)
+{
+    put("none.dat", "");
+    put("blank.dat", "// no words\n\n");
+    put("one.dat", "1\n");
+    const std::string none = "fftcmp: none.dat holds no words\n";
+    struct row {
+        args command;
+        std::string err;
+    };
+    const row rows[] = {
+        {{"none.dat", "none.dat", "none.dat", "none.dat"}, none},
+        {{"-i", "none.dat", "none.dat"}, none},
+        {{"-i", "blank.dat", "e.dat"}, "fftcmp: blank.dat holds no words\n"},
+        {{"-i", "e.dat", "none.dat"}, none},
+        {{"--ideal=none.dat", "none.dat", "none.dat"}, none},
+        {{"--ideal=one.dat", "-i", "none.dat"}, none},
+    };
+    for (const row& r : rows) {
+        run("", r.command);
+        EXPECT_EQ(status, 2) << r.err;
+        EXPECT_EQ(err, r.err);
+        EXPECT_EQ(out, "");
+    }
+}
+
+TEST_F(FftcmpRun, TheHtmlPageIsWrittenWholeWithTheStatusOfTheReport)
+{
+    const args compare = {"er.dat", "ei.dat", "ar.dat", "ai.dat"};
+    args with = compare;
+    with.insert(with.begin(), "--html=page.html");
+    run("", with);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, report_of_one);
+    EXPECT_EQ(err, "");
+    const std::string page = file("page.html");
+    EXPECT_EQ(page.substr(0, 16), "<!DOCTYPE html>\n");
+    EXPECT_NE(page.find("<td class=\"label\">SNR</td><td class=\"text\">51.46 dB</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("expected: er.dat, ei.dat<br>actual: ar.dat, ai.dat</p>"),
+              std::string::npos);
+    // Quiet: the page alone, and the same page; bit-exact, a pass.
+    put("page.html", "earlier");
+    args quiet = with;
+    quiet.insert(quiet.begin(), "-q");
+    run("", quiet);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(file("page.html"), page);
+    run("", {"--html=same.html", "-i", "e.dat", "e.dat"});
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(file("same.html").find("no error: bit-exact"), std::string::npos);
+    EXPECT_NE(file("same.html").find("expected: e.dat<br>actual: e.dat</p>"), std::string::npos);
+    // Trouble leaves an earlier page as it was and no temporary beside it:
+    // a file that cannot be read, a report that cannot be written, a page
+    // that would replace a file read, a page that cannot be written.
+    put("page.html", "earlier");
+    const std::string before = snapshot();
+    run("", {"--html=page.html", "-i", "e.dat", "missing.dat"});
+    EXPECT_EQ(status, 2);
+    setup.stdout_to = "/dev/full";
+    run("", with);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "fftcmp: standard output: No space left on device\n");
+    setup.stdout_to.clear();
+    run("", {"--html=ar.dat", "er.dat", "ei.dat", "ar.dat", "ai.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "fftcmp: --html=ar.dat is ar.dat, a file read\n");
+    run("", {"--html=./e.dat", "-i", "e.dat", "a.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(snapshot(), before);
+    run("", {"--html=nowhere/page.html", "-i", "e.dat", "a.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(snapshot(), before);
+    run("", {"--html=", "-i", "e.dat", "a.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err.substr(0, 43), "fftcmp: --html: a file name cannot be empty");
 }
 
 TEST_F(FftcmpRun, TroubleIsStatusTwo)
@@ -229,7 +373,7 @@ TEST_F(FftcmpRun, ProgressOnATerminalAloneAndAMessageOnACleanLine)
 
 TEST_F(FftcmpRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"-i", "--help"}, 17, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
+    expect_help({"-i", "--help"}, 18, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "load.h"
 
+#include <cmath>
 #include <complex>
 #include <cstddef>
 
@@ -57,4 +58,23 @@ void ideal_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_
         (*yre)[k] = x[k].real() / d;
         (*yim)[k] = x[k].imag() / d;
     }
+}
+
+double ideal_error(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
+                   double d, int width)
+{
+    const std::size_t n = re.size();
+    // ||x||2 in double: each square exact below 2^62, the sum within n u of
+    // itself, and so within a hundredth for any n a file holds.
+    double sum = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto r = static_cast<double>(re[k]);
+        const double i = im.empty() ? 0.0 : static_cast<double>(im[k]);
+        sum += r * r + i * i;
+    }
+    // Every |Y[k]| is at most sqrt(n) ||x||2 / d; the library's error is
+    // fft_double_bound(n) of that, the quotient's at most 2^-53 of it, the
+    // subtraction's 2^-53 of |a| + |y|.
+    const double top = 1.01 * std::sqrt(static_cast<double>(n) * sum) / d;
+    return (fft_double_bound(n) + std::ldexp(1.0, -51)) * top + std::ldexp(1.0, width - 1 - 52);
 }

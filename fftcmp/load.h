@@ -31,4 +31,11 @@ bool load_set(const std::string* names, bool interlaced, fmt_kind kind, int widt
 void ideal_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, double d,
               bool inverse, std::vector<double>* yre, std::vector<double>* yim);
 
+// A bound on how far an error |a - y| that fftcmp computes, a an actual
+// word of width bits and y a value of ideal_of, lies from the exact one:
+// the transform's own error (fft_double_bound), the quotient's rounding
+// and the subtraction's, in LSB.
+double ideal_error(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
+                   double d, int width);
+
 #endif

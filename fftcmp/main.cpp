@@ -3,6 +3,7 @@
 // mistake that fits, and exits as cmp does: 0 the same (within the
 // tolerance), 1 not, 2 trouble.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 #if defined(_WIN32)
@@ -17,6 +18,7 @@
 #include "load.h"
 #include "options.h"
 #include "out.h"
+#include "page.h"
 #include "proc.h"
 #include "progress.h"
 #include "report.h"
@@ -26,18 +28,29 @@ namespace {
 
 constexpr int exit_trouble = 2;
 
-// Reads the expected set (from files, or the ideal transform of the input)
-// and the actual one; false, reported, on any trouble.
+// Whether a set holds words, reported where it holds none: no bin to
+// compare is trouble, not a pass.
+bool holds_words(const word_set& set, const std::string& name)
+{
+    if (set.re.empty())
+        report("%s holds no words", name.c_str());
+    return !set.re.empty();
+}
+
+// Reads the expected set (from files, or the ideal transform of the input,
+// with the bound on its error in *bound) and the actual one; false,
+// reported, on any trouble.
 bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::vector<double>* yim,
-              word_set* act)
+              word_set* act, double* bound)
 {
     const std::string* actual_names = a.names;
     if (a.ideal.empty()) {
-        if (!load_set(a.names, a.interlaced, a.kind, a.width, x))
+        if (!load_set(a.names, a.interlaced, a.kind, a.width, x) || !holds_words(*x, a.names[0]))
             return false;
         actual_names = a.names + (a.interlaced ? 1 : 2);
     }
-    if (!load_set(actual_names, a.interlaced, a.kind, a.width, act))
+    if (!load_set(actual_names, a.interlaced, a.kind, a.width, act) ||
+        !holds_words(*act, actual_names[0]))
         return false;
     const std::size_t n = act->re.size();
     if (a.ideal.empty() && x->re.size() != n) {
@@ -87,9 +100,23 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         return false;
     }
     progress_end();
-    ideal_of(
-        in.re, in.im, shift_divisor(a.shift, static_cast<std::int64_t>(n)), a.inverse, yre, yim);
+    const double d = shift_divisor(a.shift, static_cast<std::int64_t>(n));
+    ideal_of(in.re, in.im, d, a.inverse, yre, yim);
+    *bound = ideal_error(in.re, in.im, d, a.width);
     return true;
+}
+
+// Whether the page would replace one of the files read; reported so.
+bool page_is_read(const std::string& page, const std::vector<std::string>& files)
+{
+    for (const std::string& f : files) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(page, f, ec) && !ec) {
+            report("--html=%s is %s, a file read", page.c_str(), f.c_str());
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -115,7 +142,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < a.count; ++i)
         bytes += progress_file_size(a.names[i].c_str());
     progress_begin_reading("reading", bytes);
-    if (!load_all(a, &x, &yre, &yim, &act))
+    double bound = 0.0;  // of the ideal transform's error
+    if (!load_all(a, &x, &yre, &yim, &act, &bound))
         return exit_trouble;
 
     const bool ideal = !a.ideal.empty();
@@ -126,8 +154,14 @@ int main(int argc, char* argv[])
     else
         compare_words(x, act, &r);
     progress_end();
-    const bool pass = cmp_passes(r, a.tolerance, a.has_min_snr, a.min_snr);
-    if (a.quiet)
+    // Against words every word must be equal by default; against the ideal,
+    // which no word holds exactly, within half an LSB, so that the ideal
+    // correctly rounded passes and a word one LSB off fails.  An error the
+    // ideal's own error (bound) may hide is taken to be within.
+    const double tolerance = ideal ? (a.has_tolerance ? a.tolerance : 0.5) + bound : a.tolerance;
+    const bool pass = cmp_passes(r, tolerance, a.has_min_snr, a.min_snr);
+    const bool page = !a.html.empty();
+    if (a.quiet && !page)
         return pass ? 0 : 1;
 
     summary_about about = {ideal, {}, {}, pass};
@@ -138,29 +172,57 @@ int main(int argc, char* argv[])
     }
     for (int i = 0; i < a.count; ++i)
         about.files.push_back(a.names[i]);
-    if (r.noise > 0.0) {
-        const hint_input h = {yre.data(),
-                              yim.data(),
-                              ideal ? nullptr : x.re.data(),
-                              ideal ? nullptr : x.im.data(),
-                              act.re.data(),
-                              act.im.data(),
-                              r.points,
-                              a.order == order_bitrev,
-                              a.width};
+    const hint_input h = {yre.data(),
+                          yim.data(),
+                          ideal ? nullptr : x.re.data(),
+                          ideal ? nullptr : x.im.data(),
+                          act.re.data(),
+                          act.im.data(),
+                          r.points,
+                          a.order == order_bitrev,
+                          a.width};
+    if (r.noise > 0.0)
         about.hints = find_hints(h);
+
+    // The page is written whole beside its file, and put in place once the
+    // report is out.
+    static out_file html;
+    out_file* const files[] = {&html};
+    if (page) {
+        if (page_is_read(a.html, about.files))
+            return exit_trouble;
+        std::string text;
+        // The actual files are the last operands: all of them against the
+        // ideal, the second half against words.
+        const auto operands = static_cast<std::size_t>(a.count);
+        page_html(r, about, h, about.files.size() - (ideal ? operands : operands / 2), &text);
+        html.name = a.html;
+        proc_catch(out_remove_temps);
+        if (!out_open(files, 1))
+            return exit_trouble;
+        if (!out_write(&html, text.data(), text.size())) {
+            out_discard(files, 1);
+            return exit_trouble;
+        }
     }
-    std::string text;
+    if (!a.quiet) {
+        std::string text;
 #if defined(_WIN32)
-    // The report's lines end in LF on every platform, as a script reads them.
-    _setmode(_fileno(stdout), _O_BINARY);
+        // The report's lines end in LF on every platform, as a script reads them.
+        _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    if (a.json)
-        summary_json(r, about, &text);
-    else
-        summary_text(r, about, &text);
-    std::fputs(text.c_str(), stdout);
-    if (!out_flush_stdout())
+        if (a.json)
+            summary_json(r, about, &text);
+        else
+            summary_text(r, about, &text);
+        std::fputs(text.c_str(), stdout);
+    }
+    if (!out_flush_stdout()) {
+        if (page)
+            out_discard(files, 1);
+        return exit_trouble;
+    }
+    if (page && !out_commit(files, 1))
         return exit_trouble;
     return pass ? 0 : 1;
 }

@@ -108,7 +108,7 @@ const cli_option rows[] = {
     {.name = "tolerance",
      .kind = cli_decimal,
      .meta = "LSB",
-     .help = "the largest error that passes (default 0)",
+     .help = "the largest error that passes (default 0;\nwith --ideal half an LSB)",
      .real_lo = 0.0,
      .why = "is not a non-negative decimal number",
      .to = to(&r::tolerance)},
@@ -123,12 +123,20 @@ const cli_option rows[] = {
      .letter = 'q',
      .help = "print nothing; the exit status alone",
      .to = to(&r::quiet)},
+    {.name = "html",
+     .kind = cli_text,
+     .meta = "FILE",
+     .help = "also write the report to FILE as one page of\nHTML with its pictures",
+     .why = "--html: a file name cannot be empty",
+     .to = to(&r::html)},
 };
 
 // What the options leave to be said.
 int finish(const cli_args& args, void* request)
 {
-    static_cast<cmp_request*>(request)->has_min_snr = cli_has(args, "min-snr");
+    auto* a = static_cast<cmp_request*>(request);
+    a->has_tolerance = cli_has(args, "tolerance");
+    a->has_min_snr = cli_has(args, "min-snr");
     return -1;
 }
 

@@ -31,10 +31,12 @@ struct cmp_request {
     shift_plan shift;
     bool inverse = false;
     double tolerance = 0.0;  // LSB
+    bool has_tolerance = false;
     bool has_min_snr = false;
     double min_snr = 0.0;  // dB
     bool json = false;
     bool quiet = false;
+    std::string html;           // --html: the page's file, or none
     const char* dir = nullptr;  // of -C
 };
 

@@ -8,14 +8,6 @@ namespace {
 
 const char* part_name(int part) { return part == 0 ? "real" : "imag"; }
 
-// A line led by its label, the values aligned after it.
-void line(std::string* out, const char* label, const std::string& text)
-{
-    std::string l = label;
-    l.resize(11, ' ');
-    *out += l + text + "\n";
-}
-
 std::string expected_of(const word_error& e, bool ideal)
 {
     return ideal ? fixed(e.expected, 3) : std::to_string(static_cast<long long>(e.expected));
@@ -79,27 +71,41 @@ std::string fixed(double x, int digits)
     return s;
 }
 
-void summary_text(const cmp_result& r, const summary_about& s, std::string* out)
+std::vector<summary_row> summary_rows(const cmp_result& r, const summary_about& s)
 {
-    line(out, "points", std::to_string(r.points));
+    std::vector<summary_row> rows;
+    const auto line = [&rows](const char* label, const std::string& text) {
+        rows.push_back({label, text});
+    };
+    line("points", std::to_string(r.points));
     const std::size_t words = 2 * r.points;
     if (!s.ideal)
-        line(out,
-             "differ",
+        line("differ",
              std::to_string(r.differ) + " of " + std::to_string(words) + " words (" +
                  fixed(share_of(r), 2) + " %)");
-    line(out, "max error", fixed(r.max.lsb, 3) + " LSB at " + word_text(r.max, s.ideal));
-    line(out, "rms error", fixed(r.rms, 3) + " LSB");
-    line(out, "SNR", fixed(r.snr, 2) + " dB");
-    line(out, "ENOB", fixed(r.enob, 2) + " bits");
+    line("max error", fixed(r.max.lsb, 3) + " LSB at " + word_text(r.max, s.ideal));
+    line("rms error", fixed(r.rms, 3) + " LSB");
+    line("SNR", fixed(r.snr, 2) + " dB");
+    line("ENOB", fixed(r.enob, 2) + " bits");
     const char* label = s.ideal ? "largest" : "first";
     for (const word_error& e : r.first) {
-        line(out, label, word_text(e, s.ideal) + " (" + fixed(e.lsb, 3) + " LSB)");
+        line(label, word_text(e, s.ideal) + " (" + fixed(e.lsb, 3) + " LSB)");
         label = "";
     }
     for (const std::string& h : s.hints)
-        line(out, "hint", h);
-    line(out, "verdict", s.pass ? "pass" : "fail");
+        line("hint", h);
+    line("verdict", s.pass ? "pass" : "fail");
+    return rows;
+}
+
+void summary_text(const cmp_result& r, const summary_about& s, std::string* out)
+{
+    // Each line led by its label, the values aligned after it.
+    for (const summary_row& row : summary_rows(r, s)) {
+        std::string l = row.label;
+        l.resize(11, ' ');
+        *out += l + row.text + "\n";
+    }
 }
 
 void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
@@ -122,7 +128,12 @@ void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
     items.clear();
     for (const word_error& e : r.first)
         items.push_back(word_json(e, s.ideal));
-    j += ", \"first\": " + list_json(items);
+    // Against the ideal the list is of the largest errors, "largest"; it
+    // is also "first", as before, for the scripts that read that.
+    const std::string words_json = list_json(items);
+    j += ", \"first\": " + words_json;
+    if (s.ideal)
+        j += ", \"largest\": " + words_json;
     items.clear();
     for (const std::string& h : s.hints)
         items.push_back(string_json(h));

@@ -16,6 +16,14 @@ struct summary_about {
     bool pass;
 };
 
+// The report's lines, each a label ("" where it goes on the one above)
+// and its text: what summary_text prints and the page shows.
+struct summary_row {
+    std::string label;
+    std::string text;
+};
+std::vector<summary_row> summary_rows(const cmp_result& r, const summary_about& s);
+
 void summary_text(const cmp_result& r, const summary_about& s, std::string* out);
 void summary_json(const cmp_result& r, const summary_about& s, std::string* out);
 

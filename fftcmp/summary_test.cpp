@@ -87,6 +87,13 @@ TEST(Summary, AgainstTheIdealNoCountAndTheLargest)
     summary_json(r, about, &out);
     EXPECT_EQ(out.find("differ"), std::string::npos);
     EXPECT_NE(out.find("\"expected\": 0.500"), std::string::npos);
+    // The largest errors under their own key, and as "first" too.
+    const std::string listed = "[{\"lsb\": 0.500, \"bin\": 0, \"part\": \"real\", \"expected\": "
+                               "0.500, \"actual\": 1}, {\"lsb\": 0.250, \"bin\": 1, ";
+    EXPECT_NE(out.find("\"first\": " + listed), std::string::npos);
+    EXPECT_NE(out.find("\"largest\": " + listed), std::string::npos);
+    EXPECT_LT(out.find("\"first\""), out.find("\"largest\""));
+    EXPECT_LT(out.find("\"largest\""), out.find("\"hints\""));
     // Bit-exact: SNR and ENOB are null.
     compare_words({{1}, {1}}, {{1}, {1}}, &r);
     out.clear();
