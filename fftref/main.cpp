@@ -42,20 +42,25 @@ int main(int argc, char* argv[])
     std::vector<int> stages;
     std::string why;
     if (!shift_stages(a.values.shift, n, &stages, &why)) {
-        report("%s: %s", a.signal.re.c_str(), why.c_str());
+        report("%s: %s", fmt_file_name(a.signal.re.c_str()), why.c_str());
         return 1;
     }
     const ref_model& model = ref_models[a.model];
     if (!model.takes(n, &why)) {
-        report("%s: %lld words: %s", a.signal.re.c_str(), static_cast<long long>(n), why.c_str());
+        report("%s: %lld words: %s",
+               fmt_file_name(a.signal.re.c_str()),
+               static_cast<long long>(n),
+               why.c_str());
         return 1;
     }
     if (!model.run(a.values, stages, &re, &im))
         return 1;
 
-    // The output takes the layout of the twiddle tables.
-    const data_format out = {a.out_kind, a.values.width, a.crlf};
-    const bool interlaced = a.values.twiddles.interlaced;
+    // The output takes the layout of the twiddle tables, or packed one file
+    // of pairs.
+    const bool packed = a.signal.packed;
+    const data_format out = {a.out_kind, a.values.width, a.crlf, packed};
+    const bool interlaced = a.values.twiddles.interlaced || packed;
     const char* ext = fmt_ext(out.kind);
     real_file.name = std::string(interlaced ? "refs" : "ref_real") + ext;
     imag_file.name = std::string("ref_imag") + ext;
@@ -72,7 +77,8 @@ int main(int argc, char* argv[])
             both[2 * k] = re[k];
             both[2 * k + 1] = im[k];
         }
-        ok = words_write(&real_file, out, {"refs", 2 * un, a.command}, both.data(), both.size());
+        const std::uint64_t words = packed ? un : 2 * un;
+        ok = words_write(&real_file, out, {"refs", words, a.command}, both.data(), words);
     } else {
         ok = words_write(&real_file, out, {"ref_real", un, a.command}, re.data(), re.size()) &&
              words_write(&imag_file, out, {"ref_imag", un, a.command}, im.data(), im.size());

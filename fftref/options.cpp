@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "cmdline.h"
+#include "report.h"
 
 namespace {
 
@@ -33,13 +34,23 @@ int cross_check(const cli_args& args, void* request)
                            v.twiddles.width);
     if (!cli_has(args, "round-products"))
         v.round_products = v.round;
-    const std::int64_t n = a->signal.points;
+    const signal_files& in = a->signal;
+    if (in.packed && !in.im.empty())
+        return usage_error("option '--imag' and '--packed' both give the imaginary part");
+    if (in.re == "-" && in.im == "-")
+        return usage_error("standard input ('-') is both '--input' and '--imag'");
+    // The count of -n refused as the same count in the file is: status 1.
+    const std::int64_t n = in.points;
     std::vector<int> stages;
     std::string why;
-    if (n > 0 && !shift_stages(v.shift, n, &stages, &why))
-        return usage_error("%s", why.c_str());
-    if (n > 0 && !ref_models[a->model].takes(n, &why))
-        return usage_error("%s points, not %lld", why.c_str(), static_cast<long long>(n));
+    if (n > 0 && !shift_stages(v.shift, n, &stages, &why)) {
+        report("%s", why.c_str());
+        return 1;
+    }
+    if (n > 0 && !ref_models[a->model].takes(n, &why)) {
+        report("%s points, not %lld", why.c_str(), static_cast<long long>(n));
+        return 1;
+    }
     return -1;
 }
 
@@ -62,7 +73,7 @@ const cli_option rows[] = {
     {.name = "input",
      .kind = cli_text,
      .meta = "FILE",
-     .help = "the signal, its real part (default input.dat)",
+     .help = "the signal, its real part (default input.dat;\n- standard input)",
      .why = empty_name,
      .head = 2,
      .to = to(&r::signal, &signal_files::re)},
@@ -184,6 +195,11 @@ const cli_option rows[] = {
      .to = to(&r::values, &mv::overflow)},
     cli_format_row(to(&r::out_kind), format_help.c_str(), cli_once, 16),
     cli_eol_row(to(&r::crlf), "line ends (default crlf)", 17),
+    {.name = "packed",
+     .help = "input and output one word {re, im} a line, of\n2 x the width: the signal's "
+             "file, and refs",
+     .head = 20,
+     .to = to(&r::signal, &signal_files::packed)},
 };
 
 const cli_program line = {.usage = usage,
