@@ -150,7 +150,7 @@ std::size_t quick_lines(const char* p, std::size_t n, int count, int width, std:
     const int digits = Digits > 0 ? Digits : count;
     const int bits = Packed ? 2 * width : width;
     const std::uint64_t excess = ~low_bits(bits);
-    const auto len = static_cast<std::size_t>(digits + Eol);
+    const std::size_t len = static_cast<std::size_t>(digits) + Eol;
     const auto* q = reinterpret_cast<const unsigned char*>(p);
     const unsigned shift = 32u - static_cast<unsigned>(width);
     std::size_t i = 0;
@@ -206,7 +206,7 @@ std::size_t quick_of(const data_format& f, std::size_t eol, const char* p, std::
 }
 
 // The lines of the kind the programs write, of each format; the hex
-// digits of 16- and 32-bit words unrolled.
+// digits of 16-, 24- (coefgen's) and 32-bit words unrolled.
 std::size_t quick(const data_format& f, std::size_t eol, const char* p, std::size_t n, int digits,
                   std::int32_t* out)
 {
@@ -215,6 +215,8 @@ std::size_t quick(const data_format& f, std::size_t eol, const char* p, std::siz
     switch (digits) {
     case 4:
         return quick_of<16, 4>(f, eol, p, n, digits, out);
+    case 6:
+        return quick_of<16, 6>(f, eol, p, n, digits, out);
     case 8:
         return quick_of<16, 8>(f, eol, p, n, digits, out);
     default:

@@ -172,36 +172,42 @@ std::size_t c_max(int w) { return 4 + (w <= 32 ? 15 : 24) + 1 + end_len; }
 std::size_t vhdl_max(int w) { return 9 + static_cast<std::size_t>(w) + 2 + end_len; }
 
 // The lines of n words of a file (a source S of one_word or pair_word),
-// entries first to first + n - 1 of count, of each format.
-struct hex_lines {
+// entries first to first + n - 1 of count, of each format.  hex, bin and
+// dec: each word alone on its line, as the digits of W.
+template <typename W> struct plain_lines {
     template <typename S>
     static char* put(const S& s, std::size_t n, std::uint64_t, std::uint64_t, bool crlf, char* p)
     {
         for (std::size_t i = 0; i < n; ++i)
-            p = put_eol(put_hex(p, s.pattern(i), s.bits()), crlf);
+            p = put_eol(W::put(p, s, i), crlf);
         return p;
     }
 };
 
-struct bin_lines {
-    template <typename S>
-    static char* put(const S& s, std::size_t n, std::uint64_t, std::uint64_t, bool crlf, char* p)
+struct hex_word {
+    template <typename S> static char* put(char* p, const S& s, std::size_t i)
     {
-        for (std::size_t i = 0; i < n; ++i)
-            p = put_eol(put_bin(p, s.pattern(i), s.bits()), crlf);
-        return p;
+        return put_hex(p, s.pattern(i), s.bits());
     }
 };
 
-struct dec_lines {
-    template <typename S>
-    static char* put(const S& s, std::size_t n, std::uint64_t, std::uint64_t, bool crlf, char* p)
+struct bin_word {
+    template <typename S> static char* put(char* p, const S& s, std::size_t i)
     {
-        for (std::size_t i = 0; i < n; ++i)
-            p = put_eol(put_dec(p, value_of(s, i)), crlf);
-        return p;
+        return put_bin(p, s.pattern(i), s.bits());
     }
 };
+
+struct dec_word {
+    template <typename S> static char* put(char* p, const S& s, std::size_t i)
+    {
+        return put_dec(p, value_of(s, i));
+    }
+};
+
+using hex_lines = plain_lines<hex_word>;
+using bin_lines = plain_lines<bin_word>;
+using dec_lines = plain_lines<dec_word>;
 
 struct coe_lines {
     template <typename S>

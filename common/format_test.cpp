@@ -22,14 +22,15 @@ namespace {
 namespace fs = std::filesystem;
 using words = std::vector<std::int32_t>;
 
-// The whole file of these words.
+// The whole file of these words (packed: pairs).
 std::string file_of(const data_format& f, const words& w, const std::string& stem = "input")
 {
-    const file_about about = {stem, w.size(), "sampgen --rate=8000"};
+    const std::size_t n = f.packed ? w.size() / 2 : w.size();
+    const file_about about = {stem, n, "sampgen --rate=8000"};
     std::string text;
     fmt_head(f, about, &text);
-    std::vector<char> lines(w.size() * fmt_line_max(f) + 1);
-    text.append(lines.data(), fmt_lines(f, w.data(), w.size(), 0, w.size(), lines.data()));
+    std::vector<char> lines(n * fmt_line_max(f) + 1);
+    text.append(lines.data(), fmt_lines(f, w.data(), n, 0, n, lines.data()));
     fmt_tail(f, about, &text);
     return text;
 }
@@ -216,12 +217,13 @@ protected:
         path = fs::temp_directory_path() / ("fftdata-format-" + std::to_string(getpid()));
     }
     void TearDown() override { fs::remove(path); }
-    // Reads text back as a file; stderr into *err.
-    bool read(const std::string& text, fmt_kind kind, int width, words* w, std::string* err)
+    // Reads text back as a file (packed: pairs); stderr into *err.
+    bool read(const std::string& text, fmt_kind kind, int width, words* w, std::string* err,
+              bool packed = false)
     {
         std::ofstream(path, std::ios::binary) << text;
         testing::internal::CaptureStderr();
-        const bool ok = fmt_read(path.string().c_str(), kind, width, w);
+        const bool ok = fmt_read_words({path.string().c_str(), {kind, width, true, packed}}, w);
         *err = testing::internal::GetCapturedStderr();
         return ok;
     }
@@ -243,6 +245,12 @@ TEST_F(FormatFile, WordsReadBackAsTheyWereWritten)
                 std::string err;
                 ASSERT_TRUE(read(file_of({kind, width, crlf}, w), kind, width, &got, &err)) << err;
                 EXPECT_EQ(got, w) << fmt_name(kind) << " " << width;
+                // Packed: the same words in pairs, one word of 2 x width
+                // bits a line.
+                ASSERT_TRUE(
+                    read(file_of({kind, width, crlf, true}, w), kind, width, &got, &err, true))
+                    << err;
+                EXPECT_EQ(got, w) << fmt_name(kind) << " " << width << " packed";
             }
         }
     }
@@ -262,34 +270,6 @@ TEST_F(FormatFile, WordsAsSimulatorsAndScriptsWriteThem)
     EXPECT_EQ(got, (words{5, -131072, 101}));
     ASSERT_TRUE(read("", fmt_bin, 16, &got, &err));
     EXPECT_TRUE(got.empty());
-}
-
-TEST_F(FormatFile, PackedWordsReadBackAsTheyWereWritten)
-{
-    std::mt19937 gen(18);
-    for (const fmt_kind kind : {fmt_hex, fmt_bin, fmt_dec}) {
-        for (int width = min_word_bits; width <= max_word_bits; ++width) {
-            words w(60);
-            for (std::int32_t& v : w)
-                v = sign_extend(static_cast<std::uint32_t>(gen()), width);
-            const std::int32_t least = sign_extend(std::uint32_t{1} << (width - 1), width);
-            w[0] = least;  // the least word of 2 x width bits
-            w[1] = 0;
-            w[2] = -1;  // and -1
-            w[3] = -1;
-            const data_format f = {kind, width, true, true};
-            std::string text;
-            std::vector<char> lines(30 * fmt_line_max(f));
-            text.append(lines.data(), fmt_lines(f, w.data(), 30, 0, 30, lines.data()));
-            words got;
-            std::string err;
-            std::ofstream(path, std::ios::binary) << text;
-            testing::internal::CaptureStderr();
-            ASSERT_TRUE(fmt_read_words({path.string().c_str(), f}, &got));
-            err = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(got, w) << fmt_name(kind) << " " << width << " " << err;
-        }
-    }
 }
 
 TEST_F(FormatFile, ExtraDigitsThatCopyTheSignAreTheValue)
@@ -381,7 +361,7 @@ pieces_read read_in_pieces(const std::string& text, const data_format& f, std::s
         std::size_t room = 0;
         char* to = fmt_reader_room(&reader, &room);
         const std::size_t got = std::min({room, n, text.size() - at});
-        std::memcpy(to, text.data() + at, got);
+        std::copy_n(text.data() + at, got, to);
         at += got;
         r.ok = fmt_reader_took(&reader, got);
         if (got == 0)

@@ -29,8 +29,8 @@ int take_operands(const cli_args& args, void* request)
                            "one");
     if (packed && cli_has(args, "imag"))
         return usage_error("option '--imag' and '--packed' both give the imaginary part");
-    const std::size_t want =
-        (cli_has(args, "interlaced") || packed ? 1u : 2u) * (cli_has(args, "ideal") ? 1u : 2u);
+    const std::size_t want = (cli_has(args, "interlaced") || packed ? std::size_t{1} : 2) *
+                             (cli_has(args, "ideal") ? 1 : 2);
     const std::size_t got = args.operands.size();
     if (got < want) {
         if (got == 0)
@@ -43,9 +43,9 @@ int take_operands(const cli_args& args, void* request)
         return usage_error("extra operand '%s'", args.operands[want]);
     int stdin_uses = 0;
     for (const char* name : {cli_arg(args, "ideal"), cli_arg(args, "imag")})
-        stdin_uses += name != nullptr && std::strcmp(name, "-") == 0;
+        stdin_uses += name != nullptr && std::strcmp(name, "-") == 0 ? 1 : 0;
     for (const char* name : args.operands)
-        stdin_uses += std::strcmp(name, "-") == 0;
+        stdin_uses += std::strcmp(name, "-") == 0 ? 1 : 0;
     if (stdin_uses > 1)
         return usage_error("standard input ('-') can be read as one file only, not %d", stdin_uses);
     for (std::size_t i = 0; i < want; ++i)
