@@ -127,8 +127,10 @@ const char* fmt_file_name(const char* name);
 // reported as "PROGRAM: NAME:LINE: ..." on the first line that is not a
 // word or the first word past the most, or "PROGRAM: NAME: reason" when
 // the file cannot be read.  Memory: the words and a buffer of at most 2 MiB;
-// for a file whose size is known, the words are sized from it.
-// fmt_read: a file of words of a kind and width, up to fmt_most_words.
+// for a file whose size is known, the words are sized from it; from a pipe,
+// room for the most is reserved, of which only the words taken are
+// touched.  fmt_read: a file of words of a kind and width, up to
+// fmt_most_words.
 bool fmt_read_words(const word_source& src, std::vector<std::int32_t>* words);
 bool fmt_read(const char* name, fmt_kind kind, int width, std::vector<std::int32_t>* words);
 

@@ -448,6 +448,10 @@ bool fmt_read_words(const word_source& src, std::vector<std::int32_t>* words)
     const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
     word_reader r;
     fmt_reader_start(&r, src, regular ? static_cast<std::uint64_t>(st.st_size) : 0, words);
+    // A pipe's words: room for the most at once, of which only the words
+    // taken are ever touched (the memory of a copy at each doubling saved).
+    if (!regular)
+        words->reserve(static_cast<std::size_t>(std::min(src.most, fmt_most_words)) * per_word(r));
     bool ok = true;
     for (;;) {
         std::size_t room = 0;
