@@ -15,6 +15,16 @@
 //   vhdl  a VHDL package NAME_pkg: a type NAME_t, an array of
 //         std_logic_vector(width - 1 downto 0), and a constant NAME of it
 //
+// Packed, each word of a file is a pair of the program's words, {re, im}
+// as an HDL core's port of 2 x width bits holds them: the real part in the
+// upper half, the imaginary part in the lower.  Every format writes it as
+// it writes a word of 2 x width bits (up to 64): hex and bin digits of the
+// whole pattern, dec its signed value, coe and mif its hex digits under
+// WIDTH=2 x width, c an array of the narrowest intN_t that holds it (int64_t
+// above 32 bits), vhdl a std_logic_vector(2 x width - 1 downto 0).  In
+// memory, both ways, the pairs are the program's words in turn: re, im, re,
+// im, ...
+//
 // Lines end in CR LF or LF.  The head of coe, mif, c and vhdl files tells,
 // in the format's own comments, the program, its version and its command
 // line; hex, bin and dec files are one word a line and nothing else.
@@ -38,6 +48,7 @@ struct data_format {
     fmt_kind kind = fmt_hex;
     int width = 16;  // bits a word
     bool crlf = true;
+    bool packed = false;  // each word of the file a pair {re, im} of 2 x width bits
 };
 
 // The kind named s ("hex", "bin", ...); false when there is none.
@@ -63,7 +74,7 @@ bool fmt_holds_none(fmt_kind kind);
 // What the head and tail of a file tell.
 struct file_about {
     std::string stem;     // the file's name without extension: names the array
-    std::uint64_t count;  // words in the file
+    std::uint64_t count;  // words in the file (packed: pairs)
     std::string command;  // the program and the values of its command line
 };
 
@@ -71,28 +82,86 @@ struct file_about {
 void fmt_head(const data_format& f, const file_about& about, std::string* text);
 void fmt_tail(const data_format& f, const file_about& about, std::string* text);
 
-// The most bytes one line can take.
+// The most bytes one line can take: one word of the file.
 std::size_t fmt_line_max(const data_format& f);
 
-// The lines of words[0..n), entries first to first + n - 1 of a file of
-// count words, written to text (room for n x fmt_line_max chars); returns
-// their length.  A word's value is taken modulo 2^width, as two's
+// The lines of n words of the file, entries first to first + n - 1 of a
+// file of count words, written to text (room for n x fmt_line_max chars);
+// returns their length.  They are words[0..n), or packed the pairs
+// words[0..2n).  A word's value is taken modulo 2^width, as two's
 // complement.
 std::size_t fmt_lines(const data_format& f, const std::int32_t* words, std::size_t n,
                       std::uint64_t first, std::uint64_t count, char* text);
 
-// The words of a file written one a line in hex, bin or dec of width bits,
-// as fmt_lines writes them, or as simulators and scripts write them:
+// Files of words read back: hex, bin and dec of width bits, one word a
+// line, as fmt_lines writes them, or as simulators and scripts write them:
 // hexadecimal digits in either case, fewer digits than the full width,
-// lines ended by CR LF or LF, blank lines and "//" comments skipped.
-// Each word is sign-extended from width bits.  false, reported as
-// "PROGRAM: NAME:LINE: ..." (or "PROGRAM: NAME: reason" when the file
-// cannot be read), on the first line that is not a word.
+// more digits where the extra ones are only copies of the sign (a 20-bit
+// value in the 32-bit words of $writememh: FFFFFFFF is -1, 0007FFFF the
+// largest; 000FFFFF is no 20-bit value), lines ended by CR LF or LF, blank
+// lines and "//" comments skipped.  Each word is sign-extended from width
+// bits; packed, each line is a word of 2 x width bits, split into its
+// pair.  The lines the programs write (the same number of digits and the
+// same line end throughout) are read by table lookup, any other line by
+// the general grammar, with the same words and messages.
+
+// The most words that any file is read for: 2^24 points, interlaced.
+constexpr std::uint64_t fmt_most_words = std::uint64_t{1} << 25;
+
+// A file to read: its name ("-" is standard input, named so in messages),
+// the format of its lines (the kind, width and packing of data_format; its
+// line ends are any), and the most words the reader takes: a word past
+// them is refused with the file and line, "NAME:LINE: more than M words:
+// BEYOND".
+struct word_source {
+    const char* name;
+    data_format format;
+    std::uint64_t most = fmt_most_words;
+    const char* beyond = "the most that a file is read for";
+};
+
+// The name of a file as messages give it: "standard input" for "-".
+const char* fmt_file_name(const char* name);
+
+// Reads the words of the file into words (packed: re, im in turn); false,
+// reported as "PROGRAM: NAME:LINE: ..." on the first line that is not a
+// word or the first word past the most, or "PROGRAM: NAME: reason" when
+// the file cannot be read.  Memory: the words and a buffer of at most 2 MiB;
+// for a file whose size is known, the words are sized from it; from a pipe,
+// room for the most is reserved, of which only the words taken are
+// touched.  fmt_read: a file of words of a kind and width, up to
+// fmt_most_words.
+bool fmt_read_words(const word_source& src, std::vector<std::int32_t>* words);
 bool fmt_read(const char* name, fmt_kind kind, int width, std::vector<std::int32_t>* words);
 
+// The reader itself, fed with the bytes of a file as they come, in pieces
+// of any size (fmt_read feeds it from read(2)).
+struct word_reader {
+    word_source src;
+    const char* name;                  // as messages give it
+    std::vector<std::int32_t>* words;  // the words taken, and room ahead
+    std::vector<char> buf;             // bytes from the line being read on
+    std::size_t at = 0;                // where that line starts in buf
+    std::size_t have = 0;              // bytes held
+    std::uint64_t line = 0;            // lines taken
+    std::uint64_t count = 0;           // words taken
+    std::uint64_t size = 0;            // bytes the file is expected to hold (0: unknown)
+};
+
+// Starts a read of src into words; size the bytes expected, or 0.
+void fmt_reader_start(word_reader* r, const word_source& src, std::uint64_t size,
+                      std::vector<std::int32_t>* words);
+// Room for the next bytes, *n of them (at least one).
+char* fmt_reader_room(word_reader* r, std::size_t* n);
+// Takes got bytes put in the room; got = 0 is the end of the file.  false,
+// reported, on a line refused; the words are then those before it.  At
+// the end, the words are the file's.
+bool fmt_reader_took(word_reader* r, std::size_t got);
+
 // One line of such a file, s[0..n) without its line end: *blank when it is
-// empty or a comment; otherwise false when it is not a word.
-bool fmt_parse_line(const char* s, std::size_t n, fmt_kind kind, int width, std::int32_t* word,
+// empty or a comment; otherwise false when it is not a word.  The word
+// goes to word[0], or packed its pair to word[0] and word[1].
+bool fmt_parse_line(const char* s, std::size_t n, const data_format& f, std::int32_t* word,
                     bool* blank);
 
 // The value of a width-bit two's complement pattern.

@@ -28,16 +28,47 @@ constexpr byte_text make_byte_text()
 
 constexpr byte_text text_of = make_byte_text();
 
-std::uint32_t pattern(std::int32_t word, int width)
+std::uint64_t low_bits(int bits)
 {
-    const auto bits = static_cast<std::uint32_t>(word);
-    return width >= 32 ? bits : bits & ((std::uint32_t{1} << width) - 1);
+    return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
 }
+
+// The signed value of a pattern of bits bits (up to 64).
+std::int64_t signed_of(std::uint64_t v, int bits)
+{
+    const int up = 64 - bits;
+    return static_cast<std::int64_t>(v << up) >> up;
+}
+
+// The words of a file as its lines take them, each a pattern of bits bits
+// with its signed value: a program's word alone, or packed a pair, the
+// real part in the upper half.
+struct one_word {
+    const std::int32_t* w;
+    int width;
+    int bits() const { return width; }
+    std::uint64_t pattern(std::size_t i) const
+    {
+        return static_cast<std::uint32_t>(w[i]) & low_bits(width);
+    }
+};
+
+struct pair_word {
+    const std::int32_t* w;
+    int width;
+    int bits() const { return 2 * width; }
+    std::uint64_t pattern(std::size_t i) const
+    {
+        const std::uint64_t m = low_bits(width);
+        return (static_cast<std::uint32_t>(w[2 * i]) & m) << width |
+               (static_cast<std::uint32_t>(w[2 * i + 1]) & m);
+    }
+};
 
 int hex_digits(int width) { return (width + 3) / 4; }
 
 // The hexadecimal digits of a pattern, ceil(width / 4) of them.
-char* put_hex(char* p, std::uint32_t v, int width)
+char* put_hex(char* p, std::uint64_t v, int width)
 {
     int d = hex_digits(width);
     if ((d & 1) != 0) {
@@ -52,7 +83,7 @@ char* put_hex(char* p, std::uint32_t v, int width)
 }
 
 // The binary digits of a pattern, width of them.
-char* put_bin(char* p, std::uint32_t v, int width)
+char* put_bin(char* p, std::uint64_t v, int width)
 {
     int b = width;
     const int odd = b % 8;
@@ -82,15 +113,14 @@ char* put_eol(char* p, bool crlf)
     return p;
 }
 
-// The signed value of a word for decimal text: the word of 32 bits as it
-// is, a narrower one sign-extended from its width.
-std::int64_t value_of(std::int32_t word, int width)
+// The signed value of a file's word for decimal text.
+template <typename S> std::int64_t value_of(const S& s, std::size_t i)
 {
-    return sign_extend(pattern(word, width), width);
+    return signed_of(s.pattern(i), s.bits());
 }
 
 // C's narrowest intN_t for the width.
-int c_bits(int width) { return width <= 8 ? 8 : (width <= 16 ? 16 : 32); }
+int c_bits(int width) { return width <= 8 ? 8 : width <= 16 ? 16 : width <= 32 ? 32 : 64; }
 
 std::string upper(const std::string& s)
 {
@@ -132,89 +162,130 @@ constexpr std::size_t end_len = 2;  // CR LF
 
 std::size_t hex_max(int w) { return static_cast<std::size_t>(hex_digits(w)) + end_len; }
 std::size_t bin_max(int w) { return static_cast<std::size_t>(w) + end_len; }
-std::size_t dec_max(int) { return 11 + end_len; }
+std::size_t dec_max(int w) { return (w <= 32 ? 11 : 20) + end_len; }
 std::size_t coe_max(int w) { return static_cast<std::size_t>(hex_digits(w)) + 1 + end_len; }
 std::size_t mif_max(int w)
 {
     return 20 + 3 + static_cast<std::size_t>(hex_digits(w)) + 1 + end_len;
 }
-std::size_t c_max(int) { return 4 + 15 + 1 + end_len; }
+std::size_t c_max(int w) { return 4 + (w <= 32 ? 15 : 24) + 1 + end_len; }
 std::size_t vhdl_max(int w) { return 9 + static_cast<std::size_t>(w) + 2 + end_len; }
 
-char* hex_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t,
-                std::uint64_t, char* p)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        p = put_eol(put_hex(p, pattern(words[i], f.width), f.width), f.crlf);
-    return p;
-}
-
-char* bin_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t,
-                std::uint64_t, char* p)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        p = put_eol(put_bin(p, pattern(words[i], f.width), f.width), f.crlf);
-    return p;
-}
-
-char* dec_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t,
-                std::uint64_t, char* p)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        p = put_eol(put_dec(p, value_of(words[i], f.width)), f.crlf);
-    return p;
-}
-
-char* coe_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t first,
-                std::uint64_t count, char* p)
-{
-    for (std::size_t i = 0; i < n; ++i) {
-        p = put_hex(p, pattern(words[i], f.width), f.width);
-        *p++ = first + i + 1 == count ? ';' : ',';
-        p = put_eol(p, f.crlf);
+// The lines of n words of a file (a source S of one_word or pair_word),
+// entries first to first + n - 1 of count, of each format.  hex, bin and
+// dec: each word alone on its line, as the digits of W.
+template <typename W> struct plain_lines {
+    template <typename S>
+    static char* put(const S& s, std::size_t n, std::uint64_t, std::uint64_t, bool crlf, char* p)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            p = put_eol(W::put(p, s, i), crlf);
+        return p;
     }
-    return p;
-}
+};
 
-char* mif_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t first,
-                std::uint64_t, char* p)
-{
-    for (std::size_t i = 0; i < n; ++i) {
-        p = put_dec(p, static_cast<std::int64_t>(first + i));
-        p = put_hex(put_str(p, " : "), pattern(words[i], f.width), f.width);
-        p = put_eol(put_str(p, ";"), f.crlf);
+struct hex_word {
+    template <typename S> static char* put(char* p, const S& s, std::size_t i)
+    {
+        return put_hex(p, s.pattern(i), s.bits());
     }
-    return p;
-}
+};
 
-char* c_lines(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t first,
-              std::uint64_t count, char* p)
-{
-    for (std::size_t i = 0; i < n; ++i) {
-        p = put_str(p, "    ");
-        const std::int64_t v = value_of(words[i], f.width);
-        // -2^31 is no constant of C: 2^31 is not an int.
-        p = v == INT32_MIN ? put_str(p, "-2147483647 - 1") : put_dec(p, v);
-        if (first + i + 1 != count)
-            *p++ = ',';
-        p = put_eol(p, f.crlf);
+struct bin_word {
+    template <typename S> static char* put(char* p, const S& s, std::size_t i)
+    {
+        return put_bin(p, s.pattern(i), s.bits());
     }
-    return p;
-}
+};
 
-char* vhdl_lines(const data_format& f, const std::int32_t* words, std::size_t n,
-                 std::uint64_t first, std::uint64_t count, char* p)
-{
-    for (std::size_t i = 0; i < n; ++i) {
-        // One element alone is no aggregate without its index.
-        p = put_str(p, count == 1 ? "    0 => \"" : "    \"");
-        p = put_bin(p, pattern(words[i], f.width), f.width);
-        *p++ = '"';
-        if (first + i + 1 != count)
-            *p++ = ',';
-        p = put_eol(p, f.crlf);
+struct dec_word {
+    template <typename S> static char* put(char* p, const S& s, std::size_t i)
+    {
+        return put_dec(p, value_of(s, i));
     }
-    return p;
+};
+
+using hex_lines = plain_lines<hex_word>;
+using bin_lines = plain_lines<bin_word>;
+using dec_lines = plain_lines<dec_word>;
+
+struct coe_lines {
+    template <typename S>
+    static char* put(const S& s, std::size_t n, std::uint64_t first, std::uint64_t count, bool crlf,
+                     char* p)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            p = put_hex(p, s.pattern(i), s.bits());
+            *p++ = first + i + 1 == count ? ';' : ',';
+            p = put_eol(p, crlf);
+        }
+        return p;
+    }
+};
+
+struct mif_lines {
+    template <typename S>
+    static char* put(const S& s, std::size_t n, std::uint64_t first, std::uint64_t, bool crlf,
+                     char* p)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            p = put_dec(p, static_cast<std::int64_t>(first + i));
+            p = put_hex(put_str(p, " : "), s.pattern(i), s.bits());
+            p = put_eol(put_str(p, ";"), crlf);
+        }
+        return p;
+    }
+};
+
+struct c_lines {
+    template <typename S>
+    static char* put(const S& s, std::size_t n, std::uint64_t first, std::uint64_t count, bool crlf,
+                     char* p)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            p = put_str(p, "    ");
+            const std::int64_t v = value_of(s, i);
+            // The least intN_t is no constant of C: its negation is not one.
+            if (v == INT32_MIN && s.bits() <= 32)
+                p = put_str(p, "-2147483647 - 1");
+            else if (v == INT64_MIN)
+                p = put_str(p, "-9223372036854775807 - 1");
+            else
+                p = put_dec(p, v);
+            if (first + i + 1 != count)
+                *p++ = ',';
+            p = put_eol(p, crlf);
+        }
+        return p;
+    }
+};
+
+struct vhdl_lines {
+    template <typename S>
+    static char* put(const S& s, std::size_t n, std::uint64_t first, std::uint64_t count, bool crlf,
+                     char* p)
+    {
+        for (std::size_t i = 0; i < n; ++i) {
+            // One element alone is no aggregate without its index.
+            p = put_str(p, count == 1 ? "    0 => \"" : "    \"");
+            p = put_bin(p, s.pattern(i), s.bits());
+            *p++ = '"';
+            if (first + i + 1 != count)
+                *p++ = ',';
+            p = put_eol(p, crlf);
+        }
+        return p;
+    }
+};
+
+using lines_fn = char* (*)(const data_format& f, const std::int32_t* words, std::size_t n,
+                           std::uint64_t first, std::uint64_t count, char* p);
+
+template <typename L, typename S>
+char* lines_of(const data_format& f, const std::int32_t* words, std::size_t n, std::uint64_t first,
+               std::uint64_t count, char* p)
+{
+    return L::put(S{words, f.width}, n, first, count, f.crlf, p);
 }
 
 void no_text(const data_format&, const file_about&, std::string*) {}
@@ -281,20 +352,22 @@ struct fmt_desc {
     const char* ext;
     int radix;  // of a line's digits where the files are read back; 0: not read
     std::size_t (*line_max)(int width);
-    char* (*lines)(const data_format& f, const std::int32_t* words, std::size_t n,
-                   std::uint64_t first, std::uint64_t count, char* p);
+    lines_fn lines;         // of words alone
+    lines_fn packed_lines;  // of pairs
     void (*head)(const data_format& f, const file_about& a, std::string* text);
     void (*tail)(const data_format& f, const file_about& a, std::string* text);
 };
 
 constexpr fmt_desc formats[] = {
-    {fmt_hex, "hex", ".dat", 16, hex_max, hex_lines, no_text, no_text},
-    {fmt_bin, "bin", ".dat", 2, bin_max, bin_lines, no_text, no_text},
-    {fmt_dec, "dec", ".dat", 10, dec_max, dec_lines, no_text, no_text},
-    {fmt_coe, "coe", ".coe", 0, coe_max, coe_lines, coe_head, no_text},
-    {fmt_mif, "mif", ".mif", 0, mif_max, mif_lines, mif_head, mif_tail},
-    {fmt_c, "c", ".h", 0, c_max, c_lines, c_head, c_tail},
-    {fmt_vhdl, "vhdl", ".vhd", 0, vhdl_max, vhdl_lines, vhdl_head, vhdl_tail},
+#define FMT_LINES(L) lines_of<L, one_word>, lines_of<L, pair_word>
+    {fmt_hex, "hex", ".dat", 16, hex_max, FMT_LINES(hex_lines), no_text, no_text},
+    {fmt_bin, "bin", ".dat", 2, bin_max, FMT_LINES(bin_lines), no_text, no_text},
+    {fmt_dec, "dec", ".dat", 10, dec_max, FMT_LINES(dec_lines), no_text, no_text},
+    {fmt_coe, "coe", ".coe", 0, coe_max, FMT_LINES(coe_lines), coe_head, no_text},
+    {fmt_mif, "mif", ".mif", 0, mif_max, FMT_LINES(mif_lines), mif_head, mif_tail},
+    {fmt_c, "c", ".h", 0, c_max, FMT_LINES(c_lines), c_head, c_tail},
+    {fmt_vhdl, "vhdl", ".vhd", 0, vhdl_max, FMT_LINES(vhdl_lines), vhdl_head, vhdl_tail},
+#undef FMT_LINES
 };
 
 constexpr bool in_kind_order()
@@ -323,6 +396,16 @@ template <typename F> std::string names_of(F take, bool prose)
         s += names[i];
     }
     return s;
+}
+
+// The heads and tails tell the words of the file: packed, of 2 x width
+// bits.
+data_format file_words(const data_format& f)
+{
+    data_format w = f;
+    if (f.packed)
+        w.width = 2 * f.width;
+    return w;
 }
 
 }  // namespace
@@ -383,18 +466,23 @@ void fmt_head(const data_format& f, const file_about& about, std::string* text)
 {
     file_about a = about;
     a.command = comment_safe(a.command);
-    desc(f.kind).head(f, a, text);
+    desc(f.kind).head(file_words(f), a, text);
 }
 
 void fmt_tail(const data_format& f, const file_about& a, std::string* text)
 {
-    desc(f.kind).tail(f, a, text);
+    desc(f.kind).tail(file_words(f), a, text);
 }
 
-std::size_t fmt_line_max(const data_format& f) { return desc(f.kind).line_max(f.width); }
+std::size_t fmt_line_max(const data_format& f)
+{
+    return desc(f.kind).line_max(file_words(f).width);
+}
 
 std::size_t fmt_lines(const data_format& f, const std::int32_t* words, std::size_t n,
                       std::uint64_t first, std::uint64_t count, char* text)
 {
-    return static_cast<std::size_t>(desc(f.kind).lines(f, words, n, first, count, text) - text);
+    const fmt_desc& d = desc(f.kind);
+    return static_cast<std::size_t>(
+        (f.packed ? d.packed_lines : d.lines)(f, words, n, first, count, text) - text);
 }

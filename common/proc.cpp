@@ -9,9 +9,17 @@
 #include <sched.h>
 #endif
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
+
+#include "report.h"
 
 // Faults (SIGSEGV and its kind) are left to the sanitizers where they are
 // built in, which report them.
@@ -126,10 +134,48 @@ void catch_one(int s)
 #endif
 }
 
+// The status that a failure no code catches ends the program with.
+std::atomic<int> fatal_status{1};
+
+// What std::terminate does: the failure reported, once, the run's
+// temporaries removed, and the program ended at once (other threads may
+// still run: no destructor, no handler of atexit).
+[[noreturn]] void on_terminate()
+{
+    static std::atomic<bool> told{false};
+    if (!told.exchange(true)) {
+        try {
+            const std::exception_ptr e = std::current_exception();
+            if (e)
+                std::rethrow_exception(e);
+            report("internal error: no exception to tell");
+        } catch (const std::bad_alloc&) {
+            report("out of memory");
+        } catch (const std::length_error&) {
+            report("out of memory");
+        } catch (const std::system_error& x) {
+            report("cannot go on: %s", x.code().message().c_str());
+        } catch (const std::exception& x) {
+            report("internal error: %s", x.what());
+        } catch (...) {
+            report("internal error");
+        }
+        for (int i = 0; i < clean_up_count; ++i)
+            clean_ups[i]();
+        std::_Exit(fatal_status.load());
+    }
+    // Another thread's failure is being told and ends the program.
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 }  // namespace
+
+void proc_fatal_status(int status) { fatal_status.store(status); }
 
 void proc_init()
 {
+    std::set_terminate(on_terminate);
 #if !defined(_WIN32)
     // A closed descriptor is taken by /dev/null opened the other way round
     // (standard input for writing, the others for reading), so that it is

@@ -7,8 +7,15 @@
 // no data file can get one: a closed standard output or error then fails
 // every write (EBADF), and a closed standard input every read.  Ignores
 // SIGPIPE and SIGXFSZ, so that a reader that has gone or a file size limit
-// is a write error that is reported, not a silent death.
+// is a write error that is reported, not a silent death.  A failure that
+// no code catches, in any thread (memory that cannot be had: "PROGRAM: out
+// of memory"; a thread the system will not start), is reported, the
+// clean-up of proc_catch done, and the program ends with the status of
+// proc_fatal_status: never by an exception or an abort.
 void proc_init();
+
+// The status of such an end (default 1).
+void proc_fatal_status(int status);
 
 // From here on every signal that would end the process (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGUSR1, SIGALRM and the rest, but SIGKILL and SIGSTOP,

@@ -84,8 +84,8 @@ void whole(benchmark::State& state, bool exact)
     for (auto _ : state) {
         word_set x;
         word_set a;
-        if (!load_set(names, false, fmt_hex, 16, &x) ||
-            !load_set(names + 2, false, fmt_hex, 16, &a))
+        if (!load_set(names, false, {fmt_hex, 16}, &x) ||
+            !load_set(names + 2, false, {fmt_hex, 16}, &a))
             state.SkipWithError("unreadable");
         cmp_result r;
         compare_words(x, a, &r);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "consumers.h"
 #include "run_program.h"
 
 namespace {
@@ -319,7 +320,8 @@ TEST_F(FftcmpRun, TroubleIsStatusTwo)
         {{"er.dat", "ei.dat", "bad.dat", "ai.dat"},
          "fftcmp: bad.dat:3: \"12G4\" is not a word of 16 bits in hex\n"},
         {{"er.dat", "ei.dat", "short.dat", "short.dat"},
-         "fftcmp: the expected set holds 4 points, the actual one 3\n"},
+         "fftcmp: the expected set (er.dat, ei.dat) holds 4 points, the actual one (short.dat, "
+         "short.dat) 3\n"},
         {{"er.dat", "short.dat", "ar.dat", "ai.dat"},
          "fftcmp: er.dat holds 4 words, short.dat 3\n"},
         {{"-i", "e.dat", "odd.dat"},
@@ -328,7 +330,7 @@ TEST_F(FftcmpRun, TroubleIsStatusTwo)
          "fftcmp: --actual-order=bitrev needs a number of points that is a power of two, not "
          "5\n"},
         {{"--ideal=short.dat", "ar.dat", "ai.dat"},
-         "fftcmp: the input holds 3 points, the actual output 4\n"},
+         "fftcmp: the input (short.dat) holds 3 points, the actual output (ar.dat, ai.dat) 4\n"},
         {{"--ideal=er.dat", "--shift=111", "ar.dat", "ai.dat"},
          "fftcmp: --shift=111 has 3 digits; 4 points have 2 stages\n"},
         {{"-C", "nowhere", "-i", "e.dat", "a.dat"}, "fftcmp: nowhere: No such file or directory\n"},
@@ -371,9 +373,80 @@ TEST_F(FftcmpRun, ProgressOnATerminalAloneAndAMessageOnACleanLine)
     EXPECT_EQ(err, "");
 }
 
+TEST_F(FftcmpRun, StandardInputAndPackedSets)
+{
+    // "-" is standard input, in any place; the report names it as given.
+    run(file("ar.dat"), {"er.dat", "ei.dat", "-", "ai.dat"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, report_of_one);
+    run(file("a.dat"), {"--json", "-i", "e.dat", "-"});
+    EXPECT_EQ(out.rfind("{\"files\": [\"e.dat\", \"-\"], ", 0), 0u) << out;
+    put("in.dat", "8\n0\n0\n0\n0\n0\n0\n0\n");
+    put("ones.dat", "1\n1\n1\n1\n1\n1\n1\n1\n");
+    put("zeros.dat", "0\n0\n0\n0\n0\n0\n0\n0\n");
+    run(file("in.dat"), {"--ideal=-", "ones.dat", "zeros.dat"});
+    EXPECT_EQ(status, 0) << err;
+    // Packed: the words of e.dat and a.dat in pairs, {re, im} a line, the
+    // same report; the input of --ideal packed too.
+    put("ep.dat", "00640000\nFF380000\n012C0005\n00000007\n");
+    put("ap.dat", "// {re, im}\n00640000\nFF380000\n012D0005\n00000007\n");
+    run("", {"--packed", "ep.dat", "ap.dat"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, report_of_one);
+    put("inp.dat", "00080000\n0\n0\n0\n0\n0\n0\n0\n");
+    put("onesp.dat", "10000\n10000\n10000\n10000\n10000\n10000\n10000\n10000\n");
+    run("", {"--packed", "--ideal=inp.dat", "onesp.dat"});
+    EXPECT_EQ(status, 0) << err;
+    run(file("onesp.dat"), {"--packed", "--ideal=inp.dat", "-", "--format=hex"});
+    EXPECT_EQ(status, 0) << err;
+    // Trouble: standard input twice, layouts together, counts.
+    const std::string try_help = "Try 'fftcmp --help' for more information.\n";
+    const std::vector<std::pair<args, std::string>> rows = {
+        {{"-", "ei.dat", "-", "ai.dat"},
+         "fftcmp: standard input ('-') can be read as one file only, not 2\n" + try_help},
+        {{"--ideal=-", "-i", "-"},
+         "fftcmp: standard input ('-') can be read as one file only, not 2\n" + try_help},
+        {{"--packed", "-i", "ep.dat", "ap.dat"},
+         "fftcmp: options '--interlaced' and '--packed' are two layouts of a set: give one\n" +
+             try_help},
+        {{"--packed", "--ideal=inp.dat", "--imag=inp.dat", "ap.dat"},
+         "fftcmp: option '--imag' and '--packed' both give the imaginary part\n" + try_help},
+        {{"--packed", "ep.dat", "onesp.dat"},
+         "fftcmp: the expected set (ep.dat) holds 4 points, the actual one (onesp.dat) 8\n"},
+        {{"--ideal=in.dat", "ar.dat", "-"},
+         "fftcmp: the input (in.dat) holds 8 points, the actual output (ar.dat, standard "
+         "input) 4\n"},
+    };
+    for (const auto& [command, message] : rows) {
+        run(file("ai.dat"), command);
+        EXPECT_EQ(status, 2) << message;
+        EXPECT_EQ(err, message);
+    }
+    run("1\n2\n3\nxyz\n", {"-", "ei.dat", "ar.dat", "ai.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "fftcmp: standard input:4: \"xyz\" is not a word of 16 bits in hex\n");
+}
+
+// Endless input ends at the first word past the most, status 2, under a
+// limit of memory too.
+TEST_F(FftcmpRun, EndlessInputIsRefused)
+{
+    const std::string prog = std::string("'") + FFTCMP_EXE + "'";
+    const std::string limit = sanitized_build() ? "" : "ulimit -v 2000000 && ";
+    const std::string message = ":16777217: more than 16777216 words: fftcmp compares at most "
+                                "16777216 points\n";
+    int rc = 0;
+    std::string log = shell(limit + "yes 0000 | " + prog + " - x y z", dir, &rc);
+    EXPECT_EQ(rc, 2);
+    EXPECT_EQ(log, "fftcmp: standard input" + message);
+    log = shell(limit + "yes 0000 | " + prog + " /dev/stdin x y z", dir, &rc);
+    EXPECT_EQ(rc, 2);
+    EXPECT_EQ(log, "fftcmp: /dev/stdin" + message);
+}
+
 TEST_F(FftcmpRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"-i", "--help"}, 18, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
+    expect_help({"-i", "--help"}, 19, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
 }
 
 }  // namespace

@@ -7,28 +7,50 @@
 #include "fft.h"
 #include "report.h"
 
-bool load_set(const std::string* names, bool interlaced, fmt_kind kind, int width, word_set* set)
+namespace {
+
+// The words of one file, at most those of cmp_most_points points.
+bool load_file(const std::string& name, const data_format& f, std::uint64_t points,
+               std::vector<std::int32_t>* words)
 {
-    if (!interlaced) {
-        if (!fmt_read(names[0].c_str(), kind, width, &set->re) ||
-            !fmt_read(names[1].c_str(), kind, width, &set->im))
+    const std::uint64_t most = points * cmp_most_points;
+    const std::string beyond =
+        "fftcmp compares at most " + std::to_string(cmp_most_points) + " points";
+    return fmt_read_words({name.c_str(), f, most, beyond.c_str()}, words);
+}
+
+}  // namespace
+
+std::string set_names(const std::string* names, int count)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += std::string(i > 0 ? ", " : "") + fmt_file_name(names[i].c_str());
+    return s;
+}
+
+bool load_set(const std::string* names, bool interlaced, const data_format& f, word_set* set)
+{
+    if (!interlaced && !f.packed) {
+        if (!load_file(names[0], f, 1, &set->re) || !load_file(names[1], f, 1, &set->im))
             return false;
         if (set->re.size() != set->im.size()) {
             report("%s holds %llu words, %s %llu",
-                   names[0].c_str(),
+                   fmt_file_name(names[0].c_str()),
                    static_cast<unsigned long long>(set->re.size()),
-                   names[1].c_str(),
+                   fmt_file_name(names[1].c_str()),
                    static_cast<unsigned long long>(set->im.size()));
             return false;
         }
         return true;
     }
     std::vector<std::int32_t> both;
-    if (!fmt_read(names[0].c_str(), kind, width, &both))
+    // Packed, each word of the file is a point.
+    if (!load_file(names[0], f, f.packed ? 1 : 2, &both))
         return false;
     if (both.size() % 2 != 0) {
         report("%s holds %llu words, an odd count: not real and imaginary words in turn",
-               names[0].c_str(),
+               fmt_file_name(names[0].c_str()),
                static_cast<unsigned long long>(both.size()));
         return false;
     }
@@ -40,6 +62,13 @@ bool load_set(const std::string* names, bool interlaced, fmt_kind kind, int widt
         set->im[k] = both[2 * k + 1];
     }
     return true;
+}
+
+bool load_input(const std::string* names, const data_format& f, word_set* in)
+{
+    if (f.packed || !names[1].empty())
+        return load_set(names, f.packed, f, in);
+    return load_file(names[0], f, 1, &in->re);
 }
 
 void ideal_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, double d,

@@ -18,11 +18,24 @@ struct word_set {
     std::vector<std::int32_t> im;
 };
 
-// Reads a set from names[0] and names[1], or from names[0] alone,
-// interlaced (real, imaginary, real, ...); false, reported as
-// "fftcmp: NAME..." when a file cannot be read, a line is not a word, the
-// two files' counts differ or an interlaced file holds an odd count.
-bool load_set(const std::string* names, bool interlaced, fmt_kind kind, int width, word_set* set);
+// The most points compared: 2^24.
+constexpr std::uint64_t cmp_most_points = std::uint64_t{1} << 24;
+
+// Reads a set from names[0] and names[1] ("-": standard input), or from
+// names[0] alone, interlaced (real, imaginary, real, ...) or packed (f's
+// pairs); false, reported as "fftcmp: NAME..." when a file cannot be read,
+// a line is not a word, a file holds more than cmp_most_points points (the
+// reading stops at the first word past them), the two files' counts
+// differ or an interlaced file holds an odd count.
+bool load_set(const std::string* names, bool interlaced, const data_format& f, word_set* set);
+
+// The input of the ideal transform: names[0] (packed: both parts), and
+// names[1] where it is not empty (otherwise zeros: im left empty); false,
+// reported, as load_set.
+bool load_input(const std::string* names, const data_format& f, word_set* in);
+
+// The files of a set as messages name them: "a.dat, b.dat".
+std::string set_names(const std::string* names, int count);
 
 // The ideal transform of the input words x (re, im: zeros where im is
 // empty) as the expected values, in LSB of the output: Y[k] = (1 / d) x

@@ -44,18 +44,21 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
               word_set* act, double* bound)
 {
     const std::string* actual_names = a.names;
+    const data_format f = {a.kind, a.width, true, a.packed};
+    const int files = a.interlaced || a.packed ? 1 : 2;
     if (a.ideal.empty()) {
-        if (!load_set(a.names, a.interlaced, a.kind, a.width, x) || !holds_words(*x, a.names[0]))
+        if (!load_set(a.names, a.interlaced, f, x) || !holds_words(*x, a.names[0]))
             return false;
-        actual_names = a.names + (a.interlaced ? 1 : 2);
+        actual_names = a.names + files;
     }
-    if (!load_set(actual_names, a.interlaced, a.kind, a.width, act) ||
-        !holds_words(*act, actual_names[0]))
+    if (!load_set(actual_names, a.interlaced, f, act) || !holds_words(*act, actual_names[0]))
         return false;
     const std::size_t n = act->re.size();
     if (a.ideal.empty() && x->re.size() != n) {
-        report("the expected set holds %llu points, the actual one %llu",
+        report("the expected set (%s) holds %llu points, the actual one (%s) %llu",
+               set_names(a.names, files).c_str(),
                static_cast<unsigned long long>(x->re.size()),
+               set_names(actual_names, files).c_str(),
                static_cast<unsigned long long>(n));
         return false;
     }
@@ -73,23 +76,14 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         return true;
 
     word_set in;
-    if (!fmt_read(a.ideal.c_str(), a.input_kind, a.input_width, &in.re))
+    const std::string input[] = {a.ideal, a.imag};
+    if (!load_input(input, {a.input_kind, a.input_width, true, a.packed}, &in))
         return false;
-    if (!a.imag.empty()) {
-        if (!fmt_read(a.imag.c_str(), a.input_kind, a.input_width, &in.im))
-            return false;
-        if (in.im.size() != in.re.size()) {
-            report("%s holds %llu words, %s %llu",
-                   a.ideal.c_str(),
-                   static_cast<unsigned long long>(in.re.size()),
-                   a.imag.c_str(),
-                   static_cast<unsigned long long>(in.im.size()));
-            return false;
-        }
-    }
     if (in.re.size() != n) {
-        report("the input holds %llu points, the actual output %llu",
+        report("the input (%s) holds %llu points, the actual output (%s) %llu",
+               set_names(input, a.imag.empty() ? 1 : 2).c_str(),
                static_cast<unsigned long long>(in.re.size()),
+               set_names(actual_names, files).c_str(),
                static_cast<unsigned long long>(n));
         return false;
     }
@@ -125,6 +119,7 @@ int main(int argc, char* argv[])
 {
     program = "fftcmp";
     proc_init();
+    proc_fatal_status(exit_trouble);
     cmp_request a;
     const int rc = cmp_options(argc, argv, &a);
     if (rc >= 0)

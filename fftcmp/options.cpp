@@ -1,26 +1,36 @@
 #include "options.h"
 
+#include <cstring>
+
 #include "cmdline.h"
 
 namespace {
 
 const char usage[] =
     "Usage: fftcmp [OPTION]... EXPECTED_REAL EXPECTED_IMAG ACTUAL_REAL ACTUAL_IMAG\n"
-    "  or:  fftcmp -i [OPTION]... EXPECTED ACTUAL\n"
+    "  or:  fftcmp -i|--packed [OPTION]... EXPECTED ACTUAL\n"
     "  or:  fftcmp --ideal=INPUT [OPTION]... ACTUAL_REAL ACTUAL_IMAG\n"
-    "  or:  fftcmp --ideal=INPUT -i [OPTION]... ACTUAL\n"
+    "  or:  fftcmp --ideal=INPUT -i|--packed [OPTION]... ACTUAL\n"
     "Compare the output of an FFT with the expected one, word by word: how many\n"
     "words differ, the largest and the rms error, SNR and ENOB, and the mistake\n"
     "that fits where they differ.  Exit status 0 when they agree (within\n"
-    "--tolerance and --min-snr), 1 when not, 2 for trouble.\n"
+    "--tolerance and --min-snr), 1 when not, 2 for trouble.  A file of - is\n"
+    "standard input.\n"
     "\n";
 
-// The operands: four files, two with -i or with --ideal, one with both.
+// The operands: four files, two with -i (or --packed) or with --ideal, one
+// with both; standard input ("-") one of the files at most.
 int take_operands(const cli_args& args, void* request)
 {
     auto* a = static_cast<cmp_request*>(request);
-    const std::size_t want = (cli_has(args, "interlaced") ? std::size_t{1} : 2) *
-                             (cli_has(args, "ideal") ? std::size_t{1} : 2);
+    const bool packed = cli_has(args, "packed");
+    if (packed && cli_has(args, "interlaced"))
+        return usage_error("options '--interlaced' and '--packed' are two layouts of a set: give "
+                           "one");
+    if (packed && cli_has(args, "imag"))
+        return usage_error("option '--imag' and '--packed' both give the imaginary part");
+    const std::size_t want = (cli_has(args, "interlaced") || packed ? std::size_t{1} : 2) *
+                             (cli_has(args, "ideal") ? 1 : 2);
     const std::size_t got = args.operands.size();
     if (got < want) {
         if (got == 0)
@@ -31,6 +41,13 @@ int take_operands(const cli_args& args, void* request)
     }
     if (got > want)
         return usage_error("extra operand '%s'", args.operands[want]);
+    int stdin_uses = 0;
+    for (const char* name : {cli_arg(args, "ideal"), cli_arg(args, "imag")})
+        stdin_uses += name != nullptr && std::strcmp(name, "-") == 0 ? 1 : 0;
+    for (const char* name : args.operands)
+        stdin_uses += std::strcmp(name, "-") == 0 ? 1 : 0;
+    if (stdin_uses > 1)
+        return usage_error("standard input ('-') can be read as one file only, not %d", stdin_uses);
     for (std::size_t i = 0; i < want; ++i)
         a->names[i] = args.operands[i];
     a->count = static_cast<int>(want);
@@ -129,6 +146,9 @@ const cli_option rows[] = {
      .help = "also write the report to FILE as one page of\nHTML with its pictures",
      .why = "--html: a file name cannot be empty",
      .to = to(&r::html)},
+    {.name = "packed",
+     .help = "one file a set (and INPUT), one word {re, im} a\nline of 2 x the width",
+     .to = to(&r::packed)},
 };
 
 // What the options leave to be said.

@@ -19,6 +19,7 @@ struct cmp_request {
     std::string names[4];
     int count = 0;                    // operands given
     bool interlaced = false;          // -i
+    bool packed = false;              // --packed: one file a set (and INPUT), {re, im} a line
     fmt_kind kind = fmt_hex;          // --format of the operands
     int width = 16;                   // --width
     cmp_order order = order_natural;  // --actual-order

@@ -163,7 +163,9 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          1,
          "fftref: input.dat:2: \"7FFFF\" is not a word of 16 bits in hex\n"},
         {{}, "", 1, "fftref: input.dat: no words: a transform needs at least one point\n"},
-        {{"-n", "4"}, nullptr, 1, "fftref: input.dat: 8 words, not the 4 of '--points'\n"},
+        // Reading stops at the first word past -n.
+        {{"-n", "4"}, nullptr, 1, "fftref: input.dat:5: more than 4 words: '--points' is 4\n"},
+        {{"-n", "9"}, nullptr, 1, "fftref: input.dat: 8 words, not the 9 of '--points'\n"},
         {{"--imag=short.dat"},
          nullptr,
          1,
@@ -215,13 +217,14 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          2,
          "fftref: option '--word' (24 bits) is narrower than the width of a twiddle value (28 "
          "bits; '--twiddle-width')\n"},
+        // A count refused from -n as from the file: status 1.
         {{"-n", "8", "--shift=12"},
          nullptr,
-         2,
+         1,
          "fftref: --shift=12 has 2 digits; 8 points have 3 stages\n"},
         {{"-n", "12", "--model=fixed"},
          nullptr,
-         2,
+         1,
          "fftref: the fixed model takes a power of two from 2 to 16777216 points, not 12\n"},
         {{"--shift=4"},
          nullptr,
@@ -240,7 +243,7 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          "each of 3 stages)\n"},
         {{"-n", "8", "--shift=total:10"},
          nullptr,
-         2,
+         1,
          "fftref: --shift=total:10 is more than 8 points can shift (at most 9, 3 for each of 3 "
          "stages)\n"},
         {{"--model=fixed", "--shift=total:3"},
@@ -313,9 +316,86 @@ TEST_F(FftrefRun, ProgressOnATerminalAlone)
     expect_progress({"--imag=imag.dat"}, {"reading"});
 }
 
+TEST_F(FftrefRun, StandardInputAndPackedWords)
+{
+    // A signal of both parts: the same transform from files, from
+    // standard input, and packed, {re, im} a line.
+    const std::vector<const char*> re = {
+        "4000", "0000", "1000", "0000", "0000", "0000", "0000", "0000"};
+    const std::vector<const char*> im = {
+        "0000", "2000", "0000", "0000", "0000", "0000", "FFFF", "0000"};
+    std::string packed;
+    for (std::size_t k = 0; k < re.size(); ++k)
+        packed += std::string(re[k]) + im[k] + "\n";
+    put("input.dat", lines(re));
+    put("imag.dat", lines(im));
+    put("both.dat", packed);
+    run("", {"--imag=imag.dat"});
+    ASSERT_EQ(status, 0) << err;
+    const std::string ref_real = file("ref_real.dat");
+    const std::string ref_imag = file("ref_imag.dat");
+    run(lines(re), {"--input=-", "--imag=imag.dat"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(file("ref_real.dat"), ref_real);
+    EXPECT_EQ(file("ref_imag.dat"), ref_imag);
+    // Packed: the output's words the pairs of the separate files'.
+    std::string want;
+    for (std::size_t at = 0; at < ref_real.size(); at += 6)
+        want += ref_real.substr(at, 4) + ref_imag.substr(at, 4) + "\r\n";
+    run(packed, {"--input=-", "--packed"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(file("refs.dat"), want);
+    run("", {"--input=both.dat", "--packed", "--format=dec", "--eol=lf", "-w", "20"});
+    EXPECT_EQ(status, 0) << err;
+    // Bin 0, {2560, 1024}, as one signed value of 40 bits.
+    EXPECT_EQ(file("refs.dat").substr(0, file("refs.dat").find('\n')), "2684355584");
+    // What is wrong is told as for files.
+    run("0001\r\nxyz\r\n", {"--input=-"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "fftref: standard input:2: \"xyz\" is not a word of 16 bits in hex\n");
+    run("00010002\n1234567890\n", {"--input=-", "--packed"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "fftref: standard input:2: \"1234567890\" is not a word of 32 bits in hex\n");
+    const std::string try_help = "Try 'fftref --help' for more information.\n";
+    run("", {"--input=-", "--imag=-"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err, "fftref: standard input ('-') is both '--input' and '--imag'\n" + try_help);
+    run("", {"--packed", "--imag=imag.dat"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(err,
+              "fftref: option '--imag' and '--packed' both give the imaginary part\n" + try_help);
+}
+
+// Endless input is refused at the first word past the most, in the time of
+// reading them and in the memory they take; memory that cannot be had is a
+// message and status 1, in any thread.
+TEST_F(FftrefRun, EndlessInputAndTooLittleMemory)
+{
+    const std::string prog = std::string("'") + FFTREF_EXE + "'";
+    int rc = 0;
+    std::string log = shell("yes 0000 | " + prog + " --input=- -n 1000", dir, &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(log, "fftref: standard input:1001: more than 1000 words: '--points' is 1000\n");
+    if (sanitized_build())
+        GTEST_SKIP() << "the sanitizers' allocator takes no ulimit -v";
+    const std::string limit = "ulimit -v 2000000 && ";
+    log = shell(limit + "yes 0000 | " + prog + " --input=-", dir, &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(log,
+              "fftref: standard input:16777217: more than 16777216 words: the largest transform "
+              "has 16777216 points\n");
+    // 2^24 words, and no room for their transform.
+    const std::string before = snapshot();
+    log =
+        shell("ulimit -v 300000 && yes 0000 | head -n 16777216 | " + prog + " --input=-", dir, &rc);
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(log, "fftref: out of memory\n");
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 23, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 24, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

@@ -48,12 +48,15 @@ int main(int argc, char* argv[])
     std::vector<int> stages;
     std::string why;
     if (!shift_stages(a.values.shift, n, &stages, &why)) {
-        report("%s: %s", a.signal.re.c_str(), why.c_str());
+        report("%s: %s", fmt_file_name(a.signal.re.c_str()), why.c_str());
         return 1;
     }
     const ref_model& model = ref_models[a.model];
     if (!model.takes(n, &why)) {
-        report("%s: %lld words: %s", a.signal.re.c_str(), static_cast<long long>(n), why.c_str());
+        report("%s: %lld words: %s",
+               fmt_file_name(a.signal.re.c_str()),
+               static_cast<long long>(n),
+               why.c_str());
         return 1;
     }
     // A model shows its own progress (progress.h), ended here.
@@ -62,9 +65,11 @@ int main(int argc, char* argv[])
     if (!ran)
         return 1;
 
-    // The output takes the layout of the twiddle tables.
-    const data_format out = {a.out_kind, a.values.width, a.crlf};
-    const bool interlaced = a.values.twiddles.interlaced;
+    // The output takes the layout of the twiddle tables, or packed one file
+    // of pairs.
+    const bool packed = a.signal.packed;
+    const data_format out = {a.out_kind, a.values.width, a.crlf, packed};
+    const bool interlaced = a.values.twiddles.interlaced || packed;
     const char* ext = fmt_ext(out.kind);
     std::string real_path;
     std::string imag_path;
@@ -84,8 +89,9 @@ int main(int argc, char* argv[])
             both[2 * k] = re[k];
             both[2 * k + 1] = im[k];
         }
+        const std::uint64_t words = packed ? un : 2 * un;
         ok = words_write(
-            &real_file, out, {path_stem(real_path), 2 * un, a.command}, both.data(), both.size());
+            &real_file, out, {path_stem(real_path), words, a.command}, both.data(), words);
     } else {
         ok = words_write(
                  &real_file, out, {path_stem(real_path), un, a.command}, re.data(), re.size()) &&

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "cmdline.h"
+#include "report.h"
 
 namespace {
 
@@ -91,13 +92,23 @@ int cross_check(const cli_args& args, void* request)
     const int named = check_output(*a);
     if (named >= 0)
         return named;
-    const std::int64_t n = a->signal.points;
+    const signal_files& in = a->signal;
+    if (in.packed && !in.im.empty())
+        return usage_error("option '--imag' and '--packed' both give the imaginary part");
+    if (in.re == "-" && in.im == "-")
+        return usage_error("standard input ('-') is both '--input' and '--imag'");
+    // The count of -n refused as the same count in the file is: status 1.
+    const std::int64_t n = in.points;
     std::vector<int> stages;
     std::string why;
-    if (n > 0 && !shift_stages(v.shift, n, &stages, &why))
-        return usage_error("%s", why.c_str());
-    if (n > 0 && !ref_models[a->model].takes(n, &why))
-        return usage_error("%s points, not %lld", why.c_str(), static_cast<long long>(n));
+    if (n > 0 && !shift_stages(v.shift, n, &stages, &why)) {
+        report("%s", why.c_str());
+        return 1;
+    }
+    if (n > 0 && !ref_models[a->model].takes(n, &why)) {
+        report("%s points, not %lld", why.c_str(), static_cast<long long>(n));
+        return 1;
+    }
     return -1;
 }
 
@@ -120,7 +131,7 @@ const cli_option rows[] = {
     {.name = "input",
      .kind = cli_text,
      .meta = "FILE",
-     .help = "the signal, its real part (default input.dat)",
+     .help = "the signal, its real part (default input.dat;\n- standard input)",
      .why = empty_name,
      .head = 2,
      .to = to(&r::signal, &signal_files::re)},
@@ -251,6 +262,11 @@ const cli_option rows[] = {
      .why = "a name of the output cannot be empty",
      .head = 19,
      .to = to(&r::output)},
+    {.name = "packed",
+     .help = "input and output one word {re, im} a line, of\n2 x the width: the signal's "
+             "file, and refs",
+     .head = 20,
+     .to = to(&r::signal, &signal_files::packed)},
 };
 
 const cli_program line = {.usage = usage,
@@ -278,7 +294,8 @@ std::string path_stem(const std::string& path)
 
 void ref_output(const ref_request& a, std::string* real, std::string* imag)
 {
-    const bool interlaced = a.values.twiddles.interlaced;
+    // One file where the twiddles are interlaced, or the words packed.
+    const bool interlaced = a.values.twiddles.interlaced || a.signal.packed;
     if (a.output.empty()) {
         *real = interlaced ? "refs" : "ref_real";
         *imag = "ref_imag";

@@ -10,37 +10,49 @@ std::string plural(std::size_t n, const char* what)
 bool read_signal(const signal_files& s, std::vector<std::int32_t>* re,
                  std::vector<std::int32_t>* im)
 {
-    if (!fmt_read(s.re.c_str(), s.format, s.width, re))
+    const bool given = s.points > 0;
+    const std::string beyond = given ? "'--points' is " + std::to_string(s.points)
+                                     : "the largest transform has 16777216 points";
+    const data_format f = {s.format, s.width, true, s.packed};
+    const auto most = static_cast<std::uint64_t>(given ? s.points : max_points);
+    if (!fmt_read_words({s.re.c_str(), f, most, beyond.c_str()}, re))
         return false;
+    const char* name = fmt_file_name(s.re.c_str());
+    if (s.packed) {
+        // The pairs apart: the real parts, then the imaginary ones.
+        const std::size_t n = re->size() / 2;
+        im->resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            (*re)[k] = (*re)[2 * k];
+            (*im)[k] = (*re)[2 * k + 1];
+        }
+        re->resize(n);
+    }
     const std::size_t n = re->size();
     if (n == 0) {
-        report("%s: no words: a transform needs at least one point", s.re.c_str());
+        report("%s: no words: a transform needs at least one point", name);
         return false;
     }
-    if (n > static_cast<std::size_t>(max_points)) {
-        report("%s: %s; the largest transform has 16777216 points",
-               s.re.c_str(),
-               plural(n, "word").c_str());
-        return false;
-    }
-    if (s.points > 0 && n != static_cast<std::size_t>(s.points)) {
+    if (given && n != static_cast<std::size_t>(s.points)) {
         report("%s: %s, not the %lld of '--points'",
-               s.re.c_str(),
+               name,
                plural(n, "word").c_str(),
                static_cast<long long>(s.points));
         return false;
     }
+    if (s.packed)
+        return true;
     if (s.im.empty()) {
         im->assign(n, 0);
         return true;
     }
-    if (!fmt_read(s.im.c_str(), s.format, s.width, im))
+    if (!fmt_read_words({s.im.c_str(), f, most, beyond.c_str()}, im))
         return false;
     if (im->size() != n) {
         report("%s: %s, and %s: %s; the parts must hold as many",
-               s.im.c_str(),
+               fmt_file_name(s.im.c_str()),
                plural(im->size(), "word").c_str(),
-               s.re.c_str(),
+               name,
                plural(n, "word").c_str());
         return false;
     }

@@ -12,19 +12,22 @@
 // The largest transform: 2^24 points.
 constexpr std::int64_t max_points = std::int64_t{1} << 24;
 
-// Where the signal is: its real part, its imaginary part (empty: zeros),
-// how their words are written, and the count they must hold (0: any).
+// Where the signal is: its real part ("-": standard input), its imaginary
+// part (empty: zeros), how their words are written, the count they must
+// hold (0: any), and whether the real part's file holds both, packed.
 struct signal_files {
     std::string re;
     std::string im;
     fmt_kind format;
     int width;
     std::int64_t points;
+    bool packed = false;
 };
 
 // The signal into re and im; false, reported, when a file cannot be read
-// or parsed, holds no word, more than max_points, not s.points words (where
-// given), or the two differ in count.
+// or parsed, holds no word, or the two differ in count.  Reading stops at
+// the first word past max_points, or past s.points where given, which is
+// refused with its file and line; fewer than s.points are refused too.
 bool read_signal(const signal_files& s, std::vector<std::int32_t>* re,
                  std::vector<std::int32_t>* im);
 

@@ -319,11 +319,31 @@ void smp_block(const smp_work& w, const smp_job& job, std::int32_t* words, std::
                 words);
 }
 
+namespace {
+
+// The lines of a block's words packed, re[k] and im[k] (zeros where im is
+// null) a line.
+std::size_t packed_text(const smp_work& w, const smp_job& job, const std::int32_t* re,
+                        const std::int32_t* im, char* text)
+{
+    std::int32_t pairs[2 * block_len];
+    const auto n = static_cast<std::size_t>(job.n);
+    for (std::size_t k = 0; k < n; ++k) {
+        pairs[2 * k] = re[k];
+        pairs[2 * k + 1] = im != nullptr ? im[k] : 0;
+    }
+    return fmt_lines(w.format, pairs, n, job.n0, w.count, text);
+}
+
+}  // namespace
+
 std::size_t smp_block_text(const smp_work& w, const smp_job& job, char* text,
                            std::uint64_t* fallbacks)
 {
     std::int32_t words[block_len];
     smp_block(w, job, words, fallbacks);
+    if (w.format.packed)
+        return packed_text(w, job, words, nullptr, text);
     return fmt_lines(w.format, words, static_cast<std::size_t>(job.n), job.n0, w.count, text);
 }
 
@@ -334,6 +354,11 @@ void smp_stim_text(const smp_work& w, const smp_job& job, char* text, std::size_
     std::int32_t im[block_len];
     const auto n = static_cast<std::size_t>(job.n);
     stim_block(*w.stim, w.format.width, static_cast<std::uint32_t>(job.n0), job.n, re, im, clamped);
+    if (w.format.packed) {
+        *len = packed_text(w, job, re, w.stim->complex ? im : nullptr, text);
+        *len_im = 0;
+        return;
+    }
     *len = fmt_lines(w.format, re, n, job.n0, w.count, text);
     *len_im = w.stim->complex ? fmt_lines(w.format, im, n, job.n0, w.count, text_im) : 0;
 }

@@ -71,14 +71,16 @@ void smp_block(const smp_work& w, const smp_job& job, std::int32_t* words,
                std::uint64_t* fallbacks);
 
 // The lines of a block into text (room for block_len x fmt_line_max chars
-// of the run's format); returns their length.
+// of the run's format; packed, each word with an imaginary part of 0);
+// returns their length.
 std::size_t smp_block_text(const smp_work& w, const smp_job& job, char* text,
                            std::uint64_t* fallbacks);
 
 // The lines of a block of the stimuli: of the real parts into text and, in
 // a complex signal, of the imaginary parts into text_im (each with room
 // for block_len x fmt_line_max chars); their lengths into *len and
-// *len_im.  Each word clamped adds 1 to *clamped.
+// *len_im.  Packed, both parts go to text (the imaginary one 0 in a real
+// signal), none to text_im.  Each word clamped adds 1 to *clamped.
 void smp_stim_text(const smp_work& w, const smp_job& job, char* text, std::size_t* len,
                    char* text_im, std::size_t* len_im, std::uint64_t* clamped);
 

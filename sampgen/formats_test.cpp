@@ -3,6 +3,8 @@
 // refusals of bad formats and widths.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,42 @@ TEST_F(SampgenFormats, EveryFormatLoadsInItsConsumerWithTheValuesOfDec)
         const std::vector<values> want = every_format(r.opts, {"input"}, r.width, w);
         EXPECT_GE(want[0].size(), 37u) << w;
     }
+}
+
+// Packed pairs {re, im} of 2 x width bits, as every consumer loads them,
+// beyond 32 bits too (srec_cat reads no MIF word of 64): their halves the
+// words of the separate files.
+TEST_F(SampgenFormats, PackedPairsLoadInEveryConsumer)
+{
+    NEED_CONSUMERS();
+    for (const int width : {12, 28}) {
+        const args a = {"-r",
+                        "48000",
+                        "--tone=1000,-1",
+                        "--tone=-7000,-3,30",
+                        "-n",
+                        "21",
+                        "--exact",
+                        "--complex",
+                        "--width=" + std::to_string(width)};
+        run_format(a, "dec");
+        const values re = dec_values(file("input_real.dat"));
+        const values im = dec_values(file("input_imag.dat"));
+        args packed = a;
+        packed.push_back("--packed");
+        const std::string w = std::to_string(2 * width) + " bits packed";
+        const std::vector<values> got = every_format(packed, {"input"}, 2 * width, w);
+        ASSERT_EQ(got[0].size(), re.size()) << w;
+        for (std::size_t k = 0; k < re.size(); ++k) {
+            const auto pair = static_cast<std::uint64_t>(got[0][k]);
+            const int up = 64 - width;
+            EXPECT_EQ(static_cast<std::int64_t>(pair >> width << up) >> up, re[k]) << w << " " << k;
+            EXPECT_EQ(static_cast<std::int64_t>(pair << up) >> up, im[k]) << w << " " << k;
+        }
+    }
+    // A real signal's imaginary halves are 0, in the default arithmetic too.
+    run("", {"-r", "8000", "-f", "1000", "-n", "3", "--packed", "--eol=lf"});
+    EXPECT_EQ(file("input.dat"), "7FFF0000\n5A820000\n00000000\nA57E0000\n");
 }
 
 TEST_F(SampgenFormats, TheHeadTellsTheRunAndParamDatKeepsItsText)

@@ -104,7 +104,7 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp
     std::vector<std::thread> pool;
     const int slots = 2 * threads + 2 < max_slots ? 2 * threads + 2 : max_slots;
     const std::size_t room = block_len * fmt_line_max(w.format);
-    const bool two = w.stim != nullptr && w.stim->complex;
+    const bool two = w.stim != nullptr && w.stim->complex && !w.format.packed;
     for (int i = 0; i < (threads > 1 && blocks > 1 ? slots : 1); ++i) {
         ring[i].text.resize(room);
         ring[i].text_im.resize(two ? room : 0);

@@ -16,8 +16,8 @@ namespace {
 const char usage[] =
     "Usage: sampgen [-C DIR]\n"
     "  or:  sampgen -r HZ -f HZ [-f HZ]... -n N [-g BITS] [-x | -b | --format=FMT]\n"
-    "               [--eol=crlf|lf] [--exact [--width=BITS] [STIMULI]] [-j N]\n"
-    "               [-C DIR]\n"
+    "               [--eol=crlf|lf] [--packed] [--exact [--width=BITS] [STIMULI]]\n"
+    "               [-j N] [-C DIR]\n"
     "Write a test signal, the sum of up to ten cosines of equal amplitude, as\n"
     "16-bit words to input.dat and its parameters to param.dat.  With no option\n"
     "but -j and -C the values are asked for on the console, one answer at a time.\n"
@@ -168,10 +168,14 @@ int take_answers(const cli_args& args, void* request)
     if (impulse != nullptr &&
         (!parse_count(impulse, std::strlen(impulse), max_exact_count, &n) || n >= a->count)) {
         char why[80];
-        std::snprintf(why,
-                      sizeof why,
-                      "is not a sample from 0 to N - 1 = %lld",
-                      static_cast<long long>(a->count) - 1);
+        if (a->count == 0)
+            std::snprintf(
+                why, sizeof why, "is not a sample: a signal of no samples (--samples=0) has none");
+        else
+            std::snprintf(why,
+                          sizeof why,
+                          "is not a sample from 0 to N - 1 = %lld",
+                          static_cast<long long>(a->count) - 1);
         refuse("--impulse", impulse, std::strlen(impulse), why);
         return 1;
     }
@@ -222,6 +226,11 @@ const cli_option rows[] = {
     cli_format_row(to(&r::format, &data_format::kind), format_help.c_str(), cli_last, 13),
     cli_eol_row(to(&r::format, &data_format::crlf),
                 "line ends of every file written (default crlf)", 14),
+    {.name = "packed",
+     .help = "one word {re, im} of 2 x the width a line, the real\npart in the upper half (a "
+             "real signal's im 0)",
+     .head = 15,
+     .to = to(&r::format, &data_format::packed)},
     {.name = "exact",
      .help = "the exact signal: exactly N samples at n / fs, phases\nwithout drift, rounded to "
              "nearest (N a whole number)",

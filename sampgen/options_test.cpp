@@ -195,7 +195,7 @@ TEST_F(SampgenOptions, RefusedValuesNameTheOptionAndTouchNoFile)
 TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
     put("input.dat", "old samples\r\n");
-    expect_help({"-r", "8000", "--help", "--bogus"}, 21, SAMPGEN_PAGE, "sampgen -r 8000");
+    expect_help({"-r", "8000", "--help", "--bogus"}, 22, SAMPGEN_PAGE, "sampgen -r 8000");
     run("", {"-h"});
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Example: sampgen -r 8000"), std::string::npos);
@@ -341,6 +341,9 @@ TEST_F(SampgenOptions, StimuliNeedExactAndRefuseBadValues)
         {with({"--exact", "--impulse=x"}),
          1,
          "--impulse: \"x\" is not a sample from 0 to N - 1 = 7\n"},
+        {{"-r", "8000", "-n", "0", "--exact", "--impulse=0"},
+         1,
+         "--impulse: \"0\" is not a sample: a signal of no samples (--samples=0) has none\n"},
         {with({"--exact", "--dc=1.5"}), 1, "--dc: \"1.5\" is not a real from -1 to 1\n"},
         {many, 1, "--tone: 65 waves of -f and --tone in all, more than 64\n"},
         {{"-r", "8000", "-f", "1000", "-n", "2", "--exact", "--coherent"},

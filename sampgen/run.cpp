@@ -127,7 +127,7 @@ int smp_run(const smp_request& a)
     // The stimuli: prepared before any file is touched (a coherent tone may
     // find no bin); a complex signal goes to two files.
     static stim_signal sig;
-    const bool two = a.stimulus && a.stim.complex;
+    const bool two = a.stimulus && a.stim.complex && !a.format.packed;
     if (a.stimulus && !stim_prepare(a.stim, a.fsmp, a.guard, a.format.width, a.count, &sig))
         return 1;
     const file_about about = {two ? "input_real" : "input", lines ? count : 0, a.command};

@@ -104,9 +104,10 @@ std::vector<values> vhdl_values(const fs::path& dir, const std::vector<std::stri
     for (std::size_t k = 0; k < stems.size(); ++k) {
         // Named through its package: std.textio has a file "input" too.
         const std::string c = "work." + stems[k] + "_pkg." + stems[k];
+        // Its bits, which no VHDL integer holds beyond 32 of them.
         tb += "    for i in " + c + "'range loop\n      write(l, string'(\"" + std::to_string(k) +
-              " \"));\n      write(l, integer'image(to_integer(signed(" + c +
-              "(i)))));\n      writeline(output, l);\n    end loop;\n";
+              " \"));\n      write(l, to_string(" + c +
+              "(i)));\n      writeline(output, l);\n    end loop;\n";
     }
     tb += "    wait;\n  end process;\nend architecture run;\n";
     spill(dir / "consumer.vhd", tb);
@@ -121,7 +122,17 @@ std::vector<values> vhdl_values(const fs::path& dir, const std::vector<std::stri
         *error = "ghdl: " + out;
         return {};
     }
-    return split_lists(out, stems.size());
+    std::vector<values> lists(stems.size());
+    std::istringstream in(out);
+    std::size_t which = 0;
+    std::string bits;
+    while (in >> which >> bits) {
+        if (which < stems.size() && !bits.empty() && bits.size() <= 64)
+            lists[which].push_back(
+                signed_of({static_cast<std::int64_t>(std::stoull(bits, nullptr, 2))},
+                          static_cast<int>(bits.size()))[0]);
+    }
+    return lists;
 }
 
 std::vector<std::uint8_t> mif_bytes(const fs::path& dir, const std::string& file,
@@ -184,7 +195,7 @@ bool coe_words(const std::string& text, int width, values* words, std::string* w
     for (auto it = std::sregex_iterator(body.begin(), body.end(), word);
          it != std::sregex_iterator();
          ++it)
-        words->push_back(std::stoll(it->str(), nullptr, 16));
+        words->push_back(static_cast<std::int64_t>(std::stoull(it->str(), nullptr, 16)));
     return true;
 }
 
@@ -201,8 +212,10 @@ values dec_values(const std::string& text)
 values signed_of(const values& patterns, int width)
 {
     values v;
+    // From width bits, up to 64.
+    const int up = 64 - width;
     for (const std::int64_t p : patterns)
-        v.push_back(sign_extend(static_cast<std::uint32_t>(p), width));
+        v.push_back(static_cast<std::int64_t>(static_cast<std::uint64_t>(p) << up) >> up);
     return v;
 }
 

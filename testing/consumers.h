@@ -40,7 +40,8 @@ std::vector<values> c_values(const std::filesystem::path& dir,
                              const std::vector<std::string>& stems, std::string* error);
 
 // The constants of the VHDL packages STEM.vhd, analysed by GHDL (VHDL-2008)
-// with a testbench that prints them as signed integers.
+// with a testbench that prints their bits, as signed integers (up to 64
+// bits).
 std::vector<values> vhdl_values(const std::filesystem::path& dir,
                                 const std::vector<std::string>& stems, std::string* error);
 
@@ -60,7 +61,7 @@ values readmem_values(const std::filesystem::path& dir, const std::string& file,
 // patterns in *words.
 bool coe_words(const std::string& text, int width, values* words, std::string* why);
 
-// The signed values of width-bit patterns.
+// The signed values of width-bit patterns (up to 64 bits).
 values signed_of(const values& patterns, int width);
 
 // The signed values of bytes as mif_bytes gives them: each word

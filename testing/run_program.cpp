@@ -122,6 +122,18 @@ int quiet_status(pid_t pid)
     return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
 }
 
+bool sanitized_build()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
 std::vector<std::string> help_options(const std::string& help)
 {
     std::vector<std::string> names;

@@ -115,6 +115,11 @@ pid_t start_quiet(const char* exe, const std::filesystem::path& dir,
                   const std::vector<std::string>& args);
 int quiet_status(pid_t pid);
 
+// Whether the programs are built with the sanitizers, whose allocator takes
+// no limit of address space (ulimit -v) and ends a run it cannot serve:
+// tests of such limits skip there.
+bool sanitized_build();
+
 // The long options that a --help text lists, one a line.
 std::vector<std::string> help_options(const std::string& help);
 
