@@ -35,11 +35,16 @@ bool take_points(const char* arg, bool exact, std::int32_t* npts)
         *npts = static_cast<std::int32_t>(n);
         return true;
     }
+    // A power of two beyond the 16-bit answers is what --exact takes.
+    const bool wide = !exact && parse_count(arg, len, max_exact_points, &n) &&
+                      is_pow2(static_cast<std::int64_t>(n));
     refuse("--points",
            arg,
            len,
-           exact ? "is not a whole number from -32768 to 32767, nor a power of two up to 16777216"
-                 : "is not a whole number from -32768 to 32767");
+           exact  ? "is not a whole number from -32768 to 32767, nor a power of two up to 16777216"
+           : wide ? "is not a whole number from -32768 to 32767; --exact takes the powers of two "
+                    "up to 16777216"
+                  : "is not a whole number from -32768 to 32767");
     return false;
 }
 

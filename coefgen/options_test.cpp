@@ -81,6 +81,10 @@ TEST_F(CoefgenOptions, UsageErrorsAndRefusedValuesTouchNoFile)
         {{"-n", "8", "1"}, 2, "unexpected argument '1'"},
         {{"-n", "1e3"}, 1, "--points: \"1e3\" is not a whole number from -32768 to 32767"},
         {{"-n", "70000"}, 1, "--points: \"70000\" is not a whole number from -32768 to 32767"},
+        {{"-n", "65536"},
+         1,
+         "--points: \"65536\" is not a whole number from -32768 to 32767; --exact takes the powers "
+         "of two up to 16777216"},
         {{"-n", "8", "-C", "nowhere"}, 1, "nowhere: No such file or directory"},
     };
     put("twids.dat", "old words\r\n");

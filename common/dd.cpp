@@ -142,6 +142,32 @@ bool dd_round(dd v, double err, std::int64_t* q)
     return std::fabs(dist) > err;
 }
 
+namespace {
+
+// The coefficients of the logarithm's series, 1 / (2k + 1) for k = 0 ..
+// 23, each the quotient of dd_div (within 4 x 2^-106), computed once.
+constexpr int log_terms = 24;
+
+struct log_series {
+    dd inv[log_terms];
+};
+
+log_series make_log_series()
+{
+    log_series t = {};
+    for (int k = 0; k < log_terms; ++k)
+        t.inv[k] = dd_div({1.0, 0.0}, {2.0 * k + 1.0, 0.0});
+    return t;
+}
+
+const log_series& log_coefficients()
+{
+    static const log_series t = make_log_series();
+    return t;
+}
+
+}  // namespace
+
 dd dd_log(dd x)
 {
     // x = 2^e m with m in [sqrt(1/2), sqrt(2)); log m = 2 atanh(s) with
@@ -149,6 +175,7 @@ dd dd_log(dd x)
     // sum s^(2k+1) / (2k+1) has its terms below 2^-106 of its first from
     // k = 21 on: 24 terms leave a truncation below 2^-115.  Each step adds
     // a few 2^-106 of the partial sum.
+    const log_series& c = log_coefficients();
     int e = 0;
     static_cast<void>(std::frexp(x.hi, &e));              // x.hi = f 2^e, f in [1/2, 1)
     dd m = {std::ldexp(x.hi, -e), std::ldexp(x.lo, -e)};  // exact
@@ -159,8 +186,8 @@ dd dd_log(dd x)
     const dd s = dd_div(dd_sub(m, {1.0, 0.0}), dd_add(m, {1.0, 0.0}));
     const dd s2 = dd_mul(s, s);
     dd sum = {0.0, 0.0};
-    for (int k = 23; k >= 0; --k)
-        sum = dd_add(dd_div({1.0, 0.0}, {2.0 * k + 1.0, 0.0}), dd_mul(sum, s2));
+    for (int k = log_terms - 1; k >= 0; --k)
+        sum = dd_add(c.inv[k], dd_mul(sum, s2));
     const dd log_m = dd_mul_d(dd_mul(sum, s), 2.0);
     return dd_add(dd_mul_d(ln2, static_cast<double>(e)), log_m);
 }

@@ -10,6 +10,14 @@
 // (all but SIGKILL, after which one may be left, never read).  Anything
 // else (a FIFO, a terminal, /dev/null, /dev/stdout) is written in place.
 //
+// The renames of one run follow each other with nothing slow between them:
+// the files they replace are held open (on Windows, linked under a
+// temporary's name) until the last rename is made, so that their pages
+// are freed after it and not inside each rename.  A temporary is held by
+// its run from its creation to its rename (an flock on POSIX, an open
+// handle on Windows); out_open removes the temporaries of its own names
+// in its folders that no run holds any more, those a killed run left.
+//
 // Written in binary through the descriptor, so that every byte, CR LF
 // included, goes out as given; buffered; every failure reported once as
 // "PROGRAM: NAME: reason".
@@ -28,15 +36,17 @@ struct out_file {
     std::string target;  // the file it reaches
     std::string temp;    // the temporary beside target; empty when written in place
     int fd = -1;
-    bool failed = false;  // a failure has been reported
+    std::intptr_t keep = -1;  // the temporary held from its close to its rename (fd or handle)
+    bool failed = false;      // a failure has been reported
     std::size_t used = 0;
     char buf[out_buf_size];
 };
 
-// Opens the n files (n at most max_out_files) of a run.  Refused, reported,
-// when two names reach one file (a hard or symbolic link), when a name is a
-// folder or cannot be written, or a temporary cannot be made; then nothing
-// is left behind.
+// Opens the n files (n at most max_out_files) of a run, first removing
+// the temporaries of their names that a run which has gone left beside
+// them.  Refused, reported, when two names reach one file (a hard or
+// symbolic link), when a name is a folder or cannot be written, or a
+// temporary cannot be made; then nothing is left behind.
 bool out_open(out_file* const f[], int n);
 
 // Writes n bytes of s; false, reported once, when a write fails (and from

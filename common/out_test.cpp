@@ -1,12 +1,15 @@
 // The data files: replaced whole on commit, left as they were otherwise,
 // links followed, one file under two names refused, special files written
-// in place.
+// in place, the temporaries of a run that has gone removed and a live
+// run's kept.
 #include "out.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,6 +240,97 @@ TEST_F(OutTest, AFileThatCannotBeWrittenIsNotReplaced)
     EXPECT_FALSE(write_all({"b.dat", "a.dat"}, "new\r\n", true, &err));
     EXPECT_EQ(err, "out_test: a.dat: Permission denied\n");
     EXPECT_EQ(names(), std::vector<std::string>{"a.dat"});
+}
+
+// A child process, killed and reaped when the test leaves it behind.
+struct child {
+    pid_t pid = -1;
+    ~child()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    int wait()
+    {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return status;
+    }
+};
+
+TEST_F(OutTest, ARunRemovesTheTemporariesThatARunWhichHasGoneLeftAndNoOthers)
+{
+    // A run that has written a.dat and waits for a byte to commit.
+    int ready[2];
+    int go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    child live;
+    live.pid = fork();
+    ASSERT_GE(live.pid, 0);
+    if (live.pid == 0) {
+        files[0].name = "a.dat";
+        out_file* const one[] = {&files[0]};
+        // Closed, as fftref and coefgen close theirs before their last
+        // words on the console: still held.
+        bool ok = out_open(one, 1) && out_write(&files[0], "live\r\n", 6) && out_close(one, 1);
+        char c = 0;
+        ok = write(ready[1], "r", 1) == 1 && read(go[0], &c, 1) == 1 && ok && out_commit(one, 1);
+        _exit(ok ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    // A run killed while it wrote a.dat and b.dat leaves its temporaries.
+    child dead;
+    dead.pid = fork();
+    ASSERT_GE(dead.pid, 0);
+    if (dead.pid == 0) {
+        files[0].name = "a.dat";
+        files[1].name = "b.dat";
+        out_file* const two[] = {&files[0], &files[1]};
+        if (out_open(two, 2))
+            out_write(&files[0], "dead\r\n", 6);
+        raise(SIGKILL);
+        _exit(1);
+    }
+    const int status = dead.wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // Beside them: a temporary of these names that nothing holds, and
+    // names that are not this run's temporaries.
+    spill("b.dat.unfinished-zz9zz9", "left\r\n");
+    spill("c.dat.unfinished-abc123", "another name's\r\n");
+    spill("a.dat.unfinished-longer7", "not a temporary's name\r\n");
+    spill("a.dat.unfinished-ABC123", "nor this\r\n");
+    ASSERT_EQ(names().size(), 7u);
+
+    ASSERT_TRUE(write_all({"a.dat", "b.dat"}, "new\r\n", true));
+    // Left: the live run's temporary and the names that are not
+    // temporaries of these files.
+    std::vector<std::string> left;
+    std::string live_temp;
+    for (const std::string& n : names()) {
+        if (n == "a.dat.unfinished-ABC123" || n == "a.dat.unfinished-longer7" ||
+            n == "c.dat.unfinished-abc123")
+            left.push_back(n);
+        else if (n != "a.dat" && n != "b.dat")
+            live_temp = n;
+    }
+    EXPECT_EQ(left.size(), 3u);
+    EXPECT_EQ(live_temp.rfind("a.dat.unfinished-", 0), 0u);
+    EXPECT_EQ(slurp(live_temp), "live\r\n");
+    EXPECT_EQ(names().size(), 6u);
+
+    // The live run still puts its file in place.
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    const int done = live.wait();
+    EXPECT_TRUE(WIFEXITED(done) && WEXITSTATUS(done) == 0);
+    EXPECT_EQ(slurp("a.dat"), "live\r\n");
+    EXPECT_FALSE(fs::exists(live_temp));
+    for (const int fd : {ready[0], ready[1], go[0], go[1]})
+        close(fd);
 }
 
 }  // namespace

@@ -39,7 +39,14 @@ constexpr double cos_taylor[taylor_terms] = {1.0 / 6402373705728000.0,
                                              -1.0 / 24.0,
                                              0.5};
 
-// cos(2 pi x) for x in [0, 1], within a few units in the last place.
+// cos(2 pi x) for x in [0, 1], within 2^-50.  8x and y are exact, u
+// within 2^-54 of 1 - y (exact where y is a multiple of 2^-53), and a
+// within 2^-52.4 of u pi / 4 (pi / 4 within 2^-54, the product rounded
+// once): at most that moves the value, whose slope is at most 1.  Of the
+// evaluation at a: z is within 2^-53 of a^2 (relative), each Horner step
+// within about an ulp of its result, damped by z < 0.62 in the steps
+// after it; 1 - z p (cos, z p < 0.31) and a + a z p (sin, |a z p| < 0.081)
+// within 2^-52 in all, and the terms left out below 1e-20.
 inline double turn_cos(double x)
 {
     const double t = x * 8.0;  // exact

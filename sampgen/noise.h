@@ -30,4 +30,14 @@ inline std::uint64_t splitmix64(std::uint64_t seed, std::uint64_t i)
 // (sine), each within 2^-96 of the value of the definition above.
 void gauss_pair(std::uint64_t seed, std::uint64_t n, dd* g1, dd* g2);
 
+// The same pair in double precision, for the stimuli's first pass, which
+// decides a word only where its error bound allows: *g1 and, where g2 is
+// not null, *g2, each within 2^-46 of the value of the definition.  The
+// logarithm, cosine and sine are this program's own (noise_log,
+// turn_cos), so the bound holds on every platform.
+void gauss_pair_d(std::uint64_t seed, std::uint64_t n, double* g1, double* g2);
+
+// ln x for x in (0, 1], within 2^-50 of it (relative).
+double noise_log(double x);
+
 #endif

@@ -24,6 +24,7 @@ protected:
 struct both_forms {
     std::string answers;
     args options;
+    std::string samples;  // the value of --samples
 };
 
 both_forms random_run(std::mt19937& gen)
@@ -45,6 +46,7 @@ both_forms random_run(std::mt19937& gen)
     const int bin = pick(2);
     r.answers += " " + n + " " + g + " " + std::to_string(bin);
     r.options.insert(r.options.end(), {"--samples", n});
+    r.samples = n;
     if (g != "0" || pick(2) != 0)
         r.options.push_back("--guard=" + g);
     if (bin == 0)
@@ -68,7 +70,21 @@ TEST_F(SampgenOptions, OptionsMakeTheRunOfTheDialogueSilently)
         run("", r.options);
         EXPECT_EQ(status, 0) << r.answers;
         EXPECT_EQ(out, "") << r.answers;
-        EXPECT_EQ(err, "") << r.answers;
+        // Silent, but for the note of a count other than the one asked for,
+        // which the dialogue does not print.
+        std::size_t lines = 0;
+        for (std::size_t at = 0; (at = samples.find('\n', at)) != std::string::npos; ++at)
+            ++lines;
+        const bool whole = r.samples.find('.') == std::string::npos;
+        const std::string note =
+            std::to_string(lines) == r.samples
+                ? ""
+                : "sampgen: note: " + std::to_string(lines) +
+                      " samples written for --samples=" + r.samples +
+                      ": the default mode's single-precision time decides the count; --exact "
+                      "writes exactly " +
+                      (whole ? r.samples : "the count given, a whole number") + "\n";
+        EXPECT_EQ(err, note) << r.answers;
         EXPECT_EQ(file("input.dat"), samples) << r.answers;
         EXPECT_EQ(file("param.dat"), log) << r.answers;
     }
@@ -222,6 +238,35 @@ TEST_F(SampgenOptions, ExactSignalHasTheCountAskedFor)
     run("", {"-r", "44100", "-f", "440", "-n", "0", "--exact"});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file("input.dat"), "");
+}
+
+TEST_F(SampgenOptions, ACountOtherThanTheOneAskedForIsNotedWithExact)
+{
+    // The default mode's time base writes 257 samples for 256 at 48 kHz:
+    // a note says so and names --exact, which writes 256; the dialogue, as
+    // it always was, says nothing; a count that comes out right, nothing.
+    const std::string note = "sampgen: note: 257 samples written for --samples=256: the default "
+                             "mode's single-precision time decides the count; --exact writes "
+                             "exactly 256\n";
+    run("", {"-r", "48000", "-f", "1000", "-n", "256"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, note);
+    EXPECT_EQ(file("input.dat").size(), 257u * 6u);
+    run("", {"-r", "48000", "-f", "1000", "-n", "256", "--exact"});
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(file("input.dat").size(), 256u * 6u);
+    run("48000 1 1000 256 0 1");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(file("input.dat").size(), 257u * 6u);
+    run("", {"-r", "8000", "-f", "1000", "-n", "1024.5"});
+    EXPECT_EQ(err,
+              "sampgen: note: 1025 samples written for --samples=1024.5: the default mode's "
+              "single-precision time decides the count; --exact writes exactly the count "
+              "given, a whole number\n");
+    run("", {"-r", "10000", "-f", "440", "-n", "1000"});
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(file("input.dat").size(), 1000u * 6u);
 }
 
 TEST_F(SampgenOptions, ExactCountsAreWholeNumbersAndExactNeedsTheOptions)

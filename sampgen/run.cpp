@@ -1,6 +1,7 @@
 #include "run.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -78,6 +79,23 @@ void stim_notes(const smp_request& a, const stim_signal& sig, std::uint64_t clam
         report("note: %llu words clamped to the range of %d bits",
                static_cast<unsigned long long>(clamped),
                a.format.width);
+}
+
+// The note of an options run of the default mode whose time base gave
+// another count of samples than --samples asked for.
+void count_note(const smp_request& a, std::uint64_t count)
+{
+    if (a.exact || a.form != form_options ||
+        static_cast<double>(count) == static_cast<double>(a.nsmp))
+        return;
+    const bool whole = std::trunc(a.nsmp) == a.nsmp;
+    char asked[32];
+    std::snprintf(asked, sizeof asked, whole ? "%.0f" : "%.9g", static_cast<double>(a.nsmp));
+    report("note: %llu samples written for --samples=%s: the default mode's single-precision time "
+           "decides the count; --exact writes exactly %s",
+           static_cast<unsigned long long>(count),
+           asked,
+           whole ? asked : "the count given, a whole number");
 }
 
 // Whether the answers give a run that ends, reported where they do not;
@@ -170,6 +188,8 @@ int smp_run(const smp_request& a)
         return 1;
     if (a.stimulus)
         stim_notes(a, sig, clamped);
+    if (lines)
+        count_note(a, count);
     // An output format other than 0 or 1 leaves the log in full and no
     // sample, as the dialogue defines it, with a warning.
     if (!lines) {

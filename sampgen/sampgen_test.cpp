@@ -390,7 +390,7 @@ TEST_F(SampgenHostile, EndlessInputIsRefusedAtTheLimit)
 
 TEST_F(SampgenRun, ProgressOnATerminalAlone)
 {
-    expect_progress({"-r", "8000", "-f", "1000", "-n", "12288", "-j", "3"}, {"samples"});
+    expect_progress({"-r", "8000", "-f", "1000", "-n", "10000", "-j", "3"}, {"samples"});
     expect_progress({"-r", "8000", "--tone=1000,-6", "-n", "9000", "--exact", "--complex"},
                     {"samples"});
 }

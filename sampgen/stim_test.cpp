@@ -1,5 +1,6 @@
 // The stimuli's arithmetic: SplitMix64 against its published outputs, the rounding of the words,
-// and a coherent two-tone signal whose spectrum has its energy in its two bins alone.
+// the first pass's functions within their bounds and its words those of the definition, and a
+// coherent two-tone signal whose spectrum has its energy in its two bins alone.
 #include "stim.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,11 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "dd.h"
+#include "exact.h"
 #include "fft.h"
 #include "noise.h"
 
@@ -71,6 +74,203 @@ TEST(StimTest, WordsRoundHalvesAwayAndCountWhatClamps)
         std::uint64_t clamped = 0;
         EXPECT_EQ(stim_word(r.v, r.width, &clamped), r.word) << r.v.hi << " " << r.v.lo;
         EXPECT_EQ(clamped, r.clamped) << r.v.hi;
+    }
+}
+
+// |a - b| for a double-double b.
+double off(double a, dd b) { return std::fabs(dd_sub({a, 0.0}, b).hi); }
+
+TEST(StimTest, TheFirstPassFunctionsKeepTheirBounds)
+{
+    // The logarithm (relative, 2^-50), the cosine and sine of a turn
+    // (2^-50) and the noise pair (2^-46) against their double-double values,
+    // at the ends of their ranges and the octants' edges, and at random.
+    std::vector<double> xs = {0x1p-53,
+                              0x1p-52 * 3.0,
+                              0.5,
+                              0.70710678118654746,
+                              0.70710678118654757,
+                              1.0 - 0x1p-53,
+                              1.0,
+                              0.25,
+                              1e-10};
+    std::vector<double> us = {0.0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1.0 - 0x1p-53};
+    std::mt19937_64 rng(20261224);
+    for (int i = 0; i < 100000; ++i) {
+        xs.push_back(static_cast<double>((rng() >> 11) + 1) * 0x1p-53);
+        us.push_back(static_cast<double>(rng() >> 11) * 0x1p-53);
+    }
+    double worst_log = 0.0;
+    for (const double x : xs) {
+        const dd l = dd_log({x, 0.0});
+        worst_log =
+            std::fmax(worst_log, off(noise_log(x), l) / std::fmax(std::fabs(l.hi), 0x1p-1000));
+    }
+    EXPECT_LT(worst_log, 0x1p-50);
+    double worst_turn = 0.0;
+    for (const double u : us) {
+        dd c = {};
+        dd s = {};
+        dd_turn({u, 0.0}, &c, &s);
+        worst_turn = std::fmax(worst_turn, off(turn_cos(u), c));
+        worst_turn = std::fmax(worst_turn, off(turn_cos(u >= 0.25 ? u - 0.25 : u + 0.75), s));
+    }
+    EXPECT_LT(worst_turn, 0x1p-50);
+    double worst_gauss = 0.0;
+    for (std::uint64_t n = 0; n < 100000; ++n) {
+        dd g1 = {};
+        dd g2 = {};
+        gauss_pair(7, n, &g1, &g2);
+        double d1 = 0.0;
+        double d2 = 0.0;
+        gauss_pair_d(7, n, &d1, &d2);
+        worst_gauss = std::fmax(worst_gauss, std::fmax(off(d1, g1), off(d2, g2)));
+    }
+    EXPECT_LT(worst_gauss, 0x1p-46);
+}
+
+TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
+{
+    // Signals whose values lie on halves (a tone of amplitude 1 at fs / 6,
+    // cos 60 degrees; a constant of half an LSB), that clamp, of many tones
+    // and of the largest amplitudes, complex, coherent, with noise and an
+    // impulse: each word of the blocks, first pass or not, is stim_word of
+    // stim_sample, and the first pass leaves the halves to it alone.
+    struct row {
+        const char* what;
+        float fs;
+        std::vector<stim_tone> tones;
+        bool coherent;
+        bool complex;
+        float noise;  // dBFS, or 1 for none
+        int width;
+        std::int16_t guard;
+        float dc;
+        std::uint32_t n0;
+        bool halves;  // some words on a half: computed again
+    };
+    const stim_tone plain = {6000.0f, false, 0.0f, false, 0.0f};
+    const row rows[] = {
+        {"halves", 36000.0f, {plain}, false, false, 1.0f, 4, 3, 0.0f, 0, true},
+        {"half an LSB", 8000.0f, {}, false, false, 1.0f, 8, 0, 0.5f / 128.0f, 0, true},
+        {"complex halves",
+         36000.0f,
+         {plain, {-6000.0f, false, 0, true, 90.0f}},
+         false,
+         true,
+         1.0f,
+         4,
+         3,
+         0.0f,
+         100,
+         true},
+        {"three tones",
+         48000.0f,
+         {{997.0f, true, -10.0f, false, 0.0f},
+          {3001.5f, true, -10.0f, true, 45.0f},
+          {11025.25f, true, -20.0f, false, 0.0f}},
+         false,
+         false,
+         1.0f,
+         16,
+         0,
+         0.0f,
+         4096 * 7,
+         false},
+        {"noise, complex",
+         48000.0f,
+         {{1000.0f, true, -6.0f, true, -30.0f}},
+         false,
+         true,
+         -20.0f,
+         24,
+         1,
+         0.1f,
+         123456,
+         false},
+        {"clamping",
+         44100.0f,
+         {{440.0f, true, 40.0f, false, 0.0f}, {1250.0f, true, 40.0f, true, 1.0f}},
+         false,
+         false,
+         40.0f,
+         32,
+         0,
+         -1.0f,
+         0,
+         false},
+        {"coherent",
+         48000.0f,
+         {{5000.0f, true, -1.0f, false, 0.0f}, {7000.0f, true, -80.0f, true, 45.0f}},
+         true,
+         false,
+         -100.0f,
+         24,
+         0,
+         0.0f,
+         0,
+         false},
+        {"near the end",
+         1e-30f,
+         {{3e38f, true, -6.0f, true, 12.5f}},
+         false,
+         false,
+         1.0f,
+         20,
+         2,
+         0.0f,
+         2147483647u - 9000u,
+         false},
+    };
+    for (const row& r : rows) {
+        stim_request req = {};
+        req.tones = static_cast<int>(r.tones.size());
+        for (std::size_t i = 0; i < r.tones.size(); ++i)
+            req.tone[i] = r.tones[i];
+        req.coherent = r.coherent;
+        req.complex = r.complex;
+        req.noise_given = r.noise <= 0.0f;
+        req.noise_dbfs = r.noise;
+        req.seed = 99;
+        req.impulse_given = true;
+        req.impulse = r.n0 + 77;
+        req.dc_given = r.dc != 0.0f;
+        req.dc = r.dc;
+        const std::uint32_t count = r.coherent ? 8192 : 2147483647u;
+        static stim_signal sig;
+        ASSERT_TRUE(stim_prepare(req, r.fs, r.guard, r.width, count, &sig)) << r.what;
+        const int n = 9000 < count - r.n0 ? 9000 : static_cast<int>(count - r.n0);
+        std::vector<std::int32_t> re(static_cast<std::size_t>(n));
+        std::vector<std::int32_t> im(static_cast<std::size_t>(n));
+        std::uint64_t clamped = 0;
+        std::uint64_t again = 0;
+        for (int k0 = 0; k0 < n; k0 += 4096) {
+            const int len = n - k0 < 4096 ? n - k0 : 4096;
+            stim_block(sig,
+                       r.width,
+                       r.n0 + static_cast<std::uint32_t>(k0),
+                       len,
+                       re.data() + k0,
+                       im.data() + k0,
+                       &clamped,
+                       &again);
+        }
+        std::uint64_t want_clamped = 0;
+        int differ = 0;
+        for (int k = 0; k < n; ++k) {
+            dd a = {};
+            dd b = {};
+            stim_sample(sig, r.n0 + static_cast<std::uint32_t>(k), &a, &b);
+            differ += stim_word(a, r.width, &want_clamped) != re[static_cast<std::size_t>(k)];
+            if (r.complex)
+                differ += stim_word(b, r.width, &want_clamped) != im[static_cast<std::size_t>(k)];
+        }
+        EXPECT_EQ(differ, 0) << r.what;
+        EXPECT_EQ(clamped, want_clamped) << r.what;
+        if (r.halves)
+            EXPECT_GT(again, 0u) << r.what;
+        else
+            EXPECT_LT(again, 10u) << r.what;
     }
 }
 
