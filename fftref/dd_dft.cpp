@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bits.h"
+#include "progress.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void radix2(std::vector<cdd>* x, bool inverse, const turn_table& t)
                 v[k] = cdd_add(v[k], b);
             }
         }
+        progress_add(1);
     }
 }
 
@@ -123,6 +125,7 @@ void dif(std::vector<cdd>* x, const std::vector<int>& radices, const turn_table&
             }
         }
         span = sub;
+        progress_add(1);
     }
 }
 
@@ -164,6 +167,7 @@ void dit_inverse(std::vector<cdd>* x, const std::vector<int>& radices, const tur
                 v[b + 2 * sub] = cdd_sub(mid, turn);
             }
         }
+        progress_add(1);
     }
 }
 
@@ -240,6 +244,17 @@ double dd_whole_cost(std::size_t n)
         stages += r == 2 ? 1.0 : 2.0;
     const auto md = static_cast<double>(m);
     return 3.0 * stage_cost * md * stages + chirp_point * md;
+}
+
+std::uint64_t dd_stages(std::size_t n, std::size_t part)
+{
+    if (part != 0)
+        return static_cast<std::uint64_t>(n / part) *
+               static_cast<std::uint64_t>(log2_of(static_cast<std::int64_t>(part)));
+    if (is_pow2(static_cast<std::int64_t>(n)))
+        return static_cast<std::uint64_t>(log2_of(static_cast<std::int64_t>(n)));
+    // Three transforms of m points: the chirp's, the signal's, the inverse.
+    return 3 * static_cast<std::uint64_t>(radices_of(bluestein_size(n)).size());
 }
 
 std::size_t bluestein_size(std::size_t n)

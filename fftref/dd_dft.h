@@ -58,4 +58,9 @@ double dd_whole_cost(std::size_t n);
 // Bluestein's size for n points: the least 2^a 3^b >= 2n - 1.
 std::size_t bluestein_size(std::size_t n);
 
+// The stages of the transforms that dd_dft (part 0) or dd_dft_part (part
+// P) runs for n points: each counts one unit of their progress
+// (progress.h), which the caller begins.
+std::uint64_t dd_stages(std::size_t n, std::size_t part);
+
 #endif

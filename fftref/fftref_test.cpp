@@ -314,6 +314,13 @@ TEST_F(FftrefRun, ProgressOnATerminalAlone)
     put("input.dat", words);
     put("imag.dat", words);
     expect_progress({"--imag=imag.dat"}, {"reading"});
+    // An impulse whose every bin lies on a half: the transform in
+    // double-double shows its own.
+    std::string impulse = "0800\r\n";
+    for (int k = 1; k < 4096; ++k)
+        impulse += "0000\r\n";
+    put("impulse.dat", impulse);
+    expect_progress({"--input=impulse.dat"}, {"reading", "exact transform"});
 }
 
 TEST_F(FftrefRun, StandardInputAndPackedWords)

@@ -8,6 +8,7 @@
 #include "dd.h"
 #include "dd_dft.h"
 #include "fft.h"
+#include "progress.h"
 
 namespace {
 
@@ -170,6 +171,15 @@ void decide_in_double(const std::vector<std::int32_t>& re, const std::vector<std
     std::sort(fast.later->begin(), fast.later->end());
 }
 
+// The bins of the open parts (2k, 2k + 1 for bin k), in increasing order.
+std::size_t bins_of(const std::vector<std::size_t>& open)
+{
+    std::size_t bins = 0;
+    for (std::size_t i = 0; i < open.size(); ++i)
+        bins += i == 0 || open[i] / 2 != open[i - 1] / 2;
+    return bins;
+}
+
 }  // namespace
 
 void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
@@ -229,13 +239,18 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
             ++stats->ties;
         }
     };
-    // The open parts in order, each bin's computed once by of(k).
-    const auto each = [&](const auto& of, double err) {
+    // The open parts in order, each bin's computed once by of(k), a unit
+    // of progress each where of sums (summing: "exact sums" begun).
+    const auto each = [&](const auto& of, double err, bool summing) {
+        if (summing)
+            progress_begin("exact sums", every ? n : bins_of(open));
         if (every) {
             for (std::size_t k = 0; k < n; ++k) {
                 const cdd bin = of(k);
                 put(2 * k, bin.re, err);
                 put(2 * k + 1, bin.im, err);
+                if (summing)
+                    progress_add(1);
             }
             return;
         }
@@ -245,14 +260,14 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
             if (part / 2 != last) {
                 last = part / 2;
                 bin = of(last);
+                if (summing)
+                    progress_add(1);
             }
             put(part, part % 2 == 0 ? bin.re : bin.im, err);
         }
     };
     // Bin by bin or the whole transform, whichever costs less.
-    std::size_t bins = every ? n : 0;
-    for (std::size_t i = 0; i < open.size(); ++i)
-        bins += i == 0 || open[i] / 2 != open[i - 1] / 2;
+    const std::size_t bins = every ? n : bins_of(open);
     double cost = dd_bins_cost(n, bins);
     const std::size_t part =
         is_pow2(static_cast<std::int64_t>(n)) ? dd_best_part(n, bins, &cost) : 1;
@@ -260,8 +275,11 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
         // A power of two: Q transforms of P points and sums of Q terms.
         stats->whole = part == n;
         dd_whole some;
+        progress_begin("exact transform", dd_stages(n, part));
         dd_dft_part(re, im, inverse, part, &some);
-        each([&](std::size_t k) { return dd_whole_bin(some, k); }, dd_part_bound(re, im, part));
+        each([&](std::size_t k) { return dd_whole_bin(some, k); },
+             dd_part_bound(re, im, part),
+             part < n);
         return;
     }
     if (cost <= dd_whole_cost(n)) {
@@ -270,11 +288,13 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
             [&](std::size_t k) {
                 return dd_bin(re, im, circle, static_cast<std::int64_t>(k), inverse);
             },
-            dd_bin_bound(re, im));
+            dd_bin_bound(re, im),
+            true);
         return;
     }
     stats->whole = true;
     dd_whole all;
+    progress_begin("exact transform", dd_stages(n, 0));
     dd_dft(re, im, inverse, &all);
-    each([&](std::size_t k) { return dd_whole_bin(all, k); }, dd_dft_bound(re, im));
+    each([&](std::size_t k) { return dd_whole_bin(all, k); }, dd_dft_bound(re, im), false);
 }
