@@ -307,7 +307,23 @@ bool has_need(const cli_program& p, const cli_args& args, const char* need, std:
     return std::strlen(value) == vlen && std::strncmp(value, eq + 1, vlen) == 0;
 }
 
-// What each option given needs, in the order of the table.
+// Whether one of the alternatives of a need ("a|b", n bytes) was given.
+bool has_one_of(const cli_program& p, const cli_args& args, const char* need, std::size_t n)
+{
+    for (;;) {
+        const char* bar = static_cast<const char*>(std::memchr(need, '|', n));
+        const std::size_t len = bar != nullptr ? static_cast<std::size_t>(bar - need) : n;
+        if (has_need(p, args, need, len))
+            return true;
+        if (bar == nullptr)
+            return false;
+        n -= len + 1;
+        need = bar + 1;
+    }
+}
+
+// What each option given needs, in the order of the table; of a need's
+// alternatives the message names the first.
 int take_needs(const cli_program& p, const cli_args& args)
 {
     for (std::size_t r = 0; r < p.count; ++r) {
@@ -318,9 +334,12 @@ int take_needs(const cli_program& p, const cli_args& args)
             const char* end = std::strchr(n, ' ');
             const std::size_t len =
                 end != nullptr ? static_cast<std::size_t>(end - n) : std::strlen(n);
-            if (!has_need(p, args, n, len))
+            if (!has_one_of(p, args, n, len)) {
+                const char* bar = static_cast<const char*>(std::memchr(n, '|', len));
+                const std::size_t first = bar != nullptr ? static_cast<std::size_t>(bar - n) : len;
                 return usage_error(
-                    "option '--%s' needs '--%.*s'", p.options[r].name, static_cast<int>(len), n);
+                    "option '--%s' needs '--%.*s'", p.options[r].name, static_cast<int>(first), n);
+            }
             n += len + (end != nullptr ? 1 : 0);
         }
     }

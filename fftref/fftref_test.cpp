@@ -134,6 +134,11 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          nullptr,
          1,
          "fftref: input.dat: --shift=12 has 2 digits; 8 points have 3 stages\n"},
+        // A count the model refuses: the same status from -n as from the file.
+        {{"-n", "12", "--model=fixed"},
+         nullptr,
+         1,
+         "fftref: the fixed model takes a power of two from 2 to 16777216 points, not 12\n"},
         {{"--width=40"},
          nullptr,
          1,
@@ -159,10 +164,7 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          nullptr,
          2,
          "fftref: --shift=12 has 2 digits; 8 points have 3 stages\n"},
-        {{"-n", "12", "--model=fixed"},
-         nullptr,
-         2,
-         "fftref: the fixed model takes a power of two from 2 to 16777216 points, not 12\n"},
+
         {{"--shift=4"},
          nullptr,
          2,
@@ -195,7 +197,7 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
 
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 22, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 48, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

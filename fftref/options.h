@@ -12,11 +12,12 @@
 struct ref_request {
     signal_files signal = {"input.dat", "", fmt_hex, 16, 0};
     int model = model_ideal;  // of ref_models
-    model_values values;      // values.twiddles.interlaced: the output's layout too
+    model_values values;      // values.interlaced: the output's layout
     fmt_kind out_kind = fmt_hex;
     bool crlf = true;
     std::string command;        // the values of the command line, for the heads of files
     const char* dir = nullptr;  // of -C
+    std::string stages_dir;     // of --stages: the memory after each stage is written there
 };
 
 // Reads the options into a.  Returns -1 when the run goes on, otherwise the
