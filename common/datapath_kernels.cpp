@@ -1,6 +1,7 @@
 #include "datapath_kernels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -30,11 +31,13 @@ enum : unsigned {
 };
 
 struct run_kind {
+    static constexpr bool fixed = false;
     unsigned flags;
     bool has(unsigned f) const { return (flags & f) != 0; }
 };
 
 template <unsigned F> struct known_kind {
+    static constexpr bool fixed = true;
     static constexpr bool has(unsigned f) { return (F & f) != 0; }
 };
 
@@ -132,7 +135,7 @@ unsigned flags_of(const kernel_stage& st)
 
 // A stage's arithmetic: its constants and counts held by value, so that
 // a row's copy of them lives in registers.
-template <typename L, typename TW, typename K> struct stage_code {
+template <typename L, typename K> struct stage_code {
     using C = count_of<L>;
     K k;
     lanes<L> s;
@@ -363,8 +366,8 @@ template <typename L> lanes<L> lanes_of(const kernel_stage& st)
 // group along the twiddles, which the compiler vectorises.
 constexpr std::size_t short_rows = 8;
 
-template <typename L, typename TW, typename K> struct rows {
-    using code_t = stage_code<L, TW, K>;
+template <typename L, typename P, typename K> struct rows {
+    using code_t = stage_code<L, K>;
     code_t proto;
     kernel_counts total;
 
@@ -377,8 +380,7 @@ template <typename L, typename TW, typename K> struct rows {
 
     // n radix-2 butterflies, one a twiddle.
     void radix2(std::int32_t* __restrict pr, std::int32_t* __restrict pi,
-                std::int32_t* __restrict qr, std::int32_t* __restrict qi, const TW* __restrict tc,
-                const TW* __restrict tu, std::size_t n)
+                std::int32_t* __restrict qr, std::int32_t* __restrict qi, P tc, P tu, std::size_t n)
     {
         code_t code = proto;
         FFTDATA_IVDEP
@@ -404,7 +406,7 @@ template <typename L, typename TW, typename K> struct rows {
     // H of a group unrolled: the groups go along the lanes.
     template <std::size_t H>
     void radix2_groups(std::int32_t* __restrict re, std::int32_t* __restrict im, std::size_t groups,
-                       const TW* tc, const TW* tu)
+                       P tc, P tu)
     {
         code_t code = proto;
         L c[H];
@@ -426,7 +428,7 @@ template <typename L, typename TW, typename K> struct rows {
     // H of a group unrolled: the groups go along the lanes.
     template <std::size_t H>
     void radix4_groups(std::int32_t* __restrict re, std::int32_t* __restrict im, std::size_t groups,
-                       const TW* tw)
+                       P tw)
     {
         code_t code = proto;
         L c[H][3];
@@ -459,9 +461,8 @@ template <typename L, typename TW, typename K> struct rows {
     void radix4(std::int32_t* __restrict r0, std::int32_t* __restrict r1,
                 std::int32_t* __restrict r2, std::int32_t* __restrict r3,
                 std::int32_t* __restrict i0, std::int32_t* __restrict i1,
-                std::int32_t* __restrict i2, std::int32_t* __restrict i3, const TW* __restrict c0,
-                const TW* __restrict c1, const TW* __restrict c2, const TW* __restrict u0,
-                const TW* __restrict u1, const TW* __restrict u2, std::size_t j0, std::size_t j1)
+                std::int32_t* __restrict i2, std::int32_t* __restrict i3, P c0, P c1, P c2, P u0,
+                P u1, P u2, std::size_t j0, std::size_t j1)
     {
         code_t code = proto;
         FFTDATA_IVDEP
@@ -474,126 +475,235 @@ template <typename L, typename TW, typename K> struct rows {
     }
 };
 
-template <typename L, typename TW, typename K>
+// The twiddles of the general kernel: entries of 2, 4 or 8 bytes, each
+// read by its size.
+struct any_table {
+    const char* p;
+    int bytes;
+    any_table operator+(std::size_t k) const
+    {
+        return {p + k * static_cast<std::size_t>(bytes), bytes};
+    }
+    std::int64_t operator[](std::size_t j) const
+    {
+        const char* at = p + j * static_cast<std::size_t>(bytes);
+        if (bytes == 2) {
+            std::int16_t v;
+            std::memcpy(&v, at, 2);
+            return v;
+        }
+        if (bytes == 4) {
+            std::int32_t v;
+            std::memcpy(&v, at, 4);
+            return v;
+        }
+        std::int64_t v;
+        std::memcpy(&v, at, 8);
+        return v;
+    }
+};
+
+template <typename P> P table_of(const kernel_stage& st)
+{
+    if constexpr (std::is_same_v<P, any_table>)
+        return {static_cast<const char*>(st.tw), st.tw_bytes};
+    else
+        return static_cast<P>(st.tw);
+}
+
+template <typename L, typename P, typename K>
+void radix2_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
+                  std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
+{
+    const std::size_t h = st.h;
+    const std::size_t m = st.span;
+    const P tc = table_of<P>(st);
+    const P tu = tc + h;
+    const bool whole = j0 == 0 && j1 == h;
+    if (whole && h == 1) {
+        r.template radix2_groups<1>(re + first, im + first, count / m, tc, tu);
+    } else if (whole && h == 2) {
+        r.template radix2_groups<2>(re + first, im + first, count / m, tc, tu);
+    } else if (whole && h == 4) {
+        r.template radix2_groups<4>(re + first, im + first, count / m, tc, tu);
+    } else if (h < short_rows) {
+        for (std::size_t j = j0; j < j1; ++j)
+            r.radix2_across(re + first + j,
+                            im + first + j,
+                            h,
+                            m,
+                            count / m,
+                            static_cast<L>(tc[j]),
+                            static_cast<L>(tu[j]));
+    } else {
+        for (std::size_t g = first; g < first + count; g += m)
+            r.radix2(re + g + j0,
+                     im + g + j0,
+                     re + g + h + j0,
+                     im + g + h + j0,
+                     tc + j0,
+                     tu + j0,
+                     j1 - j0);
+    }
+}
+
+template <typename L, typename P, typename K>
+void radix4_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
+                  std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
+{
+    const std::size_t h = st.h;
+    const std::size_t m = st.span;
+    const P tw = table_of<P>(st);
+    const bool whole = j0 == 0 && j1 == h;
+    if (whole && h == 1) {
+        r.template radix4_groups<1>(re + first, im + first, count / m, tw);
+    } else if (whole && h == 2) {
+        r.template radix4_groups<2>(re + first, im + first, count / m, tw);
+    } else if (whole && h == 4) {
+        r.template radix4_groups<4>(re + first, im + first, count / m, tw);
+    } else {
+        for (std::size_t g = first; g < first + count; g += m)
+            r.radix4(re + g,
+                     re + g + h,
+                     re + g + 2 * h,
+                     re + g + 3 * h,
+                     im + g,
+                     im + g + h,
+                     im + g + 2 * h,
+                     im + g + 3 * h,
+                     tw,
+                     tw + 2 * h,
+                     tw + 4 * h,
+                     tw + h,
+                     tw + 3 * h,
+                     tw + 5 * h,
+                     j0,
+                     j1);
+    }
+}
+
+// A known kind compiles the loops of its radix alone.
+template <typename L, typename P, typename K>
 kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
                         std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
 {
-    rows<L, TW, K> r{{k, lanes_of<L>(st)}, {}};
-    const std::size_t h = st.h;
-    const std::size_t m = st.span;
-    const TW* tw = static_cast<const TW*>(st.tw);
-    const std::size_t last = first + count;
-    if (!k.has(f_r4)) {
-        const TW* tc = tw;
-        const TW* tu = tw + h;
-        const bool whole = j0 == 0 && j1 == h;
-        if (whole && h == 1) {
-            r.template radix2_groups<1>(re + first, im + first, count / m, tc, tu);
-        } else if (whole && h == 2) {
-            r.template radix2_groups<2>(re + first, im + first, count / m, tc, tu);
-        } else if (whole && h == 4) {
-            r.template radix2_groups<4>(re + first, im + first, count / m, tc, tu);
-        } else if (h < short_rows) {
-            for (std::size_t j = j0; j < j1; ++j)
-                r.radix2_across(re + first + j,
-                                im + first + j,
-                                h,
-                                m,
-                                count / m,
-                                static_cast<L>(tc[j]),
-                                static_cast<L>(tu[j]));
-        } else {
-            for (std::size_t g = first; g < last; g += m)
-                r.radix2(re + g + j0,
-                         im + g + j0,
-                         re + g + h + j0,
-                         im + g + h + j0,
-                         tc + j0,
-                         tu + j0,
-                         j1 - j0);
-        }
-    } else {
-        const bool whole = j0 == 0 && j1 == h;
-        if (whole && h == 1)
-            r.template radix4_groups<1>(re + first, im + first, count / m, tw);
-        else if (whole && h == 2)
-            r.template radix4_groups<2>(re + first, im + first, count / m, tw);
-        else if (whole && h == 4)
-            r.template radix4_groups<4>(re + first, im + first, count / m, tw);
+    rows<L, P, K> r{{k, lanes_of<L>(st)}, {}};
+    if constexpr (K::fixed) {
+        if constexpr (K::has(f_r4))
+            radix4_stage(r, st, re, im, first, count, j0, j1);
         else
-            for (std::size_t g = first; g < last; g += m)
-                r.radix4(re + g,
-                         re + g + h,
-                         re + g + 2 * h,
-                         re + g + 3 * h,
-                         im + g,
-                         im + g + h,
-                         im + g + 2 * h,
-                         im + g + 3 * h,
-                         tw,
-                         tw + 2 * h,
-                         tw + 4 * h,
-                         tw + h,
-                         tw + 3 * h,
-                         tw + 5 * h,
-                         j0,
-                         j1);
+            radix2_stage(r, st, re, im, first, count, j0, j1);
+    } else if (k.has(f_r4)) {
+        radix4_stage(r, st, re, im, first, count, j0, j1);
+    } else {
+        radix2_stage(r, st, re, im, first, count, j0, j1);
     }
     return r.total;
 }
 
 // The kinds of stage that have kernels of their own, their flags
-// constants: the textbook datapath's, the libraries' middle stages, an
-// HDL core's.  Every other stage runs the general kernel.
-constexpr unsigned known[] = {
-    f_mult,                                                     // textbook
-    f_mult | f_even,                                            // textbook, halves to even
-    f_mult | f_wrap,                                            // textbook, wrapping
-    f_r4 | f_mult | f_wrap | f_in | f_mul | f_inner | f_iwrap,  // KISS FFT
-    f_r4 | f_mult | f_wrap | f_in | f_mul | f_inner | f_iwrap | f_narrow,  // at 32 bits
-    f_dif | f_each | f_wrap | f_mult | f_inner | f_iwrap,                  // CMSIS radix 2, Q15
-    f_dif | f_each | f_wrap | f_mult | f_inner | f_iwrap | f_adder | f_narrow,  // Q31
-    f_r4 | f_dif | f_swap | f_wrap | f_mult | f_inner,  // CMSIS radix 4, Q15
-    f_r4 | f_dif | f_swap | f_each | f_wrap | f_mult | f_inner | f_iwrap | f_adder |
-        f_narrow,             // Q31
-    f_dif | f_even | f_mult,  // an HDL core
+// constants, in the lanes they take (32 or 64 bits, or both): the textbook
+// datapath's stages, the libraries', an HDL core's.  Every other stage
+// runs the general kernel.
+struct known_kind_of {
+    unsigned flags;
+    int lanes;   // 32 or 64
+    int tables;  // the sizes of a twiddle entry: 2, 4, 8 bytes (1, 2, 4 summed)
+};
+
+constexpr unsigned cmsis2 = f_dif | f_each | f_wrap | f_inner | f_iwrap;
+constexpr unsigned cmsis4 = f_r4 | f_dif | f_swap | f_wrap | f_inner;
+constexpr unsigned kiss = f_mult | f_wrap | f_in | f_mul | f_inner | f_iwrap;
+constexpr int t16 = 1, t32 = 2, t64 = 4;
+constexpr known_kind_of known[] = {
+    {f_mult, 32, t16 | t32},                                       // textbook
+    {f_mult | f_even, 32, t16},                                    // textbook, halves to even
+    {f_mult | f_wrap, 32, t16},                                    // textbook, wrapping
+    {f_mult, 64, t32},                                             // textbook, wide
+    {f_r4 | kiss, 32, t16},                                        // KISS FFT int16: radix 4
+    {kiss, 32, t16},                                               // its radix-2 stage
+    {f_r4 | kiss | f_narrow, 64, t32},                             // int32
+    {kiss | f_narrow, 64, t32},                                    //
+    {cmsis2 | f_mult | f_in, 32, t16},                             // CMSIS radix 2 Q15: first stage
+    {cmsis2 | f_mult, 32, t16},                                    // the middle ones
+    {cmsis2, 32, t16},                                             // the last
+    {cmsis2 | f_mult | f_adder | f_in | f_narrow, 64, t32 | t64},  // Q31
+    {cmsis2 | f_mult | f_adder | f_narrow, 64, t32 | t64},
+    {cmsis2 | f_adder, 64, t16},
+    {cmsis4 | f_mult | f_in, 32, t16 | t32},  // CMSIS radix 4 Q15: the first stage
+    {cmsis4 | f_mult, 32, t16 | t32},         // the middle ones
+    {cmsis4, 32, t16},                        // the last
+    {f_dif | f_each | f_wrap | f_inner | f_mult | f_in, 32, t16},  // arm_cfft_q15's radix 2
+    {cmsis4 | f_each | f_iwrap | f_adder | f_mult | f_in | f_left | f_narrow, 64, t32 | t64},
+    {cmsis4 | f_each | f_iwrap | f_adder | f_mult | f_narrow, 64, t32 | t64},  // Q31
+    {cmsis4 | f_each | f_iwrap | f_adder, 64, t16},
+    {cmsis2 | f_mult | f_adder | f_in | f_left | f_narrow, 64, t32 | t64},  // arm_cfft_q31's
+    {f_dif | f_even | f_mult, 32, t32},                                     // an HDL core
 };
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same kernels for processors with AVX2, where the compiler's vectors
-// are twice as wide: every call inlined into one function built for it.
-// Integers alone: the words are the same on every path.
+// The known kernels are built for processors with AVX2, where the
+// compiler's vectors are twice as wide: every call inlined into one
+// function built for it.  Others take the general kernel.  Integers alone:
+// the words are the same on every path.
 #define FFTDATA_KERNEL_AVX2 1
 template <typename L, typename TW, unsigned F>
 [[gnu::target("avx2"), gnu::flatten]] kernel_counts
-run_avx2(const kernel_stage& st, std::int32_t* re, std::int32_t* im, std::size_t first,
-         std::size_t count, std::size_t j0, std::size_t j1)
+run_known(const kernel_stage& st, std::int32_t* re, std::int32_t* im, std::size_t first,
+          std::size_t count, std::size_t j0, std::size_t j1)
 {
-    return run_stage<L, TW>(known_kind<F>{}, st, re, im, first, count, j0, j1);
+    return run_stage<L, const TW*>(known_kind<F>{}, st, re, im, first, count, j0, j1);
 }
 
-bool has_avx2()
+bool has_known()
 {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+#else
+template <typename L, typename TW, unsigned F>
+kernel_counts run_known(const kernel_stage& st, std::int32_t* re, std::int32_t* im,
+                        std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
+{
+    return run_stage<L, const TW*>(known_kind<F>{}, st, re, im, first, count, j0, j1);
+}
+
+bool has_known() { return true; }
 #endif
 
-template <typename L, typename TW, std::size_t I = 0>
+template <typename L, int Bytes, std::size_t I>
+kernel_counts dispatch_one(unsigned flags, const kernel_stage& st, std::int32_t* re,
+                           std::int32_t* im, std::size_t first, std::size_t count, std::size_t j0,
+                           std::size_t j1, bool* done)
+{
+    using TW = std::conditional_t<Bytes == 2,
+                                  std::int16_t,
+                                  std::conditional_t<Bytes == 4, std::int32_t, std::int64_t>>;
+    constexpr known_kind_of kk = known[I];
+    constexpr int bit = Bytes == 2 ? t16 : Bytes == 4 ? t32 : t64;
+    if constexpr (kk.lanes == static_cast<int>(sizeof(L) * 8) && (kk.tables & bit) != 0) {
+        if (flags == kk.flags && st.tw_bytes == Bytes) {
+            *done = true;
+            return run_known<L, TW, kk.flags>(st, re, im, first, count, j0, j1);
+        }
+    }
+    return {};
+}
+
+template <typename L, std::size_t I = 0>
 kernel_counts dispatch(unsigned flags, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
                        std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
 {
     if constexpr (I < std::size(known)) {
-        if (flags == known[I]) {
-#if defined(FFTDATA_KERNEL_AVX2)
-            if (has_avx2())
-                return run_avx2<L, TW, known[I]>(st, re, im, first, count, j0, j1);
-#endif
-            return run_stage<L, TW>(known_kind<known[I]>{}, st, re, im, first, count, j0, j1);
-        }
-        return dispatch<L, TW, I + 1>(flags, st, re, im, first, count, j0, j1);
+        bool done = false;
+        kernel_counts c = dispatch_one<L, 2, I>(flags, st, re, im, first, count, j0, j1, &done);
+        if (!done)
+            c = dispatch_one<L, 4, I>(flags, st, re, im, first, count, j0, j1, &done);
+        if (!done)
+            c = dispatch_one<L, 8, I>(flags, st, re, im, first, count, j0, j1, &done);
+        return done ? c : dispatch<L, I + 1>(flags, st, re, im, first, count, j0, j1);
     } else {
-        return run_stage<L, TW>(run_kind{flags}, st, re, im, first, count, j0, j1);
+        return run_stage<L, any_table>(run_kind{flags}, st, re, im, first, count, j0, j1);
     }
 }
 
@@ -602,27 +712,9 @@ kernel_counts run_lanes(const kernel_stage& st, std::int32_t* re, std::int32_t* 
                         std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
 {
     const unsigned flags = flags_of(st);
-    const run_kind k{flags};
-    // The known kinds in the lanes and tables that they use.
-    if constexpr (std::is_same_v<L, std::int32_t>) {
-        if (st.tw_bytes == 2)
-            return dispatch<L, std::int16_t>(flags, st, re, im, first, count, j0, j1);
-        if (st.tw_bytes == 4)
-            return dispatch<L, std::int32_t>(flags, st, re, im, first, count, j0, j1);
-    } else if constexpr (std::is_same_v<L, std::int64_t>) {
-        if (st.tw_bytes == 4)
-            return dispatch<L, std::int32_t>(flags, st, re, im, first, count, j0, j1);
-        if (st.tw_bytes == 8)
-            return dispatch<L, std::int64_t>(flags, st, re, im, first, count, j0, j1);
-    }
-    switch (st.tw_bytes) {
-    case 2:
-        return run_stage<L, std::int16_t>(k, st, re, im, first, count, j0, j1);
-    case 4:
-        return run_stage<L, std::int32_t>(k, st, re, im, first, count, j0, j1);
-    default:
-        return run_stage<L, std::int64_t>(k, st, re, im, first, count, j0, j1);
-    }
+    if (has_known() && !std::is_same_v<L, i128>)
+        return dispatch<L>(flags, st, re, im, first, count, j0, j1);
+    return run_stage<L, any_table>(run_kind{flags}, st, re, im, first, count, j0, j1);
 }
 
 }  // namespace
@@ -746,7 +838,7 @@ kernel_lanes_of kernel_lanes(const kernel_stage& st)
     for (const kernel_shift* s :
          {&st.in, &st.level0, &st.levelk, &st.product, &st.scaled, &st.out0, &st.outk})
         most_shift = std::max({most_shift, s->left, s->right});
-    narrow = narrow && c < pow2(31);
+    narrow = narrow && st.tw_bytes <= 4;  // every twiddle within 32 bits
     if (b.most < pow2(31) && most_shift < 31)
         return {32, false};
     if (b.most < pow2(63) && most_shift < 63)
