@@ -588,15 +588,31 @@ bool dp_run(const dp_options& o, const dp_plan& plan, const dp_twiddles& t,
     const bool radix2 = o.radix == 2 || n == 2;
     const bool bitrev_slots = o.memory_order == dp_memory_bitrev;
 
+    const std::size_t block = n < (std::size_t{1} << 15) ? n : std::size_t{1} << 15;
+    const std::size_t blocks = n / block;
+    const std::size_t threads = worker_count(blocks);
+    // A reordering of the words, the real and the imaginary parts each on a
+    // thread of its own where there are two: bit reversal (in place) or the
+    // positions of the digits.
+    const auto reorder = [&](const positions* pos, bool scatter) {
+        in_threads(threads > 1 ? 2 : 1, [&](std::size_t part) {
+            for (std::vector<std::int32_t>* v : {re, im}) {
+                if ((v == im) != (part == 1) && threads > 1)
+                    continue;
+                if (pos == nullptr)
+                    bitrev_permute(v->data(), n);
+                else
+                    permute(v, *pos, scatter);
+            }
+        });
+    };
     // The input as the datapath holds it.
     if (!dif) {
         if (radix2 || bitrev_slots) {
-            bitrev_permute(re->data(), n);
-            bitrev_permute(im->data(), n);
+            reorder(nullptr, false);
         } else {
             const positions pos(n, radices, false, false);
-            permute(re, pos, true);
-            permute(im, pos, true);
+            reorder(&pos, true);
         }
     }
     if (observer != nullptr && !(*observer)(0, o.width, *re, *im))
@@ -626,9 +642,6 @@ bool dp_run(const dp_options& o, const dp_plan& plan, const dp_twiddles& t,
     // threads: they touch points of their own, and the counts are summed in
     // integers, so every thread count gives the same words and counts.  An
     // observer sees every stage whole.
-    const std::size_t block = n < (std::size_t{1} << 15) ? n : std::size_t{1} << 15;
-    const std::size_t blocks = n / block;
-    const std::size_t threads = worker_count(blocks);
     std::vector<bool> in_blocks(stages);
     for (std::size_t s = 0; s < stages; ++s)
         in_blocks[s] = static_cast<std::size_t>(plan.stages[s].span) <= block;
@@ -739,22 +752,18 @@ bool dp_run(const dp_options& o, const dp_plan& plan, const dp_twiddles& t,
     // The bins in natural order: in frequency from where they are.
     if (dif) {
         if (radix2 || bitrev_slots) {
-            bitrev_permute(re->data(), n);
-            bitrev_permute(im->data(), n);
+            reorder(nullptr, false);
         } else {
             const positions pos(n, radices, true, false);
-            permute(re, pos, false);
-            permute(im, pos, false);
+            reorder(&pos, false);
         }
     }
     // Then in the order asked for: bin k at p(k).
     if (o.output_order == dp_bitrev) {
-        bitrev_permute(re->data(), n);
-        bitrev_permute(im->data(), n);
+        reorder(nullptr, false);
     } else if (o.output_order == dp_digitrev) {
         const positions pos(n, radices, true, false);
-        permute(re, pos, true);
-        permute(im, pos, true);
+        reorder(&pos, true);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bits.h"
@@ -267,7 +268,7 @@ std::string plural_words(std::size_t n)
 // A value of a separate or interlaced file is the upper bits of a word of
 // word bits, the bits below zero; a packed word holds c in its upper half.
 bool read_pairs(const dp_options& o, const std::string& base, const std::string& needs, int bits,
-                std::size_t count, std::vector<std::int64_t>* c, std::vector<std::int64_t>* t,
+                std::size_t count, std::vector<std::int32_t>* c, std::vector<std::int32_t>* t,
                 std::string* why)
 {
     const int word = o.word != 0 ? o.word : (bits > 24 ? bits : 24);
@@ -279,7 +280,7 @@ bool read_pairs(const dp_options& o, const std::string& base, const std::string&
                             const std::vector<std::int32_t>& words,
                             std::size_t first,
                             std::size_t step,
-                            std::vector<std::int64_t>* v) {
+                            std::vector<std::int32_t>* v) {
         const int low = word - bits;
         v->clear();
         for (std::size_t i = first; i < words.size(); i += step) {
@@ -305,7 +306,7 @@ bool read_pairs(const dp_options& o, const std::string& base, const std::string&
         c->clear();
         t->clear();
         for (const std::int64_t w : wide) {
-            c->push_back(w >> bits);  // arithmetic: the upper half, signed
+            c->push_back(static_cast<std::int32_t>(w >> bits));  // arithmetic: the upper half
             t->push_back(sign_extend(static_cast<std::uint32_t>(w), bits));
         }
         return true;
@@ -330,30 +331,54 @@ bool read_pairs(const dp_options& o, const std::string& base, const std::string&
     return true;
 }
 
-// The exponents of a stage's twiddles as its butterflies use them, q
-// major: e(q, j) = q j.
-std::int64_t exponent(std::size_t q, std::size_t j) { return static_cast<std::int64_t>(q * j); }
-
-// The stage's entries packed in the narrowest type that holds them.
-void pack(const std::vector<std::int64_t>& v, dp_twiddles::stage* s)
+// The stage's twiddles, twiddle(q, j, &c, &u) of input or output q and
+// butterfly j, laid out q major (for q = 1 ... r - 1, c[0..h), then
+// u[0..h)) in the narrowest type that holds them: a pass for the largest,
+// a pass to write them.
+template <typename F> void pack(std::size_t r, std::size_t h, F twiddle, dp_twiddles::stage* s)
 {
     std::int64_t most = 0;
-    for (const std::int64_t x : v)
-        most = std::max(most, x < 0 ? -(x + 1) : x);
-    s->bytes = most < (std::int64_t{1} << 15) ? 2 : most < (std::int64_t{1} << 31) ? 4 : 8;
-    s->entries.resize(v.size() * static_cast<std::size_t>(s->bytes));
-    char* at = s->entries.data();
-    for (const std::int64_t x : v) {
-        if (s->bytes == 2) {
-            const auto y = static_cast<std::int16_t>(x);
-            std::memcpy(at, &y, 2);
-        } else if (s->bytes == 4) {
-            const auto y = static_cast<std::int32_t>(x);
-            std::memcpy(at, &y, 4);
-        } else {
-            std::memcpy(at, &x, 8);
+    for (std::size_t q = 1; q < r; ++q)
+        for (std::size_t j = 0; j < h; ++j) {
+            std::int64_t c = 0;
+            std::int64_t u = 0;
+            twiddle(q, j, &c, &u);
+            const std::int64_t ac = c < 0 ? -c : c;
+            const std::int64_t au = u < 0 ? -u : u;
+            s->part = std::max({s->part, ac, au});
+            s->sum = std::max(s->sum, ac + au);
+            most = std::max({most, c < 0 ? -(c + 1) : c, u < 0 ? -(u + 1) : u});
         }
-        at += s->bytes;
+    s->bytes = most < (std::int64_t{1} << 15) ? 2 : most < (std::int64_t{1} << 31) ? 4 : 8;
+    const std::size_t count = 2 * (r - 1) * h;
+    s->entries.resize(count * static_cast<std::size_t>(s->bytes));
+    const auto fill = [&](auto* to) {
+        using T = std::remove_pointer_t<decltype(to)>;
+        for (std::size_t q = 1; q < r; ++q) {
+            T* c_at = to + 2 * (q - 1) * h;
+            T* u_at = c_at + h;
+            for (std::size_t j = 0; j < h; ++j) {
+                std::int64_t c = 0;
+                std::int64_t u = 0;
+                twiddle(q, j, &c, &u);
+                c_at[j] = static_cast<T>(c);
+                u_at[j] = static_cast<T>(u);
+            }
+        }
+    };
+    std::vector<char>& e = s->entries;
+    if (s->bytes == 2) {
+        std::vector<std::int16_t> v(count);
+        fill(v.data());
+        std::memcpy(e.data(), v.data(), e.size());
+    } else if (s->bytes == 4) {
+        std::vector<std::int32_t> v(count);
+        fill(v.data());
+        std::memcpy(e.data(), v.data(), e.size());
+    } else {
+        std::vector<std::int64_t> v(count);
+        fill(v.data());
+        std::memcpy(e.data(), v.data(), e.size());
     }
 }
 
@@ -375,8 +400,8 @@ bool dp_twiddles_of(const dp_options& o, const dp_plan& plan, dp_twiddles* tw, s
     const int g = (o.twiddle_sine == dp_sine_minus) != o.inverse ? 1 : -1;
     const bool radix4 = o.radix == 4 && n >= 4;
     // One table of W_n^k, k = 0 ... K - 1, as read.
-    std::vector<std::int64_t> one_c;
-    std::vector<std::int64_t> one_t;
+    std::vector<std::int32_t> one_c;
+    std::vector<std::int32_t> one_t;
     const bool files = o.twiddles == dp_from_files;
     if (files && o.twiddle_tables == dp_one_table) {
         const int bits = plan.stages[0].twiddle_width;
@@ -394,7 +419,8 @@ bool dp_twiddles_of(const dp_options& o, const dp_plan& plan, dp_twiddles* tw, s
     turn_table circle;
     if (!files)
         circle = turn_table_of(n);
-    // The computed entries of the n-point circle, a table a width.
+    // The computed entries of the n-point circle, a table a width, each
+    // computed once whatever stages use it.
     struct circle_cache {
         convention cv{};
         std::vector<std::int64_t> c, t;
@@ -405,68 +431,45 @@ bool dp_twiddles_of(const dp_options& o, const dp_plan& plan, dp_twiddles* tw, s
         const dp_stage& s = plan.stages[si];
         const auto r = static_cast<std::size_t>(s.radix);
         const auto h = static_cast<std::size_t>(s.span) / r;
-        const std::size_t per = (r - 1) * h;  // twiddles of the stage
-        std::vector<std::int64_t> c(per);
-        std::vector<std::int64_t> t(per);
-        // q major, as the butterflies read them: index (q - 1) h + j.
-        if (!s.multiplier) {
-            // no multiplier: every twiddle trivial, applied exactly below
-        } else if (!files) {
-            // Each entry of the n-point circle once, whatever stages use it.
-            circle_cache& cache = caches[s.twiddle_width];
-            if (cache.c.empty()) {
-                cache.cv = convention_of(o, s.twiddle_width);
-                cache.c.resize(static_cast<std::size_t>(n));
-                cache.t.resize(static_cast<std::size_t>(n));
-                cache.done.assign(static_cast<std::size_t>(n), false);
-            }
-            const auto stride = static_cast<std::size_t>(n / s.span);
-            for (std::size_t q = 1; q < r; ++q)
-                for (std::size_t j = 0; j < h; ++j) {
-                    const std::size_t k = static_cast<std::size_t>(exponent(q, j)) * stride %
-                                          static_cast<std::size_t>(n);
-                    if (!cache.done[k]) {
-                        if (!computed(cache.cv,
-                                      circle,
-                                      static_cast<std::int64_t>(k),
-                                      n,
-                                      &cache.c[k],
-                                      &cache.t[k],
-                                      why))
-                            return false;
-                        cache.done[k] = true;
-                    }
-                    c[(q - 1) * h + j] = cache.c[k];
-                    t[(q - 1) * h + j] = cache.t[k];
-                }
-        } else if (o.twiddle_tables == dp_one_table) {
-            const auto stride = static_cast<std::size_t>(n / s.span);
-            for (std::size_t q = 1; q < r; ++q)
-                for (std::size_t j = 0; j < h; ++j) {
-                    const auto k = static_cast<std::size_t>(exponent(q, j)) * stride;
-                    c[(q - 1) * h + j] = one_c[k];
-                    t[(q - 1) * h + j] = one_t[k];
-                }
-        } else {
-            // The stage's own file, in use order: radix 2, j = 0 ... h - 1;
-            // radix 4, for each j, q = 1, 2, 3.
-            std::vector<std::int64_t> fc;
-            std::vector<std::int64_t> ft;
+        const auto stride = static_cast<std::size_t>(n / s.span);
+        // The stored (c, t) of input or output q of butterfly j: of a table
+        // a stage, in use order (radix 2, j = 0 ... h - 1; radix 4, for
+        // each j, q = 1, 2, 3).
+        std::vector<std::int32_t> fc;
+        std::vector<std::int32_t> ft;
+        circle_cache* cache = nullptr;
+        if (s.multiplier && files && o.twiddle_tables == dp_table_per_stage) {
             const std::string needs = "stage " + std::to_string(si + 1) + " of a transform of " +
                                       std::to_string(n) + " points needs";
             if (!read_pairs(o,
                             "twid_stage" + std::to_string(si + 1),
                             needs,
                             s.twiddle_width,
-                            per,
+                            (r - 1) * h,
                             &fc,
                             &ft,
                             why))
                 return false;
-            for (std::size_t j = 0; j < h; ++j)
-                for (std::size_t q = 1; q < r; ++q) {
-                    c[(q - 1) * h + j] = fc[j * (r - 1) + q - 1];
-                    t[(q - 1) * h + j] = ft[j * (r - 1) + q - 1];
+        } else if (s.multiplier && !files) {
+            cache = &caches[s.twiddle_width];
+            if (cache->c.empty()) {
+                cache->cv = convention_of(o, s.twiddle_width);
+                cache->c.resize(static_cast<std::size_t>(n));
+                cache->t.resize(static_cast<std::size_t>(n));
+                cache->done.assign(static_cast<std::size_t>(n), false);
+            }
+            for (std::size_t q = 1; q < r; ++q)
+                for (std::size_t j = 0; j < h; ++j) {
+                    const std::size_t k = q * j * stride % static_cast<std::size_t>(n);
+                    if (!cache->done[k] && !computed(cache->cv,
+                                                     circle,
+                                                     static_cast<std::int64_t>(k),
+                                                     n,
+                                                     &cache->c[k],
+                                                     &cache->t[k],
+                                                     why))
+                        return false;
+                    cache->done[k] = true;
                 }
         }
         // The twiddles as the butterflies take them: u = g t, or t itself
@@ -474,29 +477,34 @@ bool dp_twiddles_of(const dp_options& o, const dp_plan& plan, dp_twiddles* tw, s
         // trivial ones of an exact stage exact, at the products' scale.
         const bool each = s.products == dp_each;
         const std::int64_t one = s.multiplier ? std::int64_t{1} << s.product_shift : 1;
-        std::vector<std::int64_t> v(2 * per);
-        dp_twiddles::stage& out = tw->stages[si];
-        for (std::size_t q = 1; q < r; ++q)
-            for (std::size_t j = 0; j < h; ++j) {
-                const std::size_t i = (q - 1) * h + j;
-                std::int64_t cv = c[i];
-                std::int64_t uv = each ? t[i] : g * t[i];
-                const std::int64_t e = exponent(q, j) % s.span;
-                if (s.exact && (4 * e) % s.span == 0) {
-                    // 1, -j, -1, j (forward; the inverse conjugates)
-                    const std::int64_t quarter = 4 * e / s.span;
-                    const std::int64_t re[4] = {1, 0, -1, 0};
-                    const std::int64_t im[4] = {0, -1, 0, 1};
-                    cv = re[quarter] * one;
-                    const std::int64_t w_im = (o.inverse ? -im[quarter] : im[quarter]) * one;
-                    uv = each ? g * w_im : w_im;
-                }
-                v[2 * (q - 1) * h + j] = cv;
-                v[2 * (q - 1) * h + h + j] = uv;
-                out.part = std::max({out.part, cv < 0 ? -cv : cv, uv < 0 ? -uv : uv});
-                out.sum = std::max(out.sum, (cv < 0 ? -cv : cv) + (uv < 0 ? -uv : uv));
+        const auto twiddle = [&](std::size_t q, std::size_t j, std::int64_t* c, std::int64_t* u) {
+            std::int64_t t = 0;
+            if (!s.multiplier) {
+                *c = t = 0;  // every one trivial, below
+            } else if (cache != nullptr) {
+                const std::size_t k = q * j * stride % static_cast<std::size_t>(n);
+                *c = cache->c[k];
+                t = cache->t[k];
+            } else if (!fc.empty()) {
+                *c = fc[j * (r - 1) + q - 1];
+                t = ft[j * (r - 1) + q - 1];
+            } else {
+                *c = one_c[q * j * stride];
+                t = one_t[q * j * stride];
             }
-        pack(v, &out);
+            *u = each ? t : g * t;
+            const auto e = static_cast<std::int64_t>(q * j) % s.span;
+            if (s.exact && (4 * e) % s.span == 0) {
+                // 1, -j, -1, j (forward; the inverse conjugates)
+                const std::int64_t quarter = 4 * e / s.span;
+                static const std::int64_t re[4] = {1, 0, -1, 0};
+                static const std::int64_t im[4] = {0, -1, 0, 1};
+                *c = re[quarter] * one;
+                const std::int64_t w_im = (o.inverse ? -im[quarter] : im[quarter]) * one;
+                *u = each ? g * w_im : w_im;
+            }
+        };
+        pack(r, h, twiddle, &tw->stages[si]);
     }
     return true;
 }
