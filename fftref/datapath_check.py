@@ -184,9 +184,14 @@ def check_presets(work, rng, sizes_per_preset):
                     compare("preset", "%s %d %s %s" % (name, n, "inverse" if inverse else
                                                        "forward", sname), args, cfg, xr, xi, work,
                             stages=sname == "random" and not inverse and n <= 64)
-            # The line of --show-preset gives the same words.
+            # The line of --show-preset gives the same words; an option given
+            # beside the preset overrides its value.
             xr, xi = sig["random"]
             compare("preset-line", "%s %d" % (name, n), line[1:], dm.parse(line[1:]), xr, xi, work)
+            over = ["--preset=" + name, rng.choice(["--round=half-up", "--overflow=saturate",
+                                                    "--output-order=bitrev", "--products=fused",
+                                                    "--round-products=even", "--shift=none"])]
+            compare("preset-override", " ".join(over), over, dm.parse(over), xr, xi, work)
         # A size the library does not take is refused, with its reason.
         bad = [n for n in (8, 32, 8192) if n not in dm.SIZES[name]]
         if bad:

@@ -39,6 +39,13 @@ int take_preset(const cli_args& args, void* request)
     a->values.width = p->options.width;
     a->values.datapath = p->options;
     a->values.preset = p;
+    // The values the parser has taken already (a row's own parse) go over
+    // the preset again; the others come after this.
+    for (const cli_given& g : args.given) {
+        const cli_option& o = args.program->options[g.row];
+        if (o.parse != nullptr && g.text != nullptr)
+            o.parse(g.text, static_cast<char*>(request) + o.to.offset);
+    }
     return -1;
 }
 
