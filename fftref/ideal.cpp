@@ -3,10 +3,10 @@
 #include <cmath>
 #include <complex>
 
-#include "bits.h"
 #include "dd.h"
 #include "dd_dft.h"
 #include "fft.h"
+#include "bits.h"
 
 namespace {
 
