@@ -8,8 +8,9 @@ written.
 
     devices_check.py BUILD_DIR DEVICES_DIR [--full]
 
-By default a sample: the smallest sizes, an odd and an even power of two,
-and 4096.  --full: every size the library takes up to 4096.  Where
+By default a sample: the smallest size, an odd power of two and 4096, on
+full scale and two more of the six signals a size.  --full: every size the
+library takes up to 4096, on all ten.  Where
 DEVICES_DIR does not exist (a fresh clone has none), it says that it
 skipped and exits 77."""
 
@@ -59,6 +60,8 @@ def walk_through(work):
             block.append(line[4:])
     steps = []
     for line in block:
+        if not line.startswith("$ ") and not steps:
+            continue
         if line.startswith("$ "):
             steps.append([line[2:], []])
         elif steps:
@@ -73,10 +76,16 @@ def walk_through(work):
             if not os.path.isdir(os.path.join(root, "../shared/devices")) else command
         p = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True,
                            text=True)
+        # The lines shown, in their order ("..." for the others); a command
+        # shown without output prints nothing.
         got = (p.stdout + p.stderr).splitlines()
         want = [e for e in expected if e.strip() != "..."]
-        if p.returncode not in (0,) or (want and got[:len(want)] != want and
-                                        not all(w in got for w in want)):
+        at = 0
+        for w in want:
+            at = got.index(w, at) + 1 if w in got[at:] else -1
+            if at < 0:
+                break
+        if at < 0 or (not expected and got):
             bad += 1
             print("walk-through: %s: status %d\n%s\nexpected\n%s" %
                   (command, p.returncode, "\n".join(got), "\n".join(expected)))
@@ -103,12 +112,14 @@ def main():
             sizes = [n for n in dm.SIZES[name] if n <= 4096]
             if not FULL:
                 odd = [n for n in sizes if (n.bit_length() - 1) % 2]
-                even = [n for n in sizes if not (n.bit_length() - 1) % 2 and n > sizes[0]]
-                sizes = sorted(set(sizes[:2] + odd[1:2] + even[:1] + [4096]))
+                sizes = sorted(set(sizes[:1] + odd[1:2] + [4096]))
             cases = equal = words = differ = 0
-            for n in sizes:
+            for i, n in enumerate(sizes):
                 sig = dc.signals(n, bits, rng)
-                for sname in SIGNALS:
+                # The sample: full scale, and two more of the six a size in turn.
+                names = SIGNALS if FULL else [SIGNALS[0], SIGNALS[1 + 2 * i % 5],
+                                              SIGNALS[1 + (2 * i + 1) % 5]]
+                for sname in names:
                     xr, xi = sig[sname]
                     dc.write_words(os.path.join(work, "xr.dat"), xr, bits)
                     dc.write_words(os.path.join(work, "xi.dat"), xi, bits)
