@@ -42,10 +42,9 @@ template <unsigned F> struct known_kind {
 };
 
 // The loops along the butterflies of a group: no two of their iterations
-// touch one place, which the compiler cannot prove of the pointers.
-#if defined(__clang__)
-#define FFTDATA_IVDEP _Pragma("clang loop vectorize(assume_safety)")
-#elif defined(__GNUC__)
+// touch one place, which GCC cannot prove of the pointers once the rows are
+// inlined (Clang keeps their restrict).
+#if defined(__GNUC__) && !defined(__clang__)
 #define FFTDATA_IVDEP _Pragma("GCC ivdep")
 #else
 #define FFTDATA_IVDEP

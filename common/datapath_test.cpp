@@ -200,8 +200,7 @@ TEST(DatapathTest, RationalTwiddlesAreExact)
 // with the library's reason.
 TEST(DatapathTest, PresetsPlanTheirSizesAndRefuseOthers)
 {
-    for (std::size_t i = 0; i < dp_preset_count; ++i) {
-        const dp_preset& p = dp_presets[i];
+    for (const dp_preset& p : dp_presets()) {
         for (std::int64_t n = 2; n <= 8192; n *= 2) {
             std::string why;
             const bool takes = dp_preset_takes(p, n, &why);

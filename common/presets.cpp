@@ -105,91 +105,95 @@ dp_options cmsis_radix4(bool q31, bool mixed)
 
 }  // namespace
 
-const dp_preset dp_presets[] = {
-    {"textbook-radix2",
-     "radix 2 in time, a shift of 1 every stage rounded half up, saturation, coefgen's tables",
-     16,
-     {},
-     2,
-     std::int64_t{1} << 24,
-     false,
-     "the fixed model takes a power of two from 2 to 16777216"},
-    {"kissfft-int16",
-     "KISS FFT, FIXED_POINT=16: radix 4 in time, inputs divided by the radix, wrapping adds",
-     16,
-     kiss(16),
-     2,
-     std::int64_t{1} << 24,
-     false,
-     "KISS FFT's other sizes take radix-3, radix-5 and generic butterflies: the model of "
-     "kissfft-int16 takes a power of two from 2 to 16777216"},
-    {"kissfft-int32",
-     "KISS FFT, FIXED_POINT=32: as kissfft-int16 at 32 bits",
-     32,
-     kiss(32),
-     2,
-     std::int64_t{1} << 24,
-     false,
-     "KISS FFT's other sizes take radix-3, radix-5 and generic butterflies: the model of "
-     "kissfft-int32 takes a power of two from 2 to 16777216"},
-    {"cmsis-cfft-q15",
-     "CMSIS-DSP arm_cfft_q15: radix 4 in frequency, a radix-2 stage first for odd log2 N",
-     16,
-     cmsis_radix4(false, true),
-     16,
-     4096,
-     false,
-     "arm_cfft_q15 (cmsis-cfft-q15) has tables for a power of two from 16 to 4096"},
-    {"cmsis-cfft-radix2-q15",
-     "CMSIS-DSP arm_cfft_radix2_q15: radix 2 in frequency, products floored one by one",
-     16,
-     cmsis_radix2(false),
-     16,
-     4096,
-     false,
-     "arm_cfft_radix2_init_q15 (cmsis-cfft-radix2-q15) takes a power of two from 16 to 4096"},
-    {"cmsis-cfft-radix4-q15",
-     "CMSIS-DSP arm_cfft_radix4_q15: radix 4 in frequency, saturating level-1 sums",
-     16,
-     cmsis_radix4(false, false),
-     16,
-     4096,
-     true,
-     "arm_cfft_radix4_q15 (cmsis-cfft-radix4-q15), of radix-4 stages alone, takes 16, 64, 256, "
-     "1024 or 4096"},
-    {"cmsis-cfft-q31",
-     "CMSIS-DSP arm_cfft_q31: radix 4 in frequency at 32 bits, a radix-2 stage first for odd "
-     "log2 N",
-     32,
-     cmsis_radix4(true, true),
-     16,
-     4096,
-     false,
-     "arm_cfft_q31 (cmsis-cfft-q31) has tables for a power of two from 16 to 4096"},
-    {"cmsis-cfft-radix2-q31",
-     "CMSIS-DSP arm_cfft_radix2_q31: radix 2 in frequency, products rounded term by term",
-     32,
-     cmsis_radix2(true),
-     16,
-     4096,
-     false,
-     "arm_cfft_radix2_init_q31 (cmsis-cfft-radix2-q31) takes a power of two from 16 to 4096"},
-    {"cmsis-cfft-radix4-q31",
-     "CMSIS-DSP arm_cfft_radix4_q31: radix 4 in frequency, four guard bits, no saturation",
-     32,
-     cmsis_radix4(true, false),
-     16,
-     4096,
-     true,
-     "arm_cfft_radix4_q31 (cmsis-cfft-radix4-q31), of radix-4 stages alone, takes 16, 64, 256, "
-     "1024 or 4096"},
-};
-
-const std::size_t dp_preset_count = std::size(dp_presets);
+const std::vector<dp_preset>& dp_presets()
+{
+    // Made on first use: other files' tables of options name the presets
+    // while the program starts.
+    static const std::vector<dp_preset> presets = {
+        {"textbook-radix2",
+         "radix 2 in time, a shift of 1 every stage rounded half up, saturation, coefgen's tables",
+         16,
+         {},
+         2,
+         std::int64_t{1} << 24,
+         false,
+         "the fixed model takes a power of two from 2 to 16777216"},
+        {"kissfft-int16",
+         "KISS FFT, FIXED_POINT=16: radix 4 in time, inputs divided by the radix, wrapping adds",
+         16,
+         kiss(16),
+         2,
+         std::int64_t{1} << 24,
+         false,
+         "KISS FFT's other sizes take radix-3, radix-5 and generic butterflies: the model of "
+         "kissfft-int16 takes a power of two from 2 to 16777216"},
+        {"kissfft-int32",
+         "KISS FFT, FIXED_POINT=32: as kissfft-int16 at 32 bits",
+         32,
+         kiss(32),
+         2,
+         std::int64_t{1} << 24,
+         false,
+         "KISS FFT's other sizes take radix-3, radix-5 and generic butterflies: the model of "
+         "kissfft-int32 takes a power of two from 2 to 16777216"},
+        {"cmsis-cfft-q15",
+         "CMSIS-DSP arm_cfft_q15: radix 4 in frequency, a radix-2 stage first for odd log2 N",
+         16,
+         cmsis_radix4(false, true),
+         16,
+         4096,
+         false,
+         "arm_cfft_q15 (cmsis-cfft-q15) has tables for a power of two from 16 to 4096"},
+        {"cmsis-cfft-radix2-q15",
+         "CMSIS-DSP arm_cfft_radix2_q15: radix 2 in frequency, products floored one by one",
+         16,
+         cmsis_radix2(false),
+         16,
+         4096,
+         false,
+         "arm_cfft_radix2_init_q15 (cmsis-cfft-radix2-q15) takes a power of two from 16 to 4096"},
+        {"cmsis-cfft-radix4-q15",
+         "CMSIS-DSP arm_cfft_radix4_q15: radix 4 in frequency, saturating level-1 sums",
+         16,
+         cmsis_radix4(false, false),
+         16,
+         4096,
+         true,
+         "arm_cfft_radix4_q15 (cmsis-cfft-radix4-q15), of radix-4 stages alone, takes 16, 64, 256, "
+         "1024 or 4096"},
+        {"cmsis-cfft-q31",
+         "CMSIS-DSP arm_cfft_q31: radix 4 in frequency at 32 bits, a radix-2 stage first for odd "
+         "log2 N",
+         32,
+         cmsis_radix4(true, true),
+         16,
+         4096,
+         false,
+         "arm_cfft_q31 (cmsis-cfft-q31) has tables for a power of two from 16 to 4096"},
+        {"cmsis-cfft-radix2-q31",
+         "CMSIS-DSP arm_cfft_radix2_q31: radix 2 in frequency, products rounded term by term",
+         32,
+         cmsis_radix2(true),
+         16,
+         4096,
+         false,
+         "arm_cfft_radix2_init_q31 (cmsis-cfft-radix2-q31) takes a power of two from 16 to 4096"},
+        {"cmsis-cfft-radix4-q31",
+         "CMSIS-DSP arm_cfft_radix4_q31: radix 4 in frequency, four guard bits, no saturation",
+         32,
+         cmsis_radix4(true, false),
+         16,
+         4096,
+         true,
+         "arm_cfft_radix4_q31 (cmsis-cfft-radix4-q31), of radix-4 stages alone, takes 16, 64, 256, "
+         "1024 or 4096"},
+    };
+    return presets;
+}
 
 const dp_preset* dp_preset_named(const char* name)
 {
-    for (const dp_preset& p : dp_presets)
+    for (const dp_preset& p : dp_presets())
         if (std::strcmp(p.name, name) == 0)
             return &p;
     return nullptr;
@@ -199,7 +203,7 @@ const char* dp_preset_names()
 {
     static const std::string names = [] {
         std::string s;
-        for (const dp_preset& p : dp_presets) {
+        for (const dp_preset& p : dp_presets()) {
             if (!s.empty())
                 s.push_back('|');
             s.append(p.name);

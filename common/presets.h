@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "datapath.h"
 
@@ -23,8 +24,8 @@ struct dp_preset {
     const char* refusal;
 };
 
-extern const dp_preset dp_presets[];
-extern const std::size_t dp_preset_count;
+// The presets, in the order of --preset's names.
+const std::vector<dp_preset>& dp_presets();
 
 // The preset of that name, or null.
 const dp_preset* dp_preset_named(const char* name);

@@ -124,7 +124,7 @@ void fixed(benchmark::State& state) { run_datapath(state, dp_options{}, 16); }
 // most: their datapath, not their sizes).
 void preset(benchmark::State& state)
 {
-    const dp_preset& p = dp_presets[static_cast<std::size_t>(state.range(1))];
+    const dp_preset& p = dp_presets()[static_cast<std::size_t>(state.range(1))];
     state.SetLabel(p.name);
     run_datapath(state, p.options, p.input_width);
 }
