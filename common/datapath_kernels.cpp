@@ -510,6 +510,23 @@ template <typename P> P table_of(const kernel_stage& st)
         return static_cast<P>(st.tw);
 }
 
+// f(H) for the short groups of H = 1, 2 or 4 butterflies (a constant) run
+// whole; whether it was.
+template <typename F> bool short_groups(std::size_t h, bool whole, F f)
+{
+    if (!whole)
+        return false;
+    if (h == 1)
+        f(std::integral_constant<std::size_t, 1>{});
+    else if (h == 2)
+        f(std::integral_constant<std::size_t, 2>{});
+    else if (h == 4)
+        f(std::integral_constant<std::size_t, 4>{});
+    else
+        return false;
+    return true;
+}
+
 template <typename L, typename P, typename K>
 void radix2_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
                   std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
@@ -519,13 +536,13 @@ void radix2_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, st
     const P tc = table_of<P>(st);
     const P tu = tc + h;
     const bool whole = j0 == 0 && j1 == h;
-    if (whole && h == 1) {
-        r.template radix2_groups<1>(re + first, im + first, count / m, tc, tu);
-    } else if (whole && h == 2) {
-        r.template radix2_groups<2>(re + first, im + first, count / m, tc, tu);
-    } else if (whole && h == 4) {
-        r.template radix2_groups<4>(re + first, im + first, count / m, tc, tu);
-    } else if (h < short_rows) {
+    if (short_groups(h, whole, [&](auto len) {
+            r.template radix2_groups<decltype(len)::value>(
+                re + first, im + first, count / m, tc, tu);
+        })) {
+        return;
+    }
+    if (h < short_rows) {
         for (std::size_t j = j0; j < j1; ++j)
             r.radix2_across(re + first + j,
                             im + first + j,
@@ -554,31 +571,28 @@ void radix4_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, st
     const std::size_t m = st.span;
     const P tw = table_of<P>(st);
     const bool whole = j0 == 0 && j1 == h;
-    if (whole && h == 1) {
-        r.template radix4_groups<1>(re + first, im + first, count / m, tw);
-    } else if (whole && h == 2) {
-        r.template radix4_groups<2>(re + first, im + first, count / m, tw);
-    } else if (whole && h == 4) {
-        r.template radix4_groups<4>(re + first, im + first, count / m, tw);
-    } else {
-        for (std::size_t g = first; g < first + count; g += m)
-            r.radix4(re + g,
-                     re + g + h,
-                     re + g + 2 * h,
-                     re + g + 3 * h,
-                     im + g,
-                     im + g + h,
-                     im + g + 2 * h,
-                     im + g + 3 * h,
-                     tw,
-                     tw + 2 * h,
-                     tw + 4 * h,
-                     tw + h,
-                     tw + 3 * h,
-                     tw + 5 * h,
-                     j0,
-                     j1);
+    if (short_groups(h, whole, [&](auto len) {
+            r.template radix4_groups<decltype(len)::value>(re + first, im + first, count / m, tw);
+        })) {
+        return;
     }
+    for (std::size_t g = first; g < first + count; g += m)
+        r.radix4(re + g,
+                 re + g + h,
+                 re + g + 2 * h,
+                 re + g + 3 * h,
+                 im + g,
+                 im + g + h,
+                 im + g + 2 * h,
+                 im + g + 3 * h,
+                 tw,
+                 tw + 2 * h,
+                 tw + 4 * h,
+                 tw + h,
+                 tw + 3 * h,
+                 tw + 5 * h,
+                 j0,
+                 j1);
 }
 
 // A known kind compiles the loops of its radix alone.

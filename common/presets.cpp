@@ -27,12 +27,12 @@ dp_options kiss(int bits)
             .overflow_inner = dp_inner_wrap};
 }
 
-// CMSIS-DSP's radix-2 routines (arm_cfft_radix2_q15, _q31): in frequency,
-// natural input; the first stage's inputs halved, every stage but the last
-// halving its sum and (through the product's shift) its difference; the
-// twiddles floor(2^(T-1) x), 1.0 saturated, the table holding +sin (Q31:
-// with 1/20 added before the floor); the last stage multiplies by nothing.
-dp_options cmsis_radix2(bool q31)
+// CMSIS-DSP's conventions, Q15 or Q31: registers of 16 or 32 bits, in
+// frequency, the last stage without a multiplier; the twiddles floor(2^(T-1)
+// x) (Q31: with 1/20 added before the floor), 1.0 saturated, the table
+// holding +sin; every shift a floor, the products' of T bits; the stores
+// wrapping (and in Q31's C code every add, at 32 bits).
+dp_options cmsis(bool q31)
 {
     return {.decimation = dp_in_frequency,
             .width = q31 ? 32 : 16,
@@ -44,39 +44,37 @@ dp_options cmsis_radix2(bool q31)
             .twiddle_bias = q31 ? dp_fraction{1, 20} : dp_fraction{},
             .twiddle_sine = dp_sine_plus,
             .trivial_twiddles = "multiply*,exact",
-            .input_shift = "1,0*",
-            .output_shift = "1/0*,0",
             .round = "floor",
-            .products = q31 ? "each-term" : "each",
             .product_shift = q31 ? "32" : "16",
-            .round_products = q31 ? "half-up" : "floor",
+            .round_products = "floor",
             .overflow = overflow_wrap,
             .overflow_inner = dp_inner_wrap};
 }
 
+// CMSIS-DSP's radix-2 routines (arm_cfft_radix2_q15, _q31): the first
+// stage's inputs halved, every stage but the last halving its sum and
+// (through the product's shift) its difference; Q15: each product floored
+// on its own; Q31: each term rounded half up with its sign.
+dp_options cmsis_radix2(bool q31)
+{
+    dp_options o = cmsis(q31);
+    o.input_shift = "1,0*";
+    o.output_shift = "1/0*,0";
+    o.products = q31 ? "each-term" : "each";
+    if (q31)
+        o.round_products = "half-up";
+    return o;
+}
+
 // CMSIS-DSP's radix-4 routines, and arm_cfft_q15 / _q31, which put a
-// radix-2 stage first where log2 N is odd (then double every word): in
-// frequency, the butterfly's middle outputs exchanged so that the memory
-// ends in bit-reversed order.
+// radix-2 stage first where log2 N is odd (then double every word): the
+// butterfly's middle outputs exchanged so that the memory ends in
+// bit-reversed order.
 dp_options cmsis_radix4(bool q31, bool mixed)
 {
-    dp_options o = {.radix = 4,
-                    .decimation = dp_in_frequency,
-                    .memory_order = dp_memory_bitrev,
-                    .width = q31 ? 32 : 16,
-                    .adder_width = q31 ? 32 : 0,
-                    .twiddles = dp_computed,
-                    .twiddle_width = q31 ? "32" : "16",
-                    .twiddle_scale = dp_scale_full,
-                    .twiddle_round = dp_tw_floor,
-                    .twiddle_bias = q31 ? dp_fraction{1, 20} : dp_fraction{},
-                    .twiddle_sine = dp_sine_plus,
-                    .trivial_twiddles = "multiply*,exact",
-                    .round = "floor",
-                    .product_shift = q31 ? "32" : "16",
-                    .round_products = "floor",
-                    .overflow = overflow_wrap,
-                    .overflow_inner = q31 ? dp_inner_wrap : dp_inner_saturate};
+    dp_options o = cmsis(q31);
+    o.radix = 4;
+    o.memory_order = dp_memory_bitrev;
     if (!q31) {
         // Q15: inputs >> 2 in the first stage; the level-2 operands halved
         // (output 0's, and the first stage's for output 0 alone), output 0
@@ -86,6 +84,7 @@ dp_options cmsis_radix4(bool q31, bool mixed)
         o.level_shift = mixed ? "[0],1/0,1*" : "1/0,1*";
         o.output_shift = mixed ? "[1/0],0,1/0*,0" : "0,1/0*,0";
         o.products = mixed ? "[each],sum" : "sum";
+        o.overflow_inner = dp_inner_saturate;
     } else {
         // Q31: inputs >> 4 in the first stage, its products doubled; each
         // product floored by 32 bits on its own; output 0 of the middle
