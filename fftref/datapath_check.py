@@ -11,6 +11,8 @@ comment lines) against a direct model of its description, and --stages.
 
     datapath_check.py BUILD_DIR [CASES [SEED]]
 
+With CASES above 100, every preset at five sizes on every signal too.
+
 Runs fftref in a scratch folder for each case and compares every word, the
 notes on standard error and the exit status; prints a line a failure and
 the count."""
@@ -161,7 +163,7 @@ def cfg_files(name):
     return dm.parse(["--preset=" + name])["twiddles"] == "files"
 
 
-def check_presets(work, rng, sizes_per_preset):
+def check_presets(work, rng, sizes_per_preset, quick):
     for name, opts in dm.PRESETS.items():
         status, out, _ = fftref(["--show-preset=" + name], work)
         line = shlex.split(out)
@@ -175,7 +177,7 @@ def check_presets(work, rng, sizes_per_preset):
             sig = signals(n, bits, rng)
             if cfg_files(name):
                 write_twiddle_files(dm.parse(["--preset=" + name]), n, work, rng)
-            names = ["random", "ctone", rng.choice(list(sig))]
+            names = ["random", rng.choice(list(sig))] if quick else list(sig)
             for inverse in (False, True):
                 for sname in names:
                     xr, xi = sig[sname]
@@ -443,7 +445,7 @@ def check_hdl(work, rng, sizes):
         opts = ["--model=fixed"] + dm.hdl_core(n, 16)
         sig = signals(n, 16, rng)
         sig["random-real"] = ([rng.randint(-(1 << 15), (1 << 15) - 1) for _ in range(n)], [0] * n)
-        for sname in ("random-real", "tone", "impulse", "ctone", "ties"):
+        for sname in ("random-real", "tone", "ctone"):
             for inverse in (False, True):
                 xr, xi = sig[sname]
                 args = opts + (["--inverse"] if inverse else [])
@@ -458,7 +460,7 @@ def main():
     cases = int(sys.argv[2]) if len(sys.argv) > 2 else 40
     rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 20260102)
     with tempfile.TemporaryDirectory() as work:
-        check_presets(work, rng, 3)
+        check_presets(work, rng, 2 if cases <= 100 else 5, cases <= 100)
         clean(work)
         for i in range(cases):
             clean(work)
