@@ -423,7 +423,7 @@ bool dp_twiddles_of(const dp_options& o, const dp_plan& plan, dp_twiddles* tw, s
     // computed once whatever stages use it.
     struct circle_cache {
         convention cv{};
-        std::vector<std::int64_t> c, t;
+        std::vector<std::int32_t> c, t;
         std::vector<bool> done;
     };
     std::map<int, circle_cache> caches;
@@ -451,24 +451,26 @@ bool dp_twiddles_of(const dp_options& o, const dp_plan& plan, dp_twiddles* tw, s
                             why))
                 return false;
         } else if (s.multiplier && !files) {
+            // The entries k = q j n / m, below 3n/4 (radix 4) or n/2.
             cache = &caches[s.twiddle_width];
             if (cache->c.empty()) {
+                const auto most = static_cast<std::size_t>(radix4 ? 3 * n / 4 : n / 2);
                 cache->cv = convention_of(o, s.twiddle_width);
-                cache->c.resize(static_cast<std::size_t>(n));
-                cache->t.resize(static_cast<std::size_t>(n));
-                cache->done.assign(static_cast<std::size_t>(n), false);
+                cache->c.resize(most);
+                cache->t.resize(most);
+                cache->done.assign(most, false);
             }
             for (std::size_t q = 1; q < r; ++q)
                 for (std::size_t j = 0; j < h; ++j) {
-                    const std::size_t k = q * j * stride % static_cast<std::size_t>(n);
-                    if (!cache->done[k] && !computed(cache->cv,
-                                                     circle,
-                                                     static_cast<std::int64_t>(k),
-                                                     n,
-                                                     &cache->c[k],
-                                                     &cache->t[k],
-                                                     why))
+                    const std::size_t k = q * j * stride;
+                    std::int64_t c = 0;
+                    std::int64_t t = 0;
+                    if (cache->done[k])
+                        continue;
+                    if (!computed(cache->cv, circle, static_cast<std::int64_t>(k), n, &c, &t, why))
                         return false;
+                    cache->c[k] = static_cast<std::int32_t>(c);
+                    cache->t[k] = static_cast<std::int32_t>(t);
                     cache->done[k] = true;
                 }
         }
@@ -482,7 +484,7 @@ bool dp_twiddles_of(const dp_options& o, const dp_plan& plan, dp_twiddles* tw, s
             if (!s.multiplier) {
                 *c = t = 0;  // every one trivial, below
             } else if (cache != nullptr) {
-                const std::size_t k = q * j * stride % static_cast<std::size_t>(n);
+                const std::size_t k = q * j * stride;
                 *c = cache->c[k];
                 t = cache->t[k];
             } else if (!fc.empty()) {
