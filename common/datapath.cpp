@@ -622,7 +622,7 @@ bool dp_run(const dp_options& o, const dp_plan& plan, const dp_twiddles& t,
     std::vector<int> lanes(stages);
     for (std::size_t s = 0; s < stages; ++s) {
         ks[s] = kernel_of(o, plan, s, t.stages[s].part, t.stages[s].sum);
-        ks[s].tw = t.stages[s].entries.data();
+        ks[s].tw = t.stages[s].entries();
         ks[s].tw_bytes = t.stages[s].bytes;
         const kernel_lanes_of l = kernel_lanes(ks[s]);
         lanes[s] = l.bits;

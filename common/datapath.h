@@ -196,10 +196,20 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
 // its value times 2^P (1 where the stage has no multiplier).
 struct dp_twiddles {
     struct stage {
-        int bytes = 4;              // of an entry: 2, 4 or 8
-        std::vector<char> entries;  // for q = 1 ... r - 1: c[0..h), then u[0..h)
-        std::int64_t part = 0;      // the largest |c| or |u|
-        std::int64_t sum = 0;       // the largest |c| + |u|
+        // The entries, for q = 1 ... r - 1: c[0..h), then u[0..h), in the
+        // narrowest of the three types that holds them (bytes: 2, 4 or 8).
+        int bytes = 4;
+        std::vector<std::int16_t> e16;
+        std::vector<std::int32_t> e32;
+        std::vector<std::int64_t> e64;
+        std::int64_t part = 0;  // the largest |c| or |u|
+        std::int64_t sum = 0;   // the largest |c| + |u|
+        const void* entries() const
+        {
+            return bytes == 2   ? static_cast<const void*>(e16.data())
+                   : bytes == 4 ? static_cast<const void*>(e32.data())
+                                : static_cast<const void*>(e64.data());
+        }
     };
     std::vector<stage> stages;
 };

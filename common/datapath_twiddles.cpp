@@ -120,6 +120,21 @@ bool quantised(const convention& c, int twice, int sign, dd table_x, bool use_se
         *q = saturated(round_fraction(a, 2 * c.bias.q, c.round), c.bits);
         return true;
     }
+    const double scale = static_cast<double>(c.scale);
+    // In doubles first: S x.hi + b is within 2^-20 of S x + b (|S| <= 2^31:
+    // the product's rounding 2^-22, S x.lo below 2^-22, b's own and the
+    // sum's rounding 2^-53 and 2^-22), and x itself within 2^-98 of the
+    // value.  Where that lies more than 2^-16 from an integer, its floor is
+    // the value's.
+    {
+        const double v = (sign < 0 ? -table_x.hi : table_x.hi) * scale + c.bias_dd.hi;
+        const double f = std::floor(v);
+        const double frac = v - f;
+        if (frac > 0x1p-16 && frac < 1.0 - 0x1p-16) {
+            *q = saturated(static_cast<std::int64_t>(f), c.bits);
+            return true;
+        }
+    }
     // S x + b (+ 1/2), within S 2^-97 + 2^-90 (x's error times S, the
     // product's 6 x 2^-106 of it, the bias's quotient and the sums' 2^-106
     // of theirs).
@@ -128,7 +143,6 @@ bool quantised(const convention& c, int twice, int sign, dd table_x, bool use_se
             dd_add(dd_mul_d(sign < 0 ? dd_neg(x) : x, static_cast<double>(c.scale)), c.bias_dd);
         return floor_decided(v, err, r);
     };
-    const double scale = static_cast<double>(c.scale);
     std::int64_t r = 0;
     bool ok = value(table_x, scale * 0x1p-97 + 0x1p-90, &r);
     if (!ok && use_series) {
@@ -351,9 +365,10 @@ template <typename F> void pack(std::size_t r, std::size_t h, F twiddle, dp_twid
         }
     s->bytes = most < (std::int64_t{1} << 15) ? 2 : most < (std::int64_t{1} << 31) ? 4 : 8;
     const std::size_t count = 2 * (r - 1) * h;
-    s->entries.resize(count * static_cast<std::size_t>(s->bytes));
-    const auto fill = [&](auto* to) {
-        using T = std::remove_pointer_t<decltype(to)>;
+    const auto fill = [&](auto* v) {
+        using T = typename std::remove_pointer_t<decltype(v)>::value_type;
+        v->resize(count);
+        T* to = v->data();
         for (std::size_t q = 1; q < r; ++q) {
             T* c_at = to + 2 * (q - 1) * h;
             T* u_at = c_at + h;
@@ -366,20 +381,12 @@ template <typename F> void pack(std::size_t r, std::size_t h, F twiddle, dp_twid
             }
         }
     };
-    std::vector<char>& e = s->entries;
-    if (s->bytes == 2) {
-        std::vector<std::int16_t> v(count);
-        fill(v.data());
-        std::memcpy(e.data(), v.data(), e.size());
-    } else if (s->bytes == 4) {
-        std::vector<std::int32_t> v(count);
-        fill(v.data());
-        std::memcpy(e.data(), v.data(), e.size());
-    } else {
-        std::vector<std::int64_t> v(count);
-        fill(v.data());
-        std::memcpy(e.data(), v.data(), e.size());
-    }
+    if (s->bytes == 2)
+        fill(&s->e16);
+    else if (s->bytes == 4)
+        fill(&s->e32);
+    else
+        fill(&s->e64);
 }
 
 }  // namespace
