@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "answer.h"
 #include "format.h"
@@ -311,14 +312,13 @@ bool has_need(const cli_program& p, const cli_args& args, const char* need, std:
 bool has_one_of(const cli_program& p, const cli_args& args, const char* need, std::size_t n)
 {
     for (;;) {
-        const char* bar = static_cast<const char*>(std::memchr(need, '|', n));
-        const std::size_t len = bar != nullptr ? static_cast<std::size_t>(bar - need) : n;
+        const std::size_t len = std::min(std::string_view(need, n).find('|'), n);
         if (has_need(p, args, need, len))
             return true;
-        if (bar == nullptr)
+        if (len == n)
             return false;
         n -= len + 1;
-        need = bar + 1;
+        need += len + 1;
     }
 }
 
@@ -335,8 +335,7 @@ int take_needs(const cli_program& p, const cli_args& args)
             const std::size_t len =
                 end != nullptr ? static_cast<std::size_t>(end - n) : std::strlen(n);
             if (!has_one_of(p, args, n, len)) {
-                const char* bar = static_cast<const char*>(std::memchr(n, '|', len));
-                const std::size_t first = bar != nullptr ? static_cast<std::size_t>(bar - n) : len;
+                const std::size_t first = std::min(std::string_view(n, len).find('|'), len);
                 return usage_error(
                     "option '--%s' needs '--%.*s'", p.options[r].name, static_cast<int>(first), n);
             }

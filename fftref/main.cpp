@@ -104,9 +104,9 @@ int main(int argc, char* argv[])
                 f[1].name = base + "_imag" + ext;
         }
     }
-    std::vector<out_file*> all;
-    for (int i = 0; i < count; ++i)
-        all.push_back(&files[static_cast<std::size_t>(i)]);
+    std::vector<out_file*> all(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        all[i] = &files[i];
     const auto discard = [&] {
         out_discard(all.data(), count);
         return 1;
@@ -122,8 +122,8 @@ int main(int argc, char* argv[])
                                      const std::vector<std::int32_t>& sr,
                                      const std::vector<std::int32_t>& si) {
         const data_format f = {a.out_kind, width, a.crlf};
-        return write_words(
-            &all[static_cast<std::size_t>(per * (s + 1))], f, interlaced, a.command, sr, si);
+        const std::size_t at = static_cast<std::size_t>(per) * static_cast<std::size_t>(s + 1);
+        return write_words(&all[at], f, interlaced, a.command, sr, si);
     };
     if (!model.run(a.values, stages, &re, &im, early ? &observer : nullptr))
         return early ? discard() : 1;
