@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "answer.h"
 #include "format.h"
@@ -307,7 +308,22 @@ bool has_need(const cli_program& p, const cli_args& args, const char* need, std:
     return std::strlen(value) == vlen && std::strncmp(value, eq + 1, vlen) == 0;
 }
 
-// What each option given needs, in the order of the table.
+// Whether one of the alternatives of a need ("a|b", n bytes) was given.
+bool has_one_of(const cli_program& p, const cli_args& args, const char* need, std::size_t n)
+{
+    for (;;) {
+        const std::size_t len = std::min(std::string_view(need, n).find('|'), n);
+        if (has_need(p, args, need, len))
+            return true;
+        if (len == n)
+            return false;
+        n -= len + 1;
+        need += len + 1;
+    }
+}
+
+// What each option given needs, in the order of the table; of a need's
+// alternatives the message names the first.
 int take_needs(const cli_program& p, const cli_args& args)
 {
     for (std::size_t r = 0; r < p.count; ++r) {
@@ -318,9 +334,11 @@ int take_needs(const cli_program& p, const cli_args& args)
             const char* end = std::strchr(n, ' ');
             const std::size_t len =
                 end != nullptr ? static_cast<std::size_t>(end - n) : std::strlen(n);
-            if (!has_need(p, args, n, len))
+            if (!has_one_of(p, args, n, len)) {
+                const std::size_t first = std::min(std::string_view(n, len).find('|'), len);
                 return usage_error(
-                    "option '--%s' needs '--%.*s'", p.options[r].name, static_cast<int>(len), n);
+                    "option '--%s' needs '--%.*s'", p.options[r].name, static_cast<int>(first), n);
+            }
             n += len + (end != nullptr ? 1 : 0);
         }
     }

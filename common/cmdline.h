@@ -125,9 +125,10 @@ struct cli_option {
     double real_lo = -std::numeric_limits<double>::infinity();
     double real_hi = std::numeric_limits<double>::infinity();
     const char* why = nullptr;
-    // The options (each "option" or "option=value", a space between them)
-    // without which this one is a usage error: "option '--THIS' needs
-    // '--THAT'", of the first one missing.
+    // The options (each "option" or "option=value", a space between them;
+    // "a|b": one of them) without which this one is a usage error: "option
+    // '--THIS' needs '--THAT'", of the first one missing (of alternatives,
+    // the first named).
     const char* needs = nullptr;
     // A flag that stands for another option given with a value: "format=hex".
     const char* sets = nullptr;

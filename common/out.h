@@ -29,7 +29,7 @@
 #include <string>
 
 constexpr std::size_t out_buf_size = 1 << 16;
-constexpr int max_out_files = 8;  // files of one run
+constexpr int max_out_files = 64;  // files of one run
 
 struct out_file {
     std::string name;    // as given, relative to the run's folder

@@ -1,7 +1,7 @@
 // Benchmarks of both models beside the library's bare transform of the
 // same data, and beside reading and writing the same files alone, at
 // 2^10, 2^16 and 2^20 points: a two-tone signal of 16-bit words and the
-// exact 16-bit twiddles.
+// exact 16-bit twiddles; and the fixed model's presets at 2^20.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "datapath.h"
 #include "dd.h"
 #include "fft.h"
-#include "fixed.h"
 #include "format.h"
 #include "ideal.h"
 #include "out.h"
+#include "presets.h"
 #include "words_out.h"
 
 namespace {
@@ -88,24 +89,44 @@ void ideal(benchmark::State& state)
     state.counters["whole"] = stats.whole ? 1 : 0;
 }
 
-void fixed(benchmark::State& state)
+// The datapath of o (its twiddles computed by coefgen's convention where
+// they come from files) over the signal, as the fixed model runs it.
+void run_datapath(benchmark::State& state, dp_options o, int bits)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     const data v = make(n);
-    const fixed_setup setup = {16,
-                               16,
-                               round_half_up,
-                               round_half_up,
-                               overflow_saturate,
-                               false,
-                               std::vector<int>(static_cast<std::size_t>(std::log2(n)), 1)};
-    for (auto _ : state) {
-        words re = v.re;
-        words im = v.im;
-        std::vector<std::int64_t> overflows;
-        fixed_fft(setup, v.c.data(), v.d.data(), &re, &im, &overflows);
-        benchmark::DoNotOptimize(re.data());
+    o.twiddles = dp_computed;
+    dp_plan plan;
+    dp_twiddles tw;
+    std::string why;
+    if (!dp_plan_of(o, static_cast<std::int64_t>(n), &plan, &why) ||
+        !dp_twiddles_of(o, plan, &tw, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
     }
+    words re = v.re;
+    const int up = bits - 16;
+    for (auto& w : re)
+        w = static_cast<std::int32_t>(static_cast<std::int64_t>(w) * (std::int64_t{1} << up));
+    for (auto _ : state) {
+        words r = re;
+        words i = v.im;
+        dp_result result;
+        dp_run(o, plan, tw, &r, &i, &result);
+        benchmark::DoNotOptimize(r.data());
+    }
+}
+
+// The textbook datapath at 16 bits.
+void fixed(benchmark::State& state) { run_datapath(state, dp_options{}, 16); }
+
+// Each preset's datapath at 2^20 points (the libraries' own take 4096 at
+// most: their datapath, not their sizes).
+void preset(benchmark::State& state)
+{
+    const dp_preset& p = dp_presets()[static_cast<std::size_t>(state.range(1))];
+    state.SetLabel(p.name);
+    run_datapath(state, p.options, p.input_width);
 }
 
 // What the program reads and writes for the same run: the signal read
@@ -150,6 +171,9 @@ BENCHMARK(ideal)
     ->Args({1 << 20, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(fixed)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(preset)
+    ->ArgsProduct({{1 << 20}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(files)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

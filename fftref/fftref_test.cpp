@@ -2,6 +2,7 @@
 // coefgen's kinds; its files, messages and statuses compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -196,6 +197,24 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          nullptr,
          1,
          "fftref: input.dat: --shift=12 has 2 digits; 8 points have 3 stages\n"},
+        // A count the model refuses: the same status from -n as from the file.
+        {{"-n", "12", "--model=fixed"},
+         nullptr,
+         1,
+         "fftref: the fixed model takes a power of two from 2 to 16777216 points, not 12\n"},
+        {{"--preset=cmsis-cfft-radix4-q15"},
+         nullptr,
+         1,
+         "fftref: input.dat: 8 words: arm_cfft_radix4_q15 (cmsis-cfft-radix4-q15), of radix-4 "
+         "stages alone, takes 16, 64, 256, 1024 or 4096\n"},
+        {{"--model=fixed", "--input-shift=1,2"},
+         nullptr,
+         1,
+         "fftref: --input-shift=1,2: 2 values for 3 stages\n"},
+        {{"--model=fixed", "--stages=none"},
+         nullptr,
+         1,
+         "fftref: none/stage0_real.dat: No such file or directory\n"},
         {{"--width=40"},
          nullptr,
          1,
@@ -222,10 +241,33 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          nullptr,
          1,
          "fftref: --shift=12 has 2 digits; 8 points have 3 stages\n"},
-        {{"-n", "12", "--model=fixed"},
+
+        {{"--preset=kissfft-int16", "--model=ideal"},
          nullptr,
-         1,
-         "fftref: the fixed model takes a power of two from 2 to 16777216 points, not 12\n"},
+         2,
+         "fftref: option '--preset' is a datapath of '--model=fixed'\n"},
+        {{"--model=fixed", "--shift=all", "--output-shift=1"},
+         nullptr,
+         2,
+         "fftref: options '--shift' and '--output-shift' say the same: give one\n"},
+        {{"--model=fixed", "--radix=4", "--shift=111"},
+         nullptr,
+         2,
+         "fftref: '--shift=111' gives one digit a radix-2 stage; a radix-4 datapath's shifts are "
+         "'--output-shift'\n"},
+        {{"--input-shift=1"}, nullptr, 2, "fftref: option '--input-shift' needs '--model=fixed'\n"},
+        {{"--model=fixed", "--input-shift=1,x"},
+         nullptr,
+         2,
+         "fftref: invalid argument '1,x' for '--input-shift'; valid arguments are -31 to 31, or a "
+         "LIST of them\n"},
+        {{"--show-preset=best"},
+         nullptr,
+         2,
+         "fftref: invalid argument 'best' for '--show-preset'; valid arguments are "
+         "'textbook-radix2', 'kissfft-int16', 'kissfft-int32', 'cmsis-cfft-q15', "
+         "'cmsis-cfft-radix2-q15', 'cmsis-cfft-radix4-q15', 'cmsis-cfft-q31', "
+         "'cmsis-cfft-radix2-q31', 'cmsis-cfft-radix4-q31'\n"},
         {{"--shift=4"},
          nullptr,
          2,
@@ -400,9 +442,91 @@ TEST_F(FftrefRun, EndlessInputAndTooLittleMemory)
     EXPECT_EQ(snapshot(), before);
 }
 
+// A preset is its line: --show-preset prints it and touches nothing, the
+// line gives the preset's words, and an option given beside the preset
+// overrides its value.
+TEST_F(FftrefRun, APresetIsItsLine)
+{
+    put("input.dat",
+        lines({"4000",
+               "1000",
+               "0000",
+               "F000",
+               "8000",
+               "7FFF",
+               "0123",
+               "FEDC",
+               "0001",
+               "0002",
+               "0003",
+               "0004",
+               "0005",
+               "0006",
+               "0007",
+               "0008"}));
+    run("", {"--show-preset=cmsis-cfft-radix2-q15"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out,
+              "fftref --model=fixed --input-width=16 --width=16 --decimation=frequency "
+              "--twiddles=computed --twiddle-width=16 --twiddle-scale=full --twiddle-round=floor "
+              "--twiddle-sine=plus '--trivial-twiddles=multiply*,exact' '--input-shift=1,0*' "
+              "'--output-shift=1/0*,0' --round=floor --products=each --product-shift=16 "
+              "--round-products=floor --overflow=wrap --overflow-inner=wrap\n");
+    EXPECT_EQ(files(), (file_names{"input.dat"}));
+    const std::string line = out.substr(0, out.size() - 1);
+    run("", {"--preset=cmsis-cfft-radix2-q15"});
+    ASSERT_EQ(status, 0) << err;
+    const std::string words = file("ref_real.dat") + file("ref_imag.dat");
+    int rc = 0;
+    const std::string log =
+        shell("'" + std::string(FFTREF_EXE) + "'" + line.substr(line.find(' ')), dir, &rc);
+    EXPECT_EQ(rc, 0) << log;
+    EXPECT_EQ(file("ref_real.dat") + file("ref_imag.dat"), words);
+    // Rounded half up instead of floored, the products and the shifts: other
+    // words, the same as the line with those values.
+    run("", {"--preset=cmsis-cfft-radix2-q15", "--round=half-up", "--round-products=half-up"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_NE(file("ref_real.dat") + file("ref_imag.dat"), words);
+}
+
+// --stages writes the memory before the first stage and after each, in the
+// datapath's own order and the output's format, with the output and as
+// it: a refused run writes none of them.
+TEST_F(FftrefRun, StagesAreWrittenWithTheOutput)
+{
+    put_impulse();
+    std::filesystem::create_directory(dir / "mem");
+    run("", {"--model=fixed", "--stages=mem", "--shift=none", "--format=dec", "--eol=lf"});
+    ASSERT_EQ(status, 0) << err;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "mem"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (file_names{"stage0_imag.dat",
+                          "stage0_real.dat",
+                          "stage1_imag.dat",
+                          "stage1_real.dat",
+                          "stage2_imag.dat",
+                          "stage2_real.dat",
+                          "stage3_imag.dat",
+                          "stage3_real.dat"}));
+    // The impulse at input 0 stays at place 0 of the bit-reversed input;
+    // unshifted, each stage doubles the points it reaches.
+    EXPECT_EQ(file("mem/stage0_real.dat"), "16384\n0\n0\n0\n0\n0\n0\n0\n");
+    EXPECT_EQ(file("mem/stage1_real.dat"), "16384\n16384\n0\n0\n0\n0\n0\n0\n");
+    EXPECT_EQ(file("mem/stage3_real.dat"), file("ref_real.dat"));
+    // Refused at stage 1: neither the output nor a stage's file is touched.
+    put("input.dat", lines({"7FFF", "7FFF", "7FFF", "7FFF", "7FFF", "7FFF", "7FFF", "7FFF"}));
+    const std::string kept = snapshot();
+    run("", {"--model=fixed", "--stages=mem", "--shift=none", "--overflow=error"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(snapshot(), kept);
+}
+
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 24, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 50, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

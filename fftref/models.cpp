@@ -1,16 +1,20 @@
 #include "models.h"
 
-#include "bits.h"
-#include "fixed.h"
 #include "ideal.h"
 #include "report.h"
 
 namespace {
 
-bool any_count(std::int64_t, std::string*) { return true; }
+bool any_count(const model_values&, std::int64_t, std::string*) { return true; }
+
+bool one_width(const model_values& v, std::int64_t, std::vector<int>* widths, std::string*)
+{
+    widths->assign(1, v.width);
+    return true;
+}
 
 bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im)
+               std::vector<std::int32_t>* im, const dp_observer*)
 {
     const auto n = static_cast<std::int64_t>(re->size());
     std::vector<std::int32_t> yr;
@@ -27,48 +31,107 @@ bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::
     return true;
 }
 
-bool pow2_count(std::int64_t n, std::string* why)
+// The fixed model's datapath for n points: the options as given, the
+// registers, the direction and, where they come from --shift, the output
+// shifts of the schedule.
+dp_options datapath_of(const model_values& v, const std::vector<int>& stages)
 {
-    if (n >= 2 && is_pow2(n))
+    dp_options o = v.datapath;
+    o.width = v.width;
+    o.inverse = v.inverse;
+    if (v.from_shift) {
+        if (v.shift.kind == shift_digits) {
+            std::string list;
+            for (const int sh : stages) {
+                if (!list.empty())
+                    list += ',';
+                list += static_cast<char>('0' + sh);
+            }
+            o.output_shift = list;
+        } else {
+            o.output_shift.assign(1, v.shift.kind == shift_none ? '0' : '1');
+        }
+    }
+    return o;
+}
+
+bool fixed_takes(const model_values& v, std::int64_t n, std::string* why)
+{
+    if (v.preset != nullptr)
+        return dp_preset_takes(*v.preset, n, why);
+    if (n >= 2 && n <= (std::int64_t{1} << 24) && (n & (n - 1)) == 0)
         return true;
     *why = "the fixed model takes a power of two from 2 to 16777216";
     return false;
 }
 
-const char* overflow_verb(overflow_rule o)
+bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* widths, std::string* why)
 {
-    return o == overflow_wrap ? "wrapped" : o == overflow_saturate ? "saturated" : "overflowed";
+    std::vector<int> stages;
+    if (!shift_stages(v.shift, n, &stages, why))
+        stages.assign(static_cast<std::size_t>(log2_of(n)), 1);
+    dp_plan plan;
+    if (!dp_plan_of(datapath_of(v, stages), n, &plan, why))
+        return false;
+    widths->assign(1, v.width);
+    for (const dp_stage& s : plan.stages)
+        widths->push_back(s.width);
+    return true;
 }
 
-// The textbook datapath with the device's twiddle tables; a note on
-// standard error for each stage that brought values into the registers,
-// and none of the words where --overflow=error refuses them.
+const char* verb(bool wrap) { return wrap ? "wrapped" : "saturated"; }
+
+// The generic datapath; a note on standard error for each stage that
+// brought values into range, and none of the words where --overflow=error
+// refuses them.
 bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im)
+               std::vector<std::int32_t>* im, const dp_observer* observer)
 {
     const auto n = static_cast<std::int64_t>(re->size());
-    std::vector<std::int32_t> c;
-    std::vector<std::int32_t> d;
-    if (!read_twiddles(v.twiddles, n, &c, &d))
+    const dp_options o = datapath_of(v, stages);
+    dp_plan plan;
+    std::string why;
+    if (!dp_plan_of(o, n, &plan, &why)) {
+        report("%s", why.c_str());
         return false;
-    const fixed_setup setup = {
-        v.width, v.twiddles.width, v.round, v.round_products, v.overflow, v.inverse, stages};
-    std::vector<std::int64_t> overflows;
-    const bool ok = fixed_fft(setup, c.data(), d.data(), re, im, &overflows);
-    for (std::size_t s = 0; s < overflows.size(); ++s) {
-        if (overflows[s] == 0)
-            continue;
-        if (v.overflow == overflow_error) {
-            report("stage %d: %lld values overflow %d bits (--overflow=error): no file written",
-                   static_cast<int>(s + 1),
-                   static_cast<long long>(overflows[s]),
-                   v.width);
+    }
+    dp_twiddles tw;
+    if (!dp_twiddles_of(o, plan, &tw, &why)) {
+        if (!why.empty())
+            report("%s", why.c_str());
+        return false;
+    }
+    dp_result res;
+    const bool ok = dp_run(o, plan, tw, re, im, &res, observer);
+    const bool error = o.overflow == overflow_error;
+    const std::size_t count = plan.stages.size();
+    for (std::size_t s = 0; s <= count; ++s) {
+        const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
+        const std::string at =
+            s < count ? "stage " + std::to_string(s + 1) : std::string("the final shift");
+        const int width = plan.stages[s < count ? s : count - 1].width;
+        if (c.outputs > 0 && error && res.refused == static_cast<int>(s) + 1) {
+            report("%s: %lld values overflow %d bits (--overflow=error): no file written",
+                   at.c_str(),
+                   static_cast<long long>(c.outputs),
+                   width);
             break;
         }
-        report("stage %d: %lld values %s",
-               static_cast<int>(s + 1),
-               static_cast<long long>(overflows[s]),
-               overflow_verb(v.overflow));
+        if (c.outputs > 0)
+            report("%s: %lld values %s",
+                   at.c_str(),
+                   static_cast<long long>(c.outputs),
+                   verb(o.overflow == overflow_wrap));
+        if (c.inner > 0)
+            report("%s: %lld values %s in the inner registers",
+                   at.c_str(),
+                   static_cast<long long>(c.inner),
+                   verb(o.overflow_inner == dp_inner_wrap));
+        if (c.adders > 0)
+            report("%s: %lld values wrapped in the %d-bit adders",
+                   at.c_str(),
+                   static_cast<long long>(c.adders),
+                   o.adder_width);
     }
     return ok;
 }
@@ -76,8 +139,8 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
 }  // namespace
 
 const ref_model ref_models[model_count] = {
-    {"ideal", any_count, run_ideal},
-    {"fixed", pow2_count, run_fixed},
+    {"ideal", any_count, one_width, run_ideal},
+    {"fixed", fixed_takes, fixed_widths, run_fixed},
 };
 
 const char* model_names()

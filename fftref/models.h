@@ -1,6 +1,6 @@
 // fftref's models, one entry of ref_models each, on one interface: which
-// counts of points a model takes, and the words it computes from the
-// signal's and from plain values.
+// counts of points a model takes, the widths of its words, and the words
+// it computes from the signal's and from plain values.
 #ifndef FFTREF_MODELS_H
 #define FFTREF_MODELS_H
 
@@ -9,30 +9,39 @@
 #include <vector>
 
 #include "datapath.h"
+#include "presets.h"
 #include "shift.h"
-#include "twiddles.h"
 
 // What a model computes from, besides the signal.
 struct model_values {
     bool inverse = false;
     shift_plan shift;
-    int width = 16;  // W: bits of an output word (and of the fixed model's registers)
-    // The fixed model's.
-    twiddle_files twiddles = {false, fmt_hex, 16, 24};
-    rounding round = round_half_up;           // of the stages' shifts
-    rounding round_products = round_half_up;  // of the products' shift
-    overflow_rule overflow = overflow_saturate;
+    int width = 16;           // W: bits of an output word (and of the fixed model's registers)
+    bool interlaced = false;  // the output's layout (and the twiddle files', by default)
+    // The fixed model's: its datapath, whose output shifts come from
+    // --shift where from_shift, and the preset it started from, if any.
+    dp_options datapath;
+    bool from_shift = true;
+    const dp_preset* preset = nullptr;
 };
 
 struct ref_model {
     const char* name;
     // Whether the model takes n points; false, with what it takes in *why
     // ("the fixed model takes ...").
-    bool (*takes)(std::int64_t n, std::string* why);
+    bool (*takes)(const model_values& v, std::int64_t n, std::string* why);
+    // The widths of the words: widths->back() the output's; for the fixed
+    // model also those of its memory, before the first stage and after
+    // each.  false, with why, where the values describe no transform of n
+    // points.
+    bool (*widths)(const model_values& v, std::int64_t n, std::vector<int>* widths,
+                   std::string* why);
     // The words of the transform of re and im, in place, with the shift of
-    // each stage of the schedule; false, reported.
+    // each stage of the schedule (the fixed model's observer sees its
+    // memory after each stage); false, reported.
     bool (*run)(const model_values& v, const std::vector<int>& stages,
-                std::vector<std::int32_t>* re, std::vector<std::int32_t>* im);
+                std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
+                const dp_observer* observer);
 };
 
 enum { model_ideal, model_fixed, model_count };

@@ -1,6 +1,10 @@
 #include "options.h"
 
+#include <cstdio>
+
 #include "cmdline.h"
+#include "out.h"
+#include "presets.h"
 #include "report.h"
 
 namespace {
@@ -58,33 +62,93 @@ const char usage[] =
     "Usage: fftref [OPTION]...\n"
     "Compute what an FFT of the signal in input.dat should give: the ideal\n"
     "transform, every word correctly rounded (--model=ideal), or the words of a\n"
-    "textbook radix-2 fixed-point datapath fed with the twiddle tables of coefgen\n"
-    "(--model=fixed).  The output goes to ref_real.dat and ref_imag.dat (the\n"
-    "names of --output).\n"
+    "fixed-point datapath (--model=fixed): by default the textbook radix-2 one fed\n"
+    "with the twiddle tables of coefgen, or the one of --preset (a library's) or of\n"
+    "the generic options below.  The output goes to ref_real.dat and ref_imag.dat\n"
+    "(the names of --output).\n"
     "\n";
+
+// A preset's options, under those given (check: before any value is
+// taken); --show-preset's line.
+int take_preset(const cli_args& args, void* request)
+{
+    auto* a = static_cast<ref_request*>(request);
+    if (const char* name = cli_arg(args, "show-preset"); name != nullptr) {
+        std::printf("%s\n", dp_preset_command(*dp_preset_named(name)).c_str());
+        return out_flush_stdout() ? 0 : 1;
+    }
+    const char* name = cli_arg(args, "preset");
+    if (name == nullptr)
+        return -1;
+    if (const char* model = cli_arg(args, "model");
+        model != nullptr && model != std::string("fixed"))
+        return usage_error("option '--preset' is a datapath of '--model=fixed'");
+    const dp_preset* p = dp_preset_named(name);
+    a->model = model_fixed;
+    a->signal.width = p->input_width;
+    a->values.width = p->options.width;
+    a->values.datapath = p->options;
+    a->values.preset = p;
+    // The values the parser has taken already (a row's own parse) go over
+    // the preset again; the others come after this.
+    for (const cli_given& g : args.given) {
+        const cli_option& o = args.program->options[g.row];
+        if (o.parse != nullptr && g.text != nullptr)
+            o.parse(g.text, static_cast<char*>(request) + o.to.offset);
+    }
+    return -1;
+}
+
+// The largest twiddle width of a LIST (the plan checks the rest).
+int widest(const std::string& list)
+{
+    int most = 0;
+    int v = 0;
+    for (const char c : list) {
+        if (c >= '0' && c <= '9') {
+            v = 10 * v + (c - '0');
+        } else {
+            most = v > most ? v : most;
+            v = 0;
+        }
+    }
+    return v > most ? v : most;
+}
 
 // What the options' values say together.
 int cross_check(const cli_args& args, void* request)
 {
     auto* a = static_cast<ref_request*>(request);
     model_values& v = a->values;
-    if (!cli_has(args, "width"))
+    dp_options& d = v.datapath;
+    const bool preset = v.preset != nullptr;
+    if (!cli_has(args, "width") && !preset)
         v.width = a->signal.width;
     if (a->model == model_fixed && v.width < a->signal.width)
         return usage_error("the registers (%d bits; '--width') are narrower than the input (%d "
                            "bits; '--input-width')",
                            v.width,
                            a->signal.width);
-    if (!cli_has(args, "word"))
-        v.twiddles.word = v.twiddles.width > 24 ? v.twiddles.width : 24;
-    if (v.twiddles.word < v.twiddles.width)
+    const int twiddle_width = widest(d.twiddle_width);
+    if (cli_has(args, "word") && d.twiddle_layout == dp_packed)
+        return usage_error("option '--word' does not go with '--twiddle-layout=packed' (a packed "
+                           "word holds two values of the twiddle width)");
+    const int word = d.word != 0 ? d.word : (twiddle_width > 24 ? twiddle_width : 24);
+    if (word < twiddle_width)
         return usage_error("option '--word' (%d bits) is narrower than the width of a twiddle "
                            "value (%d bits; '--twiddle-width')",
-                           v.twiddles.word,
-                           v.twiddles.width);
-    if (!cli_has(args, "round-products"))
-        v.round_products = v.round;
-    if (a->model == model_fixed && v.shift.kind == shift_total)
+                           word,
+                           twiddle_width);
+    if (cli_has(args, "shift") && cli_has(args, "output-shift"))
+        return usage_error("options '--shift' and '--output-shift' say the same: give one");
+    v.from_shift = cli_has(args, "shift") || (!preset && !cli_has(args, "output-shift"));
+    if (a->model == model_fixed && v.from_shift && v.shift.kind == shift_digits && d.radix == 4)
+        return usage_error("'--shift=%s' gives one digit a radix-2 stage; a radix-4 datapath's "
+                           "shifts are '--output-shift'",
+                           v.shift.digits.c_str());
+    if (!cli_has(args, "twiddle-layout") && v.interlaced)
+        d.twiddle_layout = dp_interlaced;
+    if (a->model == model_fixed && v.from_shift && v.shift.kind == shift_total)
         return usage_error("the fixed model needs the shift of each stage: '--shift=total:%d' "
                            "gives the whole transform's alone (give all, none or one digit a "
                            "stage)",
@@ -105,19 +169,62 @@ int cross_check(const cli_args& args, void* request)
         report("%s", why.c_str());
         return 1;
     }
-    if (n > 0 && !ref_models[a->model].takes(n, &why)) {
+    if (n > 0 && !ref_models[a->model].takes(v, n, &why)) {
         report("%s points, not %lld", why.c_str(), static_cast<long long>(n));
         return 1;
     }
     return -1;
 }
 
+// The takers of the LISTs: each checks the text and keeps it.
+template <dp_list_kind K> bool take_list(const char* text, void* at)
+{
+    if (!dp_list_ok(text, K))
+        return false;
+    *static_cast<std::string*>(at) = text;
+    return true;
+}
+
+bool take_fraction(const char* text, void* at)
+{
+    return dp_parse_fraction(text, static_cast<dp_fraction*>(at));
+}
+
+bool take_adders(const char* text, void* at)
+{
+    int& w = *static_cast<int*>(at);
+    if (std::string(text) == "exact") {
+        w = 0;
+        return true;
+    }
+    int v = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || v > 32)
+            return false;
+        v = 10 * v + (*c - '0');
+    }
+    if (*text == '\0' || v < 2 || v > 32)
+        return false;
+    w = v;
+    return true;
+}
+
+bool take_radix(const char* text, void* at)
+{
+    const std::string t = text;
+    if (t != "2" && t != "4")
+        return false;
+    *static_cast<int*>(at) = t == "2" ? 2 : 4;
+    return true;
+}
+
 const std::string format_help = fmt_help("", " files");
-const char* const fixed = "model=fixed";
+const char* const fixed = "model=fixed|preset";
 const char* const empty_name = "a file name cannot be empty";
 
 using r = ref_request;
 using mv = model_values;
+using dpo = dp_options;
 
 const cli_option rows[] = {
     {.name = "model",
@@ -194,13 +301,13 @@ const cli_option rows[] = {
      .set = 0,
      .head = 18,
      .group = "layout",
-     .to = to(&r::values, &mv::twiddles, &twiddle_files::interlaced)},
+     .to = to(&r::values, &mv::interlaced)},
     {.name = "interlaced",
      .letter = 'i',
      .help = "twids.dat; refs, real and imaginary words in turn",
      .head = 18,
      .group = "layout",
-     .to = to(&r::values, &mv::twiddles, &twiddle_files::interlaced)},
+     .to = to(&r::values, &mv::interlaced)},
     {.name = "twiddle-format",
      .kind = cli_choice,
      .meta = "FMT",
@@ -208,16 +315,16 @@ const cli_option rows[] = {
      .names = fmt_read_names(),
      .needs = fixed,
      .head = 10,
-     .to = to(&r::values, &mv::twiddles, &twiddle_files::format)},
+     .to = to(&r::values, &mv::datapath, &dpo::twiddle_format)},
     {.name = "twiddle-width",
-     .kind = cli_count,
-     .meta = "BITS",
+     .kind = cli_choice,
+     .meta = "LIST",
      .help = "bits of a twiddle value, 2 to 32 (default 16)",
-     .lo = min_word_bits,
-     .hi = max_word_bits,
+     .parse = take_list<dp_list_widths>,
+     .valid = "2 to 32, or a LIST of them",
      .needs = fixed,
      .head = 11,
-     .to = to(&r::values, &mv::twiddles, &twiddle_files::width)},
+     .to = to(&r::values, &mv::datapath, &dpo::twiddle_width)},
     {.name = "word",
      .kind = cli_count,
      .meta = "BITS",
@@ -227,23 +334,26 @@ const cli_option rows[] = {
      .hi = max_word_bits,
      .needs = fixed,
      .head = 12,
-     .to = to(&r::values, &mv::twiddles, &twiddle_files::word)},
+     .to = to(&r::values, &mv::datapath, &dpo::word)},
     {.name = "round",
      .kind = cli_choice,
      .meta = "MODE",
-     .help = "floor, half-up or even: each right shift of the\nfixed model (default half-up)",
-     .names = rounding_names,
+     .help = "floor, half-up or even: each right shift of the\nfixed model (default half-up); or "
+             "a LIST",
+     .parse = take_list<dp_list_roundings>,
+     .valid = "'floor', 'half-up', 'even', or a LIST of them",
      .needs = fixed,
      .head = 13,
-     .to = to(&r::values, &mv::round)},
+     .to = to(&r::values, &mv::datapath, &dpo::round)},
     {.name = "round-products",
      .kind = cli_choice,
      .meta = "MODE",
      .help = "the products' shift (default: as --round)",
-     .names = rounding_names,
+     .parse = take_list<dp_list_roundings>,
+     .valid = "'floor', 'half-up', 'even', or a LIST of them",
      .needs = fixed,
      .head = 14,
-     .to = to(&r::values, &mv::round_products)},
+     .to = to(&r::values, &mv::datapath, &dpo::round_products)},
     {.name = "overflow",
      .kind = cli_choice,
      .meta = "MODE",
@@ -251,22 +361,244 @@ const cli_option rows[] = {
      .names = overflow_names,
      .needs = fixed,
      .head = 15,
-     .to = to(&r::values, &mv::overflow)},
-    cli_format_row(to(&r::out_kind), format_help.c_str(), cli_once, 16),
-    cli_eol_row(to(&r::crlf), "line ends (default crlf)", 17),
+     .to = to(&r::values, &mv::datapath, &dpo::overflow)},
+    {.help = "\nDatapaths of the fixed model (LIST: one value a stage, see the manual page):"},
+    {.name = "preset",
+     .kind = cli_choice,
+     .meta = "NAME",
+     .help = "a library's datapath (options given change it):\ntextbook-radix2, "
+             "kissfft-int16, kissfft-int32,\ncmsis-cfft-q15, cmsis-cfft-radix2-q15,\n"
+             "cmsis-cfft-radix4-q15, and the same in q31",
+     .names = dp_preset_names(),
+     .head = 19},
+    {.name = "show-preset",
+     .kind = cli_choice,
+     .meta = "NAME",
+     .help = "print the preset as one command line and exit",
+     .names = dp_preset_names()},
+    {.name = "stages",
+     .kind = cli_text,
+     .meta = "DIR",
+     .help = "the memory before the stages (0) and after each,\nin DIR/stage<s>_real.dat "
+             "and _imag.dat",
+     .why = "a folder name cannot be empty",
+     .needs = fixed,
+     .to = to(&r::stages_dir)},
+    {.name = "radix",
+     .kind = cli_choice,
+     .meta = "R",
+     .help = "2 or 4 (default 2)",
+     .parse = take_radix,
+     .valid = "'2', '4'",
+     .needs = fixed,
+     .head = 20,
+     .to = to(&r::values, &mv::datapath, &dpo::radix)},
+    {.name = "radix2-stage",
+     .kind = cli_choice,
+     .meta = "WHERE",
+     .help = "first or last: the radix-2 stage of a radix-4\ntransform of odd log2 N (default "
+             "first)",
+     .names = dp_place_names,
+     .needs = fixed,
+     .head = 21,
+     .to = to(&r::values, &mv::datapath, &dpo::radix2_stage)},
+    {.name = "decimation",
+     .kind = cli_choice,
+     .meta = "IN",
+     .help = "time or frequency (default time)",
+     .names = dp_decimation_names,
+     .needs = fixed,
+     .head = 22,
+     .to = to(&r::values, &mv::datapath, &dpo::decimation)},
+    {.name = "memory-order",
+     .kind = cli_choice,
+     .meta = "ORDER",
+     .help = "digitrev or bitrev: where a radix-4 butterfly puts\nits outputs 1 and 2 (default "
+             "digitrev)",
+     .names = dp_memory_names,
+     .needs = fixed,
+     .head = 23,
+     .to = to(&r::values, &mv::datapath, &dpo::memory_order)},
+    {.name = "output-order",
+     .kind = cli_choice,
+     .meta = "ORDER",
+     .help = "natural, bitrev or digitrev (default natural)",
+     .names = dp_order_names,
+     .needs = fixed,
+     .head = 24,
+     .to = to(&r::values, &mv::datapath, &dpo::output_order)},
+    {.name = "stage-widths",
+     .kind = cli_choice,
+     .meta = "LIST",
+     .help = "bits of each stage's outputs (default --width)",
+     .parse = take_list<dp_list_widths>,
+     .valid = "a LIST of 2 to 32",
+     .needs = fixed,
+     .head = 25,
+     .to = to(&r::values, &mv::datapath, &dpo::stage_widths)},
+    {.name = "adder-width",
+     .kind = cli_choice,
+     .meta = "BITS",
+     .help = "every add wraps at 2 to 32 bits, or exact (default)",
+     .parse = take_adders,
+     .valid = "2 to 32, or 'exact'",
+     .needs = fixed,
+     .head = 26,
+     .to = to(&r::values, &mv::datapath, &dpo::adder_width)},
+    {.name = "twiddles",
+     .kind = cli_choice,
+     .meta = "FROM",
+     .help = "files or computed (by the convention below;\ndefault files)",
+     .names = dp_source_names,
+     .needs = fixed,
+     .head = 27,
+     .to = to(&r::values, &mv::datapath, &dpo::twiddles)},
+    {.name = "twiddle-scale",
+     .kind = cli_choice,
+     .meta = "ONE",
+     .help = "1.0 as max 2^(T-1)-1, full 2^(T-1) saturated, or\nhalf 2^(T-2) (default max)",
+     .names = dp_scale_names,
+     .needs = fixed,
+     .head = 28,
+     .to = to(&r::values, &mv::datapath, &dpo::twiddle_scale)},
+    {.name = "twiddle-round",
+     .kind = cli_choice,
+     .meta = "MODE",
+     .help = "floor, half-up, half-away or even (default\nhalf-away)",
+     .names = dp_tw_round_names,
+     .needs = fixed,
+     .head = 29,
+     .to = to(&r::values, &mv::datapath, &dpo::twiddle_round)},
+    {.name = "twiddle-bias",
+     .kind = cli_choice,
+     .meta = "P/Q",
+     .help = "added to each scaled value before it is rounded\n(default 0)",
+     .parse = take_fraction,
+     .valid = "a fraction P/Q or a decimal, above -1 and below 1",
+     .needs = fixed,
+     .head = 30,
+     .to = to(&r::values, &mv::datapath, &dpo::twiddle_bias)},
+    {.name = "twiddle-sine",
+     .kind = cli_choice,
+     .meta = "SIGN",
+     .help = "minus or plus: the imaginary part stored (default\nminus)",
+     .names = dp_sine_names,
+     .needs = fixed,
+     .head = 31,
+     .to = to(&r::values, &mv::datapath, &dpo::twiddle_sine)},
+    {.name = "twiddle-tables",
+     .kind = cli_choice,
+     .meta = "HOW",
+     .help = "one or per-stage (twid_stage<s> files; default\none)",
+     .names = dp_tables_names,
+     .needs = fixed,
+     .head = 32,
+     .to = to(&r::values, &mv::datapath, &dpo::twiddle_tables)},
+    {.name = "twiddle-layout",
+     .kind = cli_choice,
+     .meta = "HOW",
+     .help = "separate, interlaced or packed (default as -s, -i)",
+     .names = dp_layout_names,
+     .needs = fixed,
+     .head = 33,
+     .to = to(&r::values, &mv::datapath, &dpo::twiddle_layout)},
+    {.name = "trivial-twiddles",
+     .kind = cli_choice,
+     .meta = "LIST",
+     .help = "multiply or exact: 1, -j, -1, j (default multiply)",
+     .parse = take_list<dp_list_trivial>,
+     .valid = "'multiply', 'exact', or a LIST of them",
+     .needs = fixed,
+     .head = 34,
+     .to = to(&r::values, &mv::datapath, &dpo::trivial_twiddles)},
+    {.name = "input-shift",
+     .kind = cli_choice,
+     .meta = "LIST",
+     .help = "each butterfly input divided by 2^K (default 0)",
+     .parse = take_list<dp_list_shifts>,
+     .valid = "-31 to 31, or a LIST of them",
+     .needs = fixed,
+     .head = 35,
+     .to = to(&r::values, &mv::datapath, &dpo::input_shift)},
+    {.name = "input-scale",
+     .kind = cli_choice,
+     .meta = "LIST",
+     .help = "shift or multiply (by (2^(W-1)-1)/2^K; default shift)",
+     .parse = take_list<dp_list_scales>,
+     .valid = "'shift', 'multiply', or a LIST of them",
+     .needs = fixed,
+     .head = 36,
+     .to = to(&r::values, &mv::datapath, &dpo::input_scale)},
+    {.name = "level-shift",
+     .kind = cli_choice,
+     .meta = "LIST",
+     .help = "radix 4: the level-2 operands' shift, K or K0/KT\n(default 0)",
+     .parse = take_list<dp_list_pairs>,
+     .valid = "K or K0/KT, -31 to 31, or a LIST of them",
+     .needs = fixed,
+     .head = 37,
+     .to = to(&r::values, &mv::datapath, &dpo::level_shift)},
+    {.name = "output-shift",
+     .kind = cli_choice,
+     .meta = "LIST",
+     .help = "each output's shift, K or K0/KT (default --shift)",
+     .parse = take_list<dp_list_pairs>,
+     .valid = "K or K0/KT, -31 to 31, or a LIST of them",
+     .needs = fixed,
+     .head = 38,
+     .to = to(&r::values, &mv::datapath, &dpo::output_shift)},
+    {.name = "final-shift",
+     .kind = cli_choice,
+     .meta = "K",
+     .help = "every word's shift after the last stage; [K]:\nwhere there is a radix-2 stage "
+             "(default 0)",
+     .parse = take_list<dp_list_final>,
+     .valid = "K, [K] or [K],K, -31 to 31",
+     .needs = fixed,
+     .head = 39,
+     .to = to(&r::values, &mv::datapath, &dpo::final_shift)},
+    {.name = "products",
+     .kind = cli_choice,
+     .meta = "LIST",
+     .help = "sum, each, each-term or fused: where a product\nis rounded (default sum)",
+     .parse = take_list<dp_list_products>,
+     .valid = "'sum', 'each', 'each-term', 'fused', or a LIST of them",
+     .needs = fixed,
+     .head = 40,
+     .to = to(&r::values, &mv::datapath, &dpo::products)},
+    {.name = "product-shift",
+     .kind = cli_choice,
+     .meta = "LIST",
+     .help = "bits a product is shifted by (default T - 1,\nT - 2 at --twiddle-scale=half)",
+     .parse = take_list<dp_list_product_shifts>,
+     .valid = "0 to 64, or a LIST of them",
+     .needs = fixed,
+     .head = 41,
+     .to = to(&r::values, &mv::datapath, &dpo::product_shift)},
+    {.name = "overflow-inner",
+     .kind = cli_choice,
+     .meta = "MODE",
+     .help = "none, saturate or wrap: radix-4 level-1 sums and\nthe multipliers' inputs in "
+             "frequency (default none)",
+     .names = dp_inner_names,
+     .needs = fixed,
+     .head = 42,
+     .to = to(&r::values, &mv::datapath, &dpo::overflow_inner)},
     {.name = "output",
      .kind = cli_text,
      .meta = "NAME",
      .help = "the output's files: NAME_real and NAME_imag, or\nNAME with -i; the extension by "
              "format (default ref)",
      .why = "a name of the output cannot be empty",
-     .head = 19,
+     .head = 43,
      .to = to(&r::output)},
     {.name = "packed",
      .help = "input and output one word {re, im} a line, of\n2 x the width: the signal's "
              "file, and refs",
-     .head = 20,
+     .head = 44,
      .to = to(&r::signal, &signal_files::packed)},
+    cli_format_row(to(&r::out_kind), format_help.c_str(), cli_once, 16),
+    cli_eol_row(to(&r::crlf), "line ends (default crlf)", 17),
 };
 
 const cli_program line = {.usage = usage,
@@ -277,6 +609,7 @@ const cli_program line = {.usage = usage,
                           .example = "fftref --model=fixed --shift=all",
                           .dir = to(&r::dir),
                           .command = to(&r::command),
+                          .check = take_preset,
                           .finish = cross_check};
 
 }  // namespace
@@ -295,7 +628,7 @@ std::string path_stem(const std::string& path)
 void ref_output(const ref_request& a, std::string* real, std::string* imag)
 {
     // One file where the twiddles are interlaced, or the words packed.
-    const bool interlaced = a.values.twiddles.interlaced || a.signal.packed;
+    const bool interlaced = a.values.interlaced || a.signal.packed;
     if (a.output.empty()) {
         *real = interlaced ? "refs" : "ref_real";
         *imag = "ref_imag";

@@ -12,13 +12,19 @@
 struct ref_request {
     signal_files signal = {"input.dat", "", fmt_hex, 16, 0};
     int model = model_ideal;  // of ref_models
-    model_values values;      // values.twiddles.interlaced: the output's layout too
+    model_values values;      // values.interlaced: the output's layout
     fmt_kind out_kind = fmt_hex;
     bool crlf = true;
-    std::string output;         // of --output: NAME of NAME_real, NAME_imag or NAME; empty: ref
     std::string command;        // the values of the command line, for the heads of files
     const char* dir = nullptr;  // of -C
+    std::string stages_dir;     // of --stages: the memory after each stage is written there
+    std::string output;         // of --output: NAME of NAME_real, NAME_imag or NAME; empty: ref
 };
+
+// Reads the options into a.  Returns -1 when the run goes on, otherwise the
+// exit status: 0 after --help or --version, 2 after a usage error, 1 after
+// a refused value.
+int ref_options(int argc, char* argv[], ref_request* a);
 
 // The output's files without their extension: ref_real and ref_imag, or
 // refs interlaced (into *real alone), or those of --output.
@@ -26,10 +32,5 @@ void ref_output(const ref_request& a, std::string* real, std::string* imag);
 
 // The last part of a path, after its folders: the name of its array.
 std::string path_stem(const std::string& path);
-
-// Reads the options into a.  Returns -1 when the run goes on, otherwise the
-// exit status: 0 after --help or --version, 2 after a usage error, 1 after
-// a refused value.
-int ref_options(int argc, char* argv[], ref_request* a);
 
 #endif
