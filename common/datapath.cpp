@@ -10,6 +10,7 @@
 #include "bits.h"
 #include "datapath_kernels.h"
 #include "proc.h"
+#include "progress.h"
 
 namespace {
 
@@ -656,9 +657,13 @@ bool dp_run(const dp_options& o, const dp_plan& plan, const dp_twiddles& t,
                     c.outer += d.outer;
                     c.inner += d.inner;
                     c.adder += d.adder;
+                    progress_add(block);
                 }
             } else {
-                c = run(s, 0, n, h * th / threads, h * (th + 1) / threads);
+                const std::size_t j0 = h * th / threads;
+                const std::size_t j1 = h * (th + 1) / threads;
+                c = run(s, 0, n, j0, j1);
+                progress_add(n / h * (j1 - j0));
             }
             counts[th][s].outer += c.outer;
             counts[th][s].inner += c.inner;
@@ -673,6 +678,7 @@ bool dp_run(const dp_options& o, const dp_plan& plan, const dp_twiddles& t,
                     counts[th][s].outer += d.outer;
                     counts[th][s].inner += d.inner;
                     counts[th][s].adder += d.adder;
+                    progress_add(block);
                 }
         });
     };

@@ -252,7 +252,13 @@ using dp_observer = std::function<bool(int s, int width, const std::vector<std::
 // processors there are, and 8); the words and counts are the same for any
 // count.  false where an observer ended the run, or --overflow=error
 // refused it (result->refused says where; the words are then not the
-// output).
+// output).  Its progress (progress.h) counts the points of each stage as
+// they are done, dp_work(plan) in all, in the phase the caller began.
+inline std::uint64_t dp_work(const dp_plan& plan)
+{
+    return static_cast<std::uint64_t>(plan.n) * plan.stages.size();
+}
+
 bool dp_run(const dp_options& o, const dp_plan& plan, const dp_twiddles& t,
             std::vector<std::int32_t>* re, std::vector<std::int32_t>* im, dp_result* result,
             const dp_observer* observer = nullptr);

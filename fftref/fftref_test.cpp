@@ -363,6 +363,8 @@ TEST_F(FftrefRun, ProgressOnATerminalAlone)
         impulse += "0000\r\n";
     put("impulse.dat", impulse);
     expect_progress({"--input=impulse.dat"}, {"reading", "exact transform"});
+    // The fixed model's stages.
+    expect_progress({"--preset=cmsis-cfft-q15", "--imag=imag.dat"}, {"reading", "transform"});
 }
 
 TEST_F(FftrefRun, StandardInputAndPackedWords)

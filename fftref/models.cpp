@@ -1,6 +1,7 @@
 #include "models.h"
 
 #include "ideal.h"
+#include "progress.h"
 #include "report.h"
 
 namespace {
@@ -102,7 +103,9 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
         return false;
     }
     dp_result res;
+    progress_begin("transform", dp_work(plan));
     const bool ok = dp_run(o, plan, tw, re, im, &res, observer);
+    progress_end();
     const bool error = o.overflow == overflow_error;
     const std::size_t count = plan.stages.size();
     for (std::size_t s = 0; s <= count; ++s) {
