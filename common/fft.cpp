@@ -174,10 +174,10 @@ struct split_parts {
 // 64 entries and of rows / 64 + 1, each entry one of the library's.
 void twiddle(const split_parts& p, cx* v, std::size_t j2, bool fwd, cx* low, cx* high)
 {
-    if (j2 == 0)
-        return;
     const std::size_t rows = p.shape.rows;
     const std::size_t n = rows * p.shape.cols;
+    if (j2 == 0 || n == 0)
+        return;
     for (std::size_t b = 0; b < 64; ++b)
         low[b] = p.turns[(j2 * b) % n];
     for (std::size_t a = 0; a <= (rows - 1) / 64; ++a)

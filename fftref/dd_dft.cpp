@@ -99,9 +99,9 @@ void dif(std::vector<cdd>* x, const std::vector<int>& radices, const turn_table&
     cdd* v = x->data();
     const dd h = half_root3();
     std::size_t span = m;
+    std::size_t stride = 1;  // m / span: the radices before this stage
     for (const int r : radices) {
         const std::size_t sub = span / static_cast<std::size_t>(r);
-        const std::size_t stride = m / span;
         for (std::size_t j = 0; j < sub; ++j) {
             const auto js = static_cast<std::int64_t>(j * stride);
             const cdd w1 = root(t, js, false);
@@ -125,6 +125,7 @@ void dif(std::vector<cdd>* x, const std::vector<int>& radices, const turn_table&
             }
         }
         span = sub;
+        stride *= static_cast<std::size_t>(r);
         progress_add(1);
     }
 }

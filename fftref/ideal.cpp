@@ -22,7 +22,7 @@ std::int32_t clamp(std::int64_t q, const word_range& r, std::int64_t* saturated)
 {
     const auto lo = static_cast<std::int64_t>(r.lo);
     const auto hi = static_cast<std::int64_t>(r.hi);
-    *saturated += q < lo || q > hi;
+    *saturated += static_cast<std::int64_t>(q < lo || q > hi);
     return static_cast<std::int32_t>(q < lo ? lo : q > hi ? hi : q);
 }
 
@@ -176,7 +176,7 @@ std::size_t bins_of(const std::vector<std::size_t>& open)
 {
     std::size_t bins = 0;
     for (std::size_t i = 0; i < open.size(); ++i)
-        bins += i == 0 || open[i] / 2 != open[i - 1] / 2;
+        bins += static_cast<std::size_t>(i == 0 || open[i] / 2 != open[i - 1] / 2);
     return bins;
 }
 

@@ -261,9 +261,11 @@ TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
             dd a = {};
             dd b = {};
             stim_sample(sig, r.n0 + static_cast<std::uint32_t>(k), &a, &b);
-            differ += stim_word(a, r.width, &want_clamped) != re[static_cast<std::size_t>(k)];
+            differ += static_cast<int>(stim_word(a, r.width, &want_clamped) !=
+                                       re[static_cast<std::size_t>(k)]);
             if (r.complex)
-                differ += stim_word(b, r.width, &want_clamped) != im[static_cast<std::size_t>(k)];
+                differ += static_cast<int>(stim_word(b, r.width, &want_clamped) !=
+                                           im[static_cast<std::size_t>(k)]);
         }
         EXPECT_EQ(differ, 0) << r.what;
         EXPECT_EQ(clamped, want_clamped) << r.what;
