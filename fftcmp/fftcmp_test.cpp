@@ -334,6 +334,20 @@ TEST_F(FftcmpRun, TroubleIsStatusTwo)
         {{"--ideal=er.dat", "--shift=111", "ar.dat", "ai.dat"},
          "fftcmp: --shift=111 has 3 digits; 4 points have 2 stages\n"},
         {{"-C", "nowhere", "-i", "e.dat", "a.dat"}, "fftcmp: nowhere: No such file or directory\n"},
+        {{"--fit=er.dat", "--ideal=er.dat", "ar.dat", "ai.dat"},
+         "fftcmp: option '--fit' does not go with '--ideal'\n" + try_help},
+        {{"--fit=er.dat", "--tolerance=1", "ar.dat", "ai.dat"},
+         "fftcmp: option '--fit' does not go with '--tolerance'\n" + try_help},
+        {{"--fit=er.dat", "er.dat", "ei.dat", "ar.dat", "ai.dat"},
+         "fftcmp: extra operand 'ar.dat'\n" + try_help},
+        {{"--fit=five.dat", "--format=dec", "five.dat", "five.dat"},
+         "fftcmp: --fit: the fixed model takes a power of two from 2 to 16777216 points, not "
+         "5\n"},
+        {{"--fit=er.dat", "--input-width=20", "ar.dat", "ai.dat"},
+         "fftcmp: --fit: the actual words (16 bits; '--width') are narrower than the input (20 "
+         "bits; '--input-width')\n"},
+        {{"--fit=short.dat", "ar.dat", "ai.dat"},
+         "fftcmp: the input (short.dat) holds 3 points, the actual output (ar.dat, ai.dat) 4\n"},
     };
     for (const row& r : rows) {
         run("", r.command);
@@ -446,7 +460,7 @@ TEST_F(FftcmpRun, EndlessInputIsRefused)
 
 TEST_F(FftcmpRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"-i", "--help"}, 19, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
+    expect_help({"-i", "--help"}, 20, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "bits.h"
 #include "cmdline.h"
 #include "compare.h"
+#include "fit.h"
 #include "hints.h"
 #include "load.h"
 #include "options.h"
@@ -38,15 +39,16 @@ bool holds_words(const word_set& set, const std::string& name)
 }
 
 // Reads the expected set (from files, or the ideal transform of the input,
-// with the bound on its error in *bound) and the actual one; false,
-// reported, on any trouble.
+// with the bound on its error in *bound) and the actual one, and with --fit
+// the input into *in; false, reported, on any trouble.
 bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::vector<double>* yim,
-              word_set* act, double* bound)
+              word_set* act, double* bound, word_set* in)
 {
     const std::string* actual_names = a.names;
     const data_format f = {a.kind, a.width, true, a.packed};
     const int files = a.interlaced || a.packed ? 1 : 2;
-    if (a.ideal.empty()) {
+    const std::string& source = a.fit.empty() ? a.ideal : a.fit;
+    if (source.empty()) {
         if (!load_set(a.names, a.interlaced, f, x) || !holds_words(*x, a.names[0]))
             return false;
         actual_names = a.names + files;
@@ -54,7 +56,7 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
     if (!load_set(actual_names, a.interlaced, f, act) || !holds_words(*act, actual_names[0]))
         return false;
     const std::size_t n = act->re.size();
-    if (a.ideal.empty() && x->re.size() != n) {
+    if (source.empty() && x->re.size() != n) {
         report("the expected set (%s) holds %llu points, the actual one (%s) %llu",
                set_names(a.names, files).c_str(),
                static_cast<unsigned long long>(x->re.size()),
@@ -72,21 +74,22 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         bitrev_permute(act->re.data(), n);
         bitrev_permute(act->im.data(), n);
     }
-    if (a.ideal.empty())
+    if (source.empty())
         return true;
 
-    word_set in;
-    const std::string input[] = {a.ideal, a.imag};
-    if (!load_input(input, {a.input_kind, a.input_width, true, a.packed}, &in))
+    const std::string input[] = {source, a.imag};
+    if (!load_input(input, {a.input_kind, a.input_width, true, a.packed}, in))
         return false;
-    if (in.re.size() != n) {
+    if (in->re.size() != n) {
         report("the input (%s) holds %llu points, the actual output (%s) %llu",
                set_names(input, a.imag.empty() ? 1 : 2).c_str(),
-               static_cast<unsigned long long>(in.re.size()),
+               static_cast<unsigned long long>(in->re.size()),
                set_names(actual_names, files).c_str(),
                static_cast<unsigned long long>(n));
         return false;
     }
+    if (!a.fit.empty())
+        return true;
     std::vector<int> stages;
     std::string why;
     if (!shift_stages(a.shift, static_cast<std::int64_t>(n), &stages, &why)) {
@@ -95,8 +98,8 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
     }
     progress_end();
     const double d = shift_divisor(a.shift, static_cast<std::int64_t>(n));
-    ideal_of(in.re, in.im, d, a.inverse, yre, yim);
-    *bound = ideal_error(in.re, in.im, d, a.width);
+    ideal_of(in->re, in->im, d, a.inverse, yre, yim);
+    *bound = ideal_error(in->re, in->im, d, a.width);
     return true;
 }
 
@@ -113,6 +116,49 @@ bool page_is_read(const std::string& page, const std::vector<std::string>& files
     return false;
 }
 
+// --fit: the datapaths tried on the input, the nearest reported; 0 where
+// one makes the actual words, 1 where none does.
+int fit(const cmp_request& a, const word_set& in, const word_set& act)
+{
+    const fit_request q = {a.fit,
+                           a.imag,
+                           a.input_kind,
+                           a.input_width,
+                           a.width,
+                           a.inverse,
+                           a.kind,
+                           a.interlaced,
+                           a.packed};
+    const auto n = static_cast<std::int64_t>(act.re.size());
+    if (n < 2 || !is_pow2(n)) {
+        report("--fit: the fixed model takes a power of two from 2 to 16777216 points, not %lld",
+               static_cast<long long>(n));
+        return exit_trouble;
+    }
+    fit_result r;
+    fit_search(q, in, act, &r);
+    const bool match = !r.best.empty() && r.best.front().differ == 0;
+    if (a.quiet)
+        return match ? 0 : 1;
+    std::vector<std::string> files = {a.fit};
+    if (!a.imag.empty())
+        files.push_back(a.imag);
+    for (int i = 0; i < a.count; ++i)
+        files.push_back(a.names[i]);
+    std::string text;
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    if (a.json)
+        summary_fit_json(r, act.re.size(), files, &text);
+    else
+        summary_fit_text(r, act.re.size(), &text);
+    std::fputs(text.c_str(), stdout);
+    if (!out_flush_stdout())
+        return exit_trouble;
+    return match ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -126,6 +172,13 @@ int main(int argc, char* argv[])
         return rc;
     if (a.dir != nullptr && !enter_dir(a.dir))
         return exit_trouble;
+    if (!a.fit.empty() && a.input_width > a.width) {
+        report("--fit: the actual words (%d bits; '--width') are narrower than the input (%d "
+               "bits; '--input-width')",
+               a.width,
+               a.input_width);
+        return exit_trouble;
+    }
 
     word_set x;
     word_set act;
@@ -133,13 +186,17 @@ int main(int argc, char* argv[])
     std::vector<double> yim;
     if (a.quiet)
         progress_off();
-    std::uint64_t bytes = progress_file_size(a.ideal.c_str()) + progress_file_size(a.imag.c_str());
+    std::uint64_t bytes = progress_file_size(a.ideal.c_str()) + progress_file_size(a.fit.c_str()) +
+                          progress_file_size(a.imag.c_str());
     for (int i = 0; i < a.count; ++i)
         bytes += progress_file_size(a.names[i].c_str());
     progress_begin_reading("reading", bytes);
     double bound = 0.0;  // of the ideal transform's error
-    if (!load_all(a, &x, &yre, &yim, &act, &bound))
+    word_set in;
+    if (!load_all(a, &x, &yre, &yim, &act, &bound, &in))
         return exit_trouble;
+    if (!a.fit.empty())
+        return fit(a, in, act);
 
     const bool ideal = !a.ideal.empty();
     cmp_result r;

@@ -11,15 +11,18 @@ const char usage[] =
     "  or:  fftcmp -i|--packed [OPTION]... EXPECTED ACTUAL\n"
     "  or:  fftcmp --ideal=INPUT [OPTION]... ACTUAL_REAL ACTUAL_IMAG\n"
     "  or:  fftcmp --ideal=INPUT -i|--packed [OPTION]... ACTUAL\n"
+    "  or:  fftcmp --fit=INPUT [OPTION]... ACTUAL_REAL ACTUAL_IMAG\n"
+    "  or:  fftcmp --fit=INPUT -i|--packed [OPTION]... ACTUAL\n"
     "Compare the output of an FFT with the expected one, word by word: how many\n"
     "words differ, the largest and the rms error, SNR and ENOB, and the mistake\n"
     "that fits where they differ.  Exit status 0 when they agree (within\n"
-    "--tolerance and --min-snr), 1 when not, 2 for trouble.  A file of - is\n"
-    "standard input.\n"
+    "--tolerance and --min-snr), 1 when not, 2 for trouble.  With --fit, which\n"
+    "datapath made the actual output: exit status 0 when one of fftref's makes it\n"
+    "word for word, 1 when none does.  A file of - is standard input.\n"
     "\n";
 
-// The operands: four files, two with -i (or --packed) or with --ideal, one
-// with both; standard input ("-") one of the files at most.
+// The operands: four files, two with -i (or --packed) or with --ideal (or
+// --fit), one with both; standard input ("-") one of the files at most.
 int take_operands(const cli_args& args, void* request)
 {
     auto* a = static_cast<cmp_request*>(request);
@@ -29,8 +32,13 @@ int take_operands(const cli_args& args, void* request)
                            "one");
     if (packed && cli_has(args, "imag"))
         return usage_error("option '--imag' and '--packed' both give the imaginary part");
-    const std::size_t want = (cli_has(args, "interlaced") || packed ? std::size_t{1} : 2) *
-                             (cli_has(args, "ideal") ? 1 : 2);
+    if (cli_has(args, "fit"))
+        for (const char* other : {"ideal", "shift", "actual-order", "tolerance", "min-snr", "html"})
+            if (cli_has(args, other))
+                return usage_error("option '--fit' does not go with '--%s'", other);
+    const bool input = cli_has(args, "ideal") || cli_has(args, "fit");
+    const std::size_t want =
+        (cli_has(args, "interlaced") || packed ? std::size_t{1} : 2) * (input ? 1 : 2);
     const std::size_t got = args.operands.size();
     if (got < want) {
         if (got == 0)
@@ -42,7 +50,7 @@ int take_operands(const cli_args& args, void* request)
     if (got > want)
         return usage_error("extra operand '%s'", args.operands[want]);
     int stdin_uses = 0;
-    for (const char* name : {cli_arg(args, "ideal"), cli_arg(args, "imag")})
+    for (const char* name : {cli_arg(args, "ideal"), cli_arg(args, "fit"), cli_arg(args, "imag")})
         stdin_uses += name != nullptr && std::strcmp(name, "-") == 0 ? 1 : 0;
     for (const char* name : args.operands)
         stdin_uses += std::strcmp(name, "-") == 0 ? 1 : 0;
@@ -55,6 +63,7 @@ int take_operands(const cli_args& args, void* request)
 }
 
 const char* const ideal = "ideal";
+const char* const input = "ideal|fit";
 
 using r = cmp_request;
 
@@ -92,14 +101,14 @@ const cli_option rows[] = {
      .kind = cli_text,
      .meta = "FILE",
      .help = "the imaginary part of INPUT (default zeros)",
-     .needs = ideal,
+     .needs = input,
      .to = to(&r::imag)},
     {.name = "input-format",
      .kind = cli_choice,
      .meta = "FMT",
      .help = "hex, bin or dec words of INPUT (default hex)",
      .names = fmt_read_names(),
-     .needs = ideal,
+     .needs = input,
      .to = to(&r::input_kind)},
     {.name = "input-width",
      .kind = cli_count,
@@ -107,7 +116,7 @@ const cli_option rows[] = {
      .help = "bits of a word of INPUT, 2 to 32 (default 16)",
      .lo = min_word_bits,
      .hi = max_word_bits,
-     .needs = ideal,
+     .needs = input,
      .to = to(&r::input_width)},
     {.name = "shift",
      .kind = cli_choice,
@@ -120,7 +129,7 @@ const cli_option rows[] = {
      .to = to(&r::shift)},
     {.name = "inverse",
      .help = "the inverse transform, e^(+2 pi i kn/N)",
-     .needs = ideal,
+     .needs = input,
      .to = to(&r::inverse)},
     {.name = "tolerance",
      .kind = cli_decimal,
@@ -146,6 +155,13 @@ const cli_option rows[] = {
      .help = "also write the report to FILE as one page of\nHTML with its pictures",
      .why = "--html: a file name cannot be empty",
      .to = to(&r::html)},
+    {.name = "fit",
+     .kind = cli_text,
+     .meta = "INPUT",
+     .help = "find the datapath that made the actual output\nfrom INPUT: fftref's presets and a "
+             "grid of its\noptions, the nearest listed as fftref commands",
+     .why = "--fit: a file name cannot be empty",
+     .to = to(&r::fit)},
     {.name = "packed",
      .help = "one file a set (and INPUT), one word {re, im} a\nline of 2 x the width",
      .to = to(&r::packed)},

@@ -1,6 +1,6 @@
 // The command line: the operands (four files, or two interlaced ones), how
 // their words are read, the ideal transform that may stand for the expected
-// files, and what passes.
+// files, and what passes; or the input of --fit.
 #ifndef FFTCMP_OPTIONS_H
 #define FFTCMP_OPTIONS_H
 
@@ -31,6 +31,10 @@ struct cmp_request {
     int input_width = 16;
     shift_plan shift;
     bool inverse = false;
+    // --fit: the input whose transform the actual words are, the datapath
+    // to be found (its part as --ideal's: imag, input_kind, input_width,
+    // inverse).
+    std::string fit;
     double tolerance = 0.0;  // LSB
     bool has_tolerance = false;
     bool has_min_snr = false;

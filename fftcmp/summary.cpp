@@ -1,5 +1,6 @@
 #include "summary.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -139,5 +140,49 @@ void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
         items.push_back(string_json(h));
     j += ", \"hints\": " + list_json(items);
     j += ", \"verdict\": \"" + std::string(s.pass ? "pass" : "fail") + "\"}\n";
+    *out += j;
+}
+
+namespace {
+
+bool matches(const fit_result& r) { return !r.best.empty() && r.best.front().differ == 0; }
+
+}  // namespace
+
+void summary_fit_text(const fit_result& r, std::size_t points, std::string* out)
+{
+    std::string t = "points     " + std::to_string(points) + "\n";
+    t += "tried      " + std::to_string(r.tried) + (r.tried == 1 ? " datapath\n" : " datapaths\n");
+    // The counts right-aligned, the commands in one column.
+    std::size_t digits = 1;
+    for (const fit_match& m : r.best)
+        digits = std::max(digits, std::to_string(m.differ).size());
+    const std::string of = " of " + std::to_string(r.words) + " words differ  ";
+    for (std::size_t i = 0; i < r.best.size(); ++i) {
+        std::string count = std::to_string(r.best[i].differ);
+        count.insert(0, digits - count.size(), ' ');
+        t += (i == 0 ? "nearest    " : "           ") + count + of + r.best[i].command + "\n";
+    }
+    t += std::string("verdict    ") + (matches(r) ? "match" : "no match") + "\n";
+    *out += t;
+}
+
+void summary_fit_json(const fit_result& r, std::size_t points,
+                      const std::vector<std::string>& files, std::string* out)
+{
+    std::vector<std::string> items;
+    items.reserve(files.size());
+    for (const std::string& f : files)
+        items.push_back(string_json(f));
+    std::string j = "{\"files\": " + list_json(items);
+    j += ", \"points\": " + std::to_string(points);
+    j += ", \"words\": " + std::to_string(r.words);
+    j += ", \"tried\": " + std::to_string(r.tried);
+    items.clear();
+    for (const fit_match& m : r.best)
+        items.push_back("{\"differ\": " + std::to_string(m.differ) +
+                        ", \"command\": " + string_json(m.command) + "}");
+    j += ", \"nearest\": " + list_json(items);
+    j += ", \"verdict\": \"" + std::string(matches(r) ? "match" : "no match") + "\"}\n";
     *out += j;
 }

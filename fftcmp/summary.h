@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compare.h"
+#include "fit.h"
 
 // What a report tells besides the result.
 struct summary_about {
@@ -26,6 +27,13 @@ std::vector<summary_row> summary_rows(const cmp_result& r, const summary_about& 
 
 void summary_text(const cmp_result& r, const summary_about& s, std::string* out);
 void summary_json(const cmp_result& r, const summary_about& s, std::string* out);
+
+// The report of --fit: the datapaths tried and the nearest, each with the
+// words it gets wrong and the command that reproduces it; the verdict
+// "match" where the nearest gets none wrong.  files as summary_about's.
+void summary_fit_text(const fit_result& r, std::size_t points, std::string* out);
+void summary_fit_json(const fit_result& r, std::size_t points,
+                      const std::vector<std::string>& files, std::string* out);
 
 // x in fixed notation with digits decimals, "inf" or "-inf" when infinite:
 // the decimal rounding of the double itself (std::to_chars), the same on

@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""fftcmp --fit names the datapath that made an output.
+
+    /usr/bin/python3 fftcmp/fit_check.py PATH_TO_FFTCMP PATH_TO_FFTREF [DEVICES]
+
+Outputs of fftref's fixed model under options away from its defaults (the
+textbook datapath with --round=floor, radix 4 in bit-reversed order, a
+loud input that wraps in frequency) must be found word for word, exit 0,
+the first command line naming those options and reproducing the very
+files; one word changed, none matches: exit 1, the nearest one word off.
+Where DEVICES (the third-party FFTs and their driver, by default
+../shared/devices beside the checkout) exists, each library's output must
+be matched by its preset, every match listed before any other line; where
+it does not, that part says it skipped and the rest still runs.
+"""
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+FFTCMP = os.path.abspath(sys.argv[1])
+FFTREF = os.path.abspath(sys.argv[2])
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEVICES = os.path.abspath(sys.argv[3] if len(sys.argv) > 3
+                          else os.path.join(TOP, "..", "shared", "devices"))
+
+
+def write_words(path, values, width):
+    mask = (1 << width) - 1
+    with open(path, "w", newline="") as f:
+        f.write("".join(f"{int(v) & mask:0{width // 4}X}\r\n" for v in values))
+
+
+def signal(n, width, level, rng):
+    """Two tones and noise, their peak about level times full scale."""
+    top = 2 ** (width - 1)
+    t = np.arange(n)
+    x = 0.5 * np.cos(2 * np.pi * 13 * t / n + 0.2) + 0.3 * np.sin(2 * np.pi * 41 * t / n)
+    x += rng.normal(0.0, 0.05, n)
+    return np.clip(np.round(level * top * x / np.max(np.abs(x))), -top, top - 1)
+
+
+def fit(folder, args):
+    p = subprocess.run([FFTCMP] + args, cwd=folder, capture_output=True, text=True)
+    lines = [line[11:] for line in p.stdout.splitlines()
+             if line.startswith("nearest") or line.startswith("    ")]
+    nearest = []
+    for line in lines:
+        count, rest = line.split(" of ", 1)
+        nearest.append((int(count), rest.split(" words differ  ", 1)[1]))
+    return p, nearest
+
+
+def reproduces(folder, command, actual):
+    """Whether the command, run by the shell with fftref on its path, writes
+    ref_real.dat and ref_imag.dat equal to the actual files."""
+    for name in ("ref_real.dat", "ref_imag.dat"):
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            os.remove(path)
+    words = shlex.split(command)
+    words[0] = FFTREF
+    if subprocess.run(words, cwd=folder, capture_output=True).returncode != 0:
+        return False
+    for made, want in zip(("ref_real.dat", "ref_imag.dat"), actual):
+        with open(os.path.join(folder, made), "rb") as a, open(os.path.join(folder, want),
+                                                                "rb") as b:
+            if a.read() != b.read():
+                return False
+    return True
+
+
+def constructed(folder, failures, rng):
+    write_words(os.path.join(folder, "in.dat"), signal(1024, 16, 0.9, rng), 16)
+    write_words(os.path.join(folder, "loud.dat"), signal(256, 16, 1.0, rng), 16)
+    cases = [
+        ("in.dat", ["--round=floor"], ["--round=floor"]),
+        ("in.dat", ["--radix=4", "--output-shift=[1],2", "--round=even", "--output-order=bitrev"],
+         ["--radix=4", "--output-order=bitrev"]),
+        ("loud.dat", ["--decimation=frequency", "--output-shift=0", "--overflow=wrap"],
+         ["--decimation=frequency", "--output-shift=0", "--overflow=wrap"]),
+    ]
+    runs = 0
+    for source, options, named in cases:
+        made = subprocess.run([FFTREF, "--model=fixed", "--twiddles=computed",
+                               f"--input={source}", "--output=dev"] + options,
+                              cwd=folder, capture_output=True, text=True)
+        if made.returncode != 0:
+            failures.append(f"fftref {options}: {made.stderr.strip()}")
+            continue
+        actual = ("dev_real.dat", "dev_imag.dat")
+        p, nearest = fit(folder, [f"--fit={source}", *actual])
+        runs += 1
+        case = f"fftref {' '.join(options)}"
+        if p.returncode != 0 or not nearest or nearest[0][0] != 0:
+            failures.append(f"{case}: status {p.returncode}, {nearest[:1]} {p.stderr.strip()}")
+            continue
+        first = shlex.split(nearest[0][1])
+        if not all(o in first for o in named):
+            failures.append(f"{case}: the first fit, {nearest[0][1]}, does not name {named}")
+        if not reproduces(folder, nearest[0][1], actual):
+            failures.append(f"{case}: {nearest[0][1]} does not write the actual files")
+        # Every listed count is what its command gives.
+        for count, command in nearest[1:3]:
+            reproduces(folder, command, actual)
+            q = subprocess.run([FFTCMP, "--json", "ref_real.dat", "ref_imag.dat", *actual],
+                               cwd=folder, capture_output=True, text=True)
+            if f'"differ": {count},' not in q.stdout:
+                failures.append(f"{case}: {command} lists {count} words off")
+
+    # One word changed: nothing matches, the nearest one word off.
+    with open(os.path.join(folder, "dev_imag.dat")) as f:
+        lines = f.readlines()
+    lines[5] = f"{(int(lines[5], 16) + 1) & 0xFFFF:04X}\n"
+    with open(os.path.join(folder, "off_imag.dat"), "w") as f:
+        f.writelines(lines)
+    p, nearest = fit(folder, ["--fit=loud.dat", "dev_real.dat", "off_imag.dat"])
+    runs += 1
+    if p.returncode != 1 or not nearest or nearest[0][0] != 1 or "no match" not in p.stdout:
+        failures.append(f"one word off: status {p.returncode}, {nearest[:1]}")
+    return runs
+
+
+def devices(folder, failures, rng):
+    driver = os.path.join(DEVICES, "build")
+    if not os.access(driver, os.X_OK):
+        print(f"devices skipped: {DEVICES} does not exist (a fresh clone has no third-party "
+              "devices)")
+        return 0
+    built = subprocess.run([driver, os.path.join(folder, "dev")], capture_output=True, text=True)
+    if built.returncode != 0:
+        failures.append(f"the devices do not build: {built.stderr}")
+        return 0
+    device = os.path.join(folder, "dev", "fft-device")
+    names = ["kissfft-int16", "kissfft-int32", "cmsis-cfft-q15", "cmsis-cfft-radix2-q15",
+             "cmsis-cfft-radix4-q15", "cmsis-cfft-q31", "cmsis-cfft-radix2-q31",
+             "cmsis-cfft-radix4-q31"]
+    runs = 0
+    for name in names:
+        width = 16 if ("16" in name or "q15" in name) else 32
+        sizes = (256, 1024) if "radix4" in name else (512, 1024)
+        for n in sizes:
+            for inverse in ([], ["--inverse"]) if "kiss" in name else ([],):
+                write_words(os.path.join(folder, "in.dat"), signal(n, width, 0.9, rng), width)
+                dev = subprocess.run([device, name, *inverse, "in.dat", "-", "or.dat", "oi.dat"],
+                                     cwd=folder, capture_output=True, text=True)
+                if dev.returncode != 0:
+                    failures.append(f"{name} {n}: {dev.stderr.strip()}")
+                    continue
+                p, nearest = fit(folder, ["--fit=in.dat", f"--input-width={width}",
+                                          f"--width={width}", *inverse, "or.dat", "oi.dat"])
+                runs += 1
+                case = f"{name}, {n} points {' '.join(inverse)}"
+                matches = [c for d, c in nearest if d == 0]
+                ranked = [d for d, _ in nearest] == sorted(d for d, _ in nearest)
+                if (p.returncode != 0 or not ranked or
+                        not any(f"--preset={name} " in c + " " for c in matches)):
+                    failures.append(f"{case}: status {p.returncode}, {nearest[:3]}")
+    return runs
+
+
+def main():
+    failures = []
+    rng = np.random.default_rng(25)
+    with tempfile.TemporaryDirectory() as folder:
+        runs = constructed(folder, failures, rng)
+        runs += devices(folder, failures, rng)
+    for line in failures:
+        print(line)
+    print(f"{runs} fits, {len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
