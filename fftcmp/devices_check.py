@@ -21,6 +21,10 @@ import tempfile
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "testing"))
+from devices import build, width_of, write_words  # noqa: E402
+
 EXE = os.path.abspath(sys.argv[1])
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEVICES = os.path.abspath(sys.argv[2] if len(sys.argv) > 2
@@ -31,12 +35,6 @@ KISS = ["kissfft-int16", "kissfft-int32"]
 CMSIS = ["cmsis-cfft-q15", "cmsis-cfft-radix2-q15", "cmsis-cfft-radix4-q15",
          "cmsis-cfft-q31", "cmsis-cfft-radix2-q31", "cmsis-cfft-radix4-q31"]
 NEVER = ("saturation", "overflow", "no known mistake", "one wrong value", "dead")
-
-
-def write_words(path, values, width):
-    mask = (1 << width) - 1
-    with open(path, "w", newline="") as f:
-        f.write("".join(f"{int(v) & mask:0{width // 4}X}\r\n" for v in values))
 
 
 def signals(n, width, rng):
@@ -51,22 +49,16 @@ def signals(n, width, rng):
 
 
 def main():
-    driver = os.path.join(DEVICES, "build")
-    if not os.access(driver, os.X_OK):
-        print(f"skipped: {DEVICES} does not exist (a fresh clone has no third-party devices)")
-        return SKIP
     failures = []
     rng = np.random.default_rng(24)
     with tempfile.TemporaryDirectory() as folder:
-        built = subprocess.run([driver, os.path.join(folder, "dev")], capture_output=True,
-                               text=True)
-        if built.returncode != 0:
-            print(f"the devices do not build: {built.stderr}")
-            return 1
-        device = os.path.join(folder, "dev", "fft-device")
+        device, why = build(DEVICES, folder)
+        if device is None:
+            print(why)
+            return SKIP if why.startswith("skipped") else 1
         runs = 0
         for name in KISS + CMSIS:
-            width = 16 if ("16" in name or "q15" in name) else 32
+            width = width_of(name)
             for n in (256, 1024):
                 for kind, x in signals(n, width, rng).items():
                     write_words(os.path.join(folder, "in.dat"), np.round(x), width)

@@ -21,17 +21,15 @@ import tempfile
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "testing"))
+from devices import build, width_of, write_words  # noqa: E402
+
 FFTCMP = os.path.abspath(sys.argv[1])
 FFTREF = os.path.abspath(sys.argv[2])
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEVICES = os.path.abspath(sys.argv[3] if len(sys.argv) > 3
                           else os.path.join(TOP, "..", "shared", "devices"))
-
-
-def write_words(path, values, width):
-    mask = (1 << width) - 1
-    with open(path, "w", newline="") as f:
-        f.write("".join(f"{int(v) & mask:0{width // 4}X}\r\n" for v in values))
 
 
 def signal(n, width, level, rng):
@@ -125,22 +123,19 @@ def constructed(folder, failures, rng):
 
 
 def devices(folder, failures, rng):
-    driver = os.path.join(DEVICES, "build")
-    if not os.access(driver, os.X_OK):
-        print(f"devices skipped: {DEVICES} does not exist (a fresh clone has no third-party "
-              "devices)")
+    device, why = build(DEVICES, folder)
+    if device is None:
+        if why.startswith("skipped"):
+            print(f"devices {why}")
+        else:
+            failures.append(why)
         return 0
-    built = subprocess.run([driver, os.path.join(folder, "dev")], capture_output=True, text=True)
-    if built.returncode != 0:
-        failures.append(f"the devices do not build: {built.stderr}")
-        return 0
-    device = os.path.join(folder, "dev", "fft-device")
     names = ["kissfft-int16", "kissfft-int32", "cmsis-cfft-q15", "cmsis-cfft-radix2-q15",
              "cmsis-cfft-radix4-q15", "cmsis-cfft-q31", "cmsis-cfft-radix2-q31",
              "cmsis-cfft-radix4-q31"]
     runs = 0
     for name in names:
-        width = 16 if ("16" in name or "q15" in name) else 32
+        width = width_of(name)
         sizes = (256, 1024) if "radix4" in name else (512, 1024)
         for n in sizes:
             for inverse in ([], ["--inverse"]) if "kiss" in name else ([],):
