@@ -39,6 +39,12 @@ struct fit_result {
     std::vector<fit_match> best;  // fewest differing first, at most fit_listed
 };
 
+// Whether the nearest datapath makes the actual words.
+inline bool fit_matches(const fit_result& r)
+{
+    return !r.best.empty() && r.best.front().differ == 0;
+}
+
 // The most datapaths listed.
 constexpr std::size_t fit_listed = 10;
 

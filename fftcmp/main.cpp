@@ -116,6 +116,32 @@ bool page_is_read(const std::string& page, const std::vector<std::string>& files
     return false;
 }
 
+// The files read, as named: the input (and its imaginary part) of --ideal
+// or --fit, then the operands.
+std::vector<std::string> files_read(const cmp_request& a)
+{
+    std::vector<std::string> files;
+    const std::string& input = a.fit.empty() ? a.ideal : a.fit;
+    if (!input.empty()) {
+        files.push_back(input);
+        if (!a.imag.empty())
+            files.push_back(a.imag);
+    }
+    for (int i = 0; i < a.count; ++i)
+        files.push_back(a.names[i]);
+    return files;
+}
+
+// The report on standard output, its lines ending in LF on every platform,
+// as a script reads them.
+void put_report(const std::string& text)
+{
+#if defined(_WIN32)
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::fputs(text.c_str(), stdout);
+}
+
 // --fit: the datapaths tried on the input, the nearest reported; 0 where
 // one makes the actual words, 1 where none does.
 int fit(const cmp_request& a, const word_set& in, const word_set& act)
@@ -137,23 +163,15 @@ int fit(const cmp_request& a, const word_set& in, const word_set& act)
     }
     fit_result r;
     fit_search(q, in, act, &r);
-    const bool match = !r.best.empty() && r.best.front().differ == 0;
+    const bool match = fit_matches(r);
     if (a.quiet)
         return match ? 0 : 1;
-    std::vector<std::string> files = {a.fit};
-    if (!a.imag.empty())
-        files.push_back(a.imag);
-    for (int i = 0; i < a.count; ++i)
-        files.push_back(a.names[i]);
     std::string text;
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     if (a.json)
-        summary_fit_json(r, act.re.size(), files, &text);
+        summary_fit_json(r, act.re.size(), files_read(a), &text);
     else
         summary_fit_text(r, act.re.size(), &text);
-    std::fputs(text.c_str(), stdout);
+    put_report(text);
     if (!out_flush_stdout())
         return exit_trouble;
     return match ? 0 : 1;
@@ -216,14 +234,7 @@ int main(int argc, char* argv[])
     if (a.quiet && !page)
         return pass ? 0 : 1;
 
-    summary_about about = {ideal, {}, {}, pass};
-    if (ideal) {
-        about.files.push_back(a.ideal);
-        if (!a.imag.empty())
-            about.files.push_back(a.imag);
-    }
-    for (int i = 0; i < a.count; ++i)
-        about.files.push_back(a.names[i]);
+    summary_about about = {ideal, files_read(a), {}, pass};
     const hint_input h = {yre.data(),
                           yim.data(),
                           ideal ? nullptr : x.re.data(),
@@ -259,15 +270,11 @@ int main(int argc, char* argv[])
     }
     if (!a.quiet) {
         std::string text;
-#if defined(_WIN32)
-        // The report's lines end in LF on every platform, as a script reads them.
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
         if (a.json)
             summary_json(r, about, &text);
         else
             summary_text(r, about, &text);
-        std::fputs(text.c_str(), stdout);
+        put_report(text);
     }
     if (!out_flush_stdout()) {
         if (page)

@@ -143,12 +143,6 @@ void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
     *out += j;
 }
 
-namespace {
-
-bool matches(const fit_result& r) { return !r.best.empty() && r.best.front().differ == 0; }
-
-}  // namespace
-
 void summary_fit_text(const fit_result& r, std::size_t points, std::string* out)
 {
     std::string t = "points     " + std::to_string(points) + "\n";
@@ -163,7 +157,7 @@ void summary_fit_text(const fit_result& r, std::size_t points, std::string* out)
         count.insert(0, digits - count.size(), ' ');
         t += (i == 0 ? "nearest    " : "           ") + count + of + r.best[i].command + "\n";
     }
-    t += std::string("verdict    ") + (matches(r) ? "match" : "no match") + "\n";
+    t += std::string("verdict    ") + (fit_matches(r) ? "match" : "no match") + "\n";
     *out += t;
 }
 
@@ -183,6 +177,6 @@ void summary_fit_json(const fit_result& r, std::size_t points,
         items.push_back("{\"differ\": " + std::to_string(m.differ) +
                         ", \"command\": " + string_json(m.command) + "}");
     j += ", \"nearest\": " + list_json(items);
-    j += ", \"verdict\": \"" + std::string(matches(r) ? "match" : "no match") + "\"}\n";
+    j += ", \"verdict\": \"" + std::string(fit_matches(r) ? "match" : "no match") + "\"}\n";
     *out += j;
 }
