@@ -103,8 +103,8 @@ struct fast_words {
 
 // The double transform and the words it decides: the others' parts into
 // open, in increasing order.  The bins in the plan's layout are taken in
-// tiles of rows, so that the words are written in order, a cache line at a
-// time.  A real signal of even n is transformed as n / 2 complex points.
+// tiles of rows, so that the words are written in order, a few at a time.
+// A real signal of even n is transformed as n / 2 complex points.
 void decide_in_double(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
                       bool real, bool inverse, const fast_words& fast,
                       std::vector<std::int32_t>* out_re, std::vector<std::int32_t>* out_im)
@@ -130,7 +130,11 @@ void decide_in_double(const std::vector<std::int32_t>& re, const std::vector<std
     const std::size_t rows = plan.layout.rows;
     const std::size_t cols = plan.layout.cols;
     const fft_real_turns turns = real ? fft_real_turns_of(plan) : fft_real_turns{};
-    constexpr std::size_t tile = 16;  // rows at a time: 16 words, a cache line
+    // Rows at a time.  The rows lie a power of two apart, so a tile's rows
+    // and their mirrors fall in the same sets of the first-level cache: 4
+    // and 4 stay within its 8 ways, where 16 and 16 evicted one another
+    // (6 % of a run at 2^20).
+    constexpr std::size_t tile = 4;
     for (std::size_t r0 = 0; r0 < rows; r0 += tile) {
         const std::size_t t = std::min(tile, rows - r0);
         for (std::size_t c = 0; c < cols; ++c) {
