@@ -139,8 +139,11 @@ void progress_poll()
         // The count now, not the caller's: another thread may have drawn a
         // later one since, and the line never goes back.
         const std::uint64_t done = progress_now.done.load();
+        // The next poll a step on, and at the total at the latest, so that
+        // the count that completes the phase draws its 100%.
         const std::uint64_t step = total / 1000 > 0 ? total / 1000 : 1;
-        progress_now.next.store(done + step, std::memory_order_relaxed);
+        const std::uint64_t next = done + step;
+        progress_now.next.store(next < total ? next : total, std::memory_order_relaxed);
         const int pct =
             done >= total
                 ? 100

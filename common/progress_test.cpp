@@ -99,4 +99,17 @@ TEST(Progress, AMessageStartsOnACleanLineAndTheLineComesBackBelowIt)
     EXPECT_EQ(percents(text, "\rprogress_test: more "), (std::vector<int>{100}));
 }
 
+TEST(Progress, TheCountThatCompletesAPhaseDrawsItsHundredPercent)
+{
+    // A step is a thousandth of the phase, here 5: the last count of 2
+    // ends short of the step after 4998 and still completes the phase.
+    const std::string text = on_terminal([] {
+        progress_begin("work", 5000);
+        progress_add(4998);
+        progress_add(2);
+        progress_end();
+    });
+    EXPECT_EQ(percents(text, "\rprogress_test: work "), (std::vector<int>{99, 100})) << text;
+}
+
 }  // namespace
