@@ -373,7 +373,7 @@ TEST_F(FftcmpRun, ProgressOnATerminalAloneAndAMessageOnACleanLine)
     expect_progress({"br.dat", "bi.dat", "cr.dat", "ci.dat"}, {"reading", "comparing"});
     expect_progress({"--ideal=br.dat", "cr.dat", "ci.dat"}, {"reading", "comparing"});
     // --fit's search on 64 points, its datapaths the phase's steps.
-    put("s64.dat", words.substr(0, 64 * 5));
+    put("s64.dat", words.substr(0, std::size_t{64} * 5));
     expect_progress({"--fit=s64.dat", "s64.dat", "s64.dat"}, {"reading", "fitting"});
 
     put("ci.dat", words + "12G4\n");
