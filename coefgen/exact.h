@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "dd.h"
+#include "arith/dd.h"
 
 // What every entry of one table needs.
 struct tw_exact {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
 #include "formats_check.h"
+#include "words/format.h"
 
 namespace {
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "answer.h"
-#include "cmdline.h"
+#include "arith/ext.h"
+#include "cli/answer.h"
+#include "cli/cmdline.h"
 #include "exact.h"
-#include "ext.h"
-#include "format.h"
+#include "files/out.h"
+#include "files/proc.h"
+#include "files/progress.h"
+#include "files/report.h"
 #include "options.h"
-#include "out.h"
-#include "proc.h"
-#include "progress.h"
-#include "report.h"
 #include "twiddle.h"
-#include "words_out.h"
+#include "words/format.h"
+#include "words/words_out.h"
 
 namespace {
 

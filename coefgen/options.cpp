@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "answer.h"
-#include "bits.h"
-#include "cmdline.h"
+#include "arith/bits.h"
+#include "cli/answer.h"
+#include "cli/cmdline.h"
 #include "twiddle.h"
 
 namespace {

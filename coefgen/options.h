@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "format.h"
 #include "twiddle.h"
+#include "words/format.h"
 
 // What a run is asked for, by the dialogue or by the options.
 struct tw_request {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "ext.h"
-#include "format.h"
+#include "arith/ext.h"
+#include "words/format.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "format.h"
 #include "twiddle.h"
+#include "words/format.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "format.h"
+#include "words/format.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "compare.h"
-#include "format.h"
-#include "hints.h"
-#include "load.h"
-#include "report.h"
-#include "summary.h"
+#include "compare/compare.h"
+#include "compare/hints.h"
+#include "compare/load.h"
+#include "compare/summary.h"
+#include "files/report.h"
+#include "words/format.h"
 
 namespace {
 

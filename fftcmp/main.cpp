@@ -11,19 +11,19 @@
 #include <io.h>
 #endif
 
-#include "bits.h"
-#include "cmdline.h"
-#include "compare.h"
-#include "fit.h"
-#include "hints.h"
-#include "load.h"
+#include "arith/bits.h"
+#include "cli/cmdline.h"
+#include "compare/compare.h"
+#include "compare/fit.h"
+#include "compare/hints.h"
+#include "compare/load.h"
+#include "compare/summary.h"
+#include "files/out.h"
+#include "files/proc.h"
+#include "files/progress.h"
+#include "files/report.h"
 #include "options.h"
-#include "out.h"
 #include "page.h"
-#include "proc.h"
-#include "progress.h"
-#include "report.h"
-#include "summary.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "cmdline.h"
+#include "cli/cmdline.h"
 
 namespace {
 

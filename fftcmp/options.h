@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "format.h"
-#include "shift.h"
+#include "ideal/shift.h"
+#include "words/format.h"
 
 enum cmp_order { order_natural, order_bitrev };
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dd.h"
+#include "arith/dd.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <string>
 
-#include "compare.h"
-#include "hints.h"
-#include "summary.h"
+#include "compare/compare.h"
+#include "compare/hints.h"
+#include "compare/summary.h"
 
 // Columns a picture has at most: a longer transform is drawn in columns of
 // several bins, each the largest value of its bins, so that a page of 2^20

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "compare.h"
-#include "load.h"
+#include "compare/compare.h"
+#include "compare/load.h"
+#include "compare/summary.h"
 #include "page.h"
-#include "summary.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "datapath.h"
-#include "dd.h"
-#include "fft.h"
-#include "format.h"
-#include "ideal.h"
-#include "out.h"
-#include "presets.h"
-#include "words_out.h"
+#include "arith/dd.h"
+#include "arith/fft.h"
+#include "datapath/datapath.h"
+#include "datapath/presets.h"
+#include "files/out.h"
+#include "ideal/ideal.h"
+#include "words/format.h"
+#include "words/words_out.h"
 
 namespace {
 

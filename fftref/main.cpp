@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "cmdline.h"
-#include "format.h"
+#include "cli/cmdline.h"
+#include "files/out.h"
+#include "files/proc.h"
+#include "files/progress.h"
+#include "files/report.h"
+#include "ideal/shift.h"
 #include "models.h"
 #include "options.h"
-#include "out.h"
-#include "proc.h"
-#include "progress.h"
-#include "report.h"
-#include "shift.h"
 #include "signal.h"
-#include "words_out.h"
+#include "words/format.h"
+#include "words/words_out.h"
 
 namespace {
 

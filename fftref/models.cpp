@@ -1,8 +1,8 @@
 #include "models.h"
 
-#include "ideal.h"
-#include "progress.h"
-#include "report.h"
+#include "files/progress.h"
+#include "files/report.h"
+#include "ideal/ideal.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "datapath.h"
-#include "presets.h"
-#include "shift.h"
+#include "datapath/datapath.h"
+#include "datapath/presets.h"
+#include "ideal/shift.h"
 
 // What a model computes from, besides the signal.
 struct model_values {

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "cmdline.h"
-#include "out.h"
-#include "presets.h"
-#include "report.h"
+#include "cli/cmdline.h"
+#include "datapath/presets.h"
+#include "files/out.h"
+#include "files/report.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "format.h"
 #include "models.h"
 #include "signal.h"
+#include "words/format.h"
 
 // What a run is asked for.
 struct ref_request {

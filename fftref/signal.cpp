@@ -1,6 +1,6 @@
 #include "signal.h"
 
-#include "report.h"
+#include "files/report.h"
 
 std::string plural(std::size_t n, const char* what)
 {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
+#include "words/format.h"
 
 // The largest transform: 2^24 points.
 constexpr std::int64_t max_points = std::int64_t{1} << 24;

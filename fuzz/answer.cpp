@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "answer.h"
+#include "cli/answer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "progress.h"
+#include "files/progress.h"
 
 // Runs entry (the program's main) on data as its answers, unless skip, given
 // the same answers, says that the run would only be slow.

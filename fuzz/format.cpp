@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "format.h"
+#include "words/format.h"
 
 namespace {
 

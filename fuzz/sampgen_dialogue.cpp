@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "answer.h"
+#include "cli/answer.h"
 #include "dialogue.h"
 
 int sampgen_main(int argc, char* argv[]);

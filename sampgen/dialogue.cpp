@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "answer.h"
-#include "report.h"
+#include "cli/answer.h"
+#include "files/report.h"
 
 namespace {
 

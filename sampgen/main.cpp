@@ -1,12 +1,12 @@
 // sampgen: writes a test signal for 16-bit fixed-point FFT programs, the
 // sum of up to ten cosines of equal amplitude, as one sample word a line to
 // "input.dat", and its parameters to "param.dat".
-#include "cmdline.h"
+#include "arith/ext.h"
+#include "cli/cmdline.h"
 #include "dialogue.h"
-#include "ext.h"
+#include "files/proc.h"
+#include "files/report.h"
 #include "options.h"
-#include "proc.h"
-#include "report.h"
 #include "run.h"
 
 int main(int argc, char* argv[])

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "answer.h"
-#include "cmdline.h"
-#include "exact.h"
-#include "jobs.h"
-#include "report.h"
-#include "stim.h"
+#include "cli/answer.h"
+#include "cli/cmdline.h"
+#include "files/report.h"
+#include "stimuli/exact.h"
+#include "stimuli/jobs.h"
+#include "stimuli/stim.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "jobs.h"
-#include "out.h"
+#include "files/out.h"
+#include "files/proc.h"
+#include "files/report.h"
 #include "param.h"
-#include "proc.h"
-#include "report.h"
+#include "stimuli/jobs.h"
 
 namespace {
 

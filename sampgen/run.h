@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "format.h"
-#include "stim.h"
-#include "synth.h"
+#include "stimuli/stim.h"
+#include "stimuli/synth.h"
+#include "words/format.h"
 
 // The names under which a refused answer is reported: the questions of the
 // dialogue, or the options of the command line.

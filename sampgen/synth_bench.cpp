@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 
-#include "block.h"
-#include "format.h"
-#include "synth.h"
-#include "vcos.h"
+#include "stimuli/block.h"
+#include "stimuli/synth.h"
+#include "stimuli/vcos.h"
+#include "words/format.h"
 
 namespace {
 

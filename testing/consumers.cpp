@@ -9,7 +9,7 @@
 #include <regex>
 #include <sstream>
 
-#include "format.h"
+#include "words/format.h"
 
 namespace fs = std::filesystem;
 

@@ -73,7 +73,7 @@ protected:
     // passed; whether it came.
     bool wait_err(const std::string& text, int seconds);
 
-    // Progress (common/progress.h) of a run with these arguments that takes
+    // Progress (lib/files/progress.h) of a run with these arguments that takes
     // well under a second, the lines of each phase led by "PROGRAM: " and
     // one of whats: drawn on a terminal and erased, the files the same as
     // those of the run with standard error a file or a pipe, where it writes

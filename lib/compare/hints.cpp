@@ -1,0 +1,713 @@
+#include "compare/hints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string_view>
+
+#include "arith/bits.h"
+#include "compare/summary.h"
+
+namespace {
+
+// The mistakes undone, each as the actual bin that stands for expected bin
+// k and what becomes of its value.
+enum undo { undo_bitrev, undo_swap, undo_conj, undo_mirror, undo_late, undo_early, undo_negate };
+
+double sq(double re, double im) { return re * re + im * im; }
+
+// The expected values, words or doubles, as doubles.
+template <typename T> struct expected {
+    const T* re;
+    const T* im;
+};
+
+// What one pass over the bins gathers: the error power in all, the
+// largest of a bin and the bins with an error, the sums of the
+// least-squares gain, and what the words' errors look like.
+struct sums {
+    double total = 0.0;
+    double largest = 0.0;
+    std::size_t nonzero = 0;
+    double aa = 0.0;      // sum of |a|^2
+    double ax = 0.0;      // sum of Re(a conj x)
+    double xx = 0.0;      // sum of |x|^2
+    double xmax = 0.0;    // the largest |x|^2 of a bin
+    double sum = 0.0;     // the sum of the words' errors, actual - expected
+    double worst = 0.0;   // the largest error of a word
+    double dc = 0.0;      // of bin 0's two errors the larger one
+    bool dead = true;     // every actual word the same
+    bool railed = false;  // an actual word at the word's least or largest value
+};
+
+// What is left of the error once a model of it is taken away: its power,
+// its largest word, the sum of its words and its bin 0 as in sums.
+struct rest {
+    double power = 0.0;
+    double worst = 0.0;
+    double sum = 0.0;
+    double dc = 0.0;
+};
+
+template <typename T> double bin_error(const hint_input& in, const expected<T>& x, std::size_t k)
+{
+    return sq(static_cast<double>(in.are[k]) - static_cast<double>(x.re[k]),
+              static_cast<double>(in.aim[k]) - static_cast<double>(x.im[k]));
+}
+
+// Adds the error e of a word of bin k to r.
+void take(rest* r, std::size_t k, double e)
+{
+    r->power += e * e;
+    r->worst = std::max(r->worst, std::fabs(e));
+    r->sum += e;
+    if (k == 0 && std::fabs(e) > std::fabs(r->dc))
+        r->dc = e;
+}
+
+template <typename T> sums gather(const hint_input& in, const expected<T>& x)
+{
+    sums s;
+    rest r;
+    const std::int32_t hi = static_cast<std::int32_t>((std::int64_t{1} << (in.width - 1)) - 1);
+    const std::int32_t lo = -hi - 1;
+    for (std::size_t k = 0; k < in.n; ++k) {
+        const auto xr = static_cast<double>(x.re[k]);
+        const auto xi = static_cast<double>(x.im[k]);
+        const auto ar = static_cast<double>(in.are[k]);
+        const auto ai = static_cast<double>(in.aim[k]);
+        const double e = sq(ar - xr, ai - xi);
+        s.largest = std::max(s.largest, e);
+        if (e > 0.0)
+            ++s.nonzero;
+        s.aa += sq(ar, ai);
+        s.ax += ar * xr + ai * xi;
+        s.xx += sq(xr, xi);
+        s.xmax = std::max(s.xmax, sq(xr, xi));
+        s.dead = s.dead && in.are[k] == in.are[0] && in.aim[k] == in.are[0];
+        s.railed =
+            s.railed || in.are[k] == hi || in.are[k] == lo || in.aim[k] == hi || in.aim[k] == lo;
+        take(&r, k, ar - xr);
+        take(&r, k, ai - xi);
+    }
+    s.total = r.power;
+    s.sum = r.sum;
+    s.worst = r.worst;
+    s.dc = r.dc;
+    return s;
+}
+
+// The error left once each word's error is replaced by left(k, x, a), the
+// part of it a model does not account for.
+template <typename T, typename F> rest rest_of(const hint_input& in, const expected<T>& x, F left)
+{
+    rest r;
+    for (std::size_t k = 0; k < in.n; ++k) {
+        take(&r, k, left(k, static_cast<double>(x.re[k]), in.are[k]));
+        take(&r, k, left(k, static_cast<double>(x.im[k]), in.aim[k]));
+    }
+    return r;
+}
+
+// Whether undoing the mistake leaves at most limit of the error power;
+// the sum stops once it is beyond, so a mistake that does not fit costs a
+// few bins, not a pass.
+template <typename T> bool fits(const hint_input& in, const expected<T>& x, undo u, double limit)
+{
+    const std::size_t n = in.n;
+    std::size_t rev = 0;  // k with its log2 n bits reversed, stepped along
+    double left = 0.0;
+    for (std::size_t k = 0; k < n && left <= limit; ++k) {
+        std::size_t m = k;  // the actual bin that stands for bin k
+        switch (u) {
+        case undo_bitrev:
+            m = rev;
+            rev = bitrev_next(rev, n);
+            break;
+        case undo_mirror:
+            m = (n - k) % n;
+            break;
+        case undo_late:
+            m = k + 1 < n ? k + 1 : 0;
+            break;
+        case undo_early:
+            m = k > 0 ? k - 1 : n - 1;
+            break;
+        default:
+            break;
+        }
+        auto ar = static_cast<double>(in.are[m]);
+        auto ai = static_cast<double>(in.aim[m]);
+        if (u == undo_swap)
+            std::swap(ar, ai);
+        if (u == undo_conj)
+            ai = -ai;
+        if (u == undo_negate) {
+            ar = -ar;
+            ai = -ai;
+        }
+        left += sq(ar - static_cast<double>(x.re[k]), ai - static_cast<double>(x.im[k]));
+    }
+    return left <= limit;
+}
+
+// The power of two nearest the least-squares gain of the actual values
+// over the expected ones, as its exponent; 0 when there is none.
+int gain_exponent(const sums& s)
+{
+    if (!(s.ax > 0.0) || !(s.xx > 0.0))
+        return 0;
+    const double g = s.ax / s.xx;
+    // 2^(j - 1/2) <= g < 2^(j + 1/2), compared as g^2 against 2^(2j + 1).
+    for (int j = -40; j <= 40; ++j)
+        if (g * g < std::ldexp(1.0, 2 * j + 1))
+            return j;
+    return 0;
+}
+
+// Appends a hint; through a string_view, since GCC 12 warns falsely of an
+// overread where a literal becomes a string built in place.
+void add(std::vector<std::string>* hints, std::string_view hint) { hints->emplace_back(hint); }
+
+// How far rounding reaches, the yardstick of every model below.  A radix-2
+// stage that rounds its products and its shift adds about half an LSB to a
+// value for each, and the shift of every later stage halves what came
+// before as it adds its own, so a datapath that rounds stays near an LSB
+// rms however many stages it has (KISS FFT and CMSIS-DSP against the
+// ideal: 0.05 to 1.6 LSB rms at 256 to 65536 points).  Its largest error
+// grows with the stages: the worst case adds up an LSB or so a stage, and
+// truncation's bias piles up in bin 0 (CMSIS-DSP's 4096-point Q31
+// transforms: 13.6 LSB there).  Errors are of rounding's size when their
+// rms is at most 2 LSB and none is beyond 2 log2 N + 4 LSB: a dead or a
+// garbage output, and errors of hundreds of LSB, are far beyond, and a
+// mistake of the datapath (saturation, a wrap, a gain) stands out from
+// them by its own size.
+struct reach {
+    double rms = 2.0;
+    double worst = 0.0;
+    double words = 0.0;  // 2N
+};
+
+reach reach_of(std::size_t n)
+{
+    reach r;
+    int stages = 0;
+    while (stages < 62 && (std::size_t{1} << stages) < n)
+        ++stages;
+    r.worst = 2.0 * stages + 4.0;
+    r.words = 2.0 * static_cast<double>(n);
+    return r;
+}
+
+bool rounding_size(const rest& r, const reach& z)
+{
+    return r.power <= z.rms * z.rms * z.words && r.worst <= z.worst;
+}
+
+// Whether a model accounts for the error: what it leaves is at most a
+// hundredth of the error power, or at most half of it and of rounding's
+// size, so that the model is the mistake and the rest is rounding.
+bool accounts(const rest& left, double total, const reach& z)
+{
+    return left.power <= total / 100.0 || (left.power <= total / 2.0 && rounding_size(left, z));
+}
+
+// The bins of a list, as a hint names them: at most eight, then how many
+// more.
+std::string bin_list(const std::vector<std::size_t>& bins)
+{
+    std::string s;
+    const std::size_t shown = std::min<std::size_t>(bins.size(), 8);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0)
+            s += ", ";
+        s += std::to_string(bins[i]);
+    }
+    if (bins.size() > shown)
+        s += " and " + std::to_string(bins.size() - shown) + " more";
+    return s;
+}
+
+std::string of_bins(std::size_t count, std::size_t n)
+{
+    return std::to_string(count) + " of " + std::to_string(n) + " bin" + (n == 1 ? "" : "s");
+}
+
+// A signed figure: "+0.23", "-0.52".
+std::string signed_fixed(double v, int digits)
+{
+    const std::string s = fixed(v, digits);
+    return s[0] == '-' ? s : "+" + s;
+}
+
+// Whether the error sits in a few bins (the fewest that hold 99 % of it,
+// at most one in 16: their count, else 0) or is spread evenly.
+struct shape {
+    std::size_t few = 0;
+    bool even = false;
+};
+
+template <typename T> shape shape_of(const hint_input& in, const expected<T>& x, const sums& s)
+{
+    shape sh;
+    const std::size_t n = in.n;
+    const std::size_t most = n / 16;  // bins that may count as few
+    // No more than most bins, each at most the largest, can hold 99 %
+    // unless these can.
+    if (most > 0 && s.largest * static_cast<double>(most) >= 0.99 * s.total) {
+        std::vector<double> top(n);
+        for (std::size_t k = 0; k < n; ++k)
+            top[k] = bin_error(in, x, k);
+        std::nth_element(top.begin(),
+                         top.begin() + static_cast<std::ptrdiff_t>(most - 1),
+                         top.end(),
+                         std::greater<>());
+        top.resize(most);
+        std::sort(top.begin(), top.end(), std::greater<>());
+        std::size_t few = 0;
+        double held = 0.0;
+        while (few < most && held < 0.99 * s.total)
+            held += top[few++];
+        if (held >= 0.99 * s.total) {
+            sh.few = few;
+            return sh;
+        }
+    }
+    // Spread evenly: in an eighth of the bins or more, and no bin far above
+    // the mean (the largest of a million bins of random rounding errors is
+    // some 14 times it).
+    const double mean = s.total / static_cast<double>(n);
+    const double bound = n >= 64 ? 16.0 : static_cast<double>(n) / 4.0;
+    sh.even = s.nonzero * 8 >= n && s.largest <= bound * mean;
+    return sh;
+}
+
+// The words that a limit of the word range explains: pegged at a rail
+// where the expected value lies beyond it or farther from it than rounding
+// reaches (saturation), or off by more than half the range, which nothing
+// but a wrap around (or garbage) makes: then the error lies near a
+// multiple of 2^W, or the sign of a large value is flipped without its
+// size being kept (which would be a negation).
+enum word_kind { word_plain, word_pegged, word_wrapped };
+
+struct rails {
+    double hi;     // 2^(W-1) - 1
+    double lo;     // -2^(W-1)
+    double half;   // 2^(W-1)
+    double range;  // 2^W
+};
+
+rails rails_of(int width)
+{
+    return {std::ldexp(1.0, width - 1) - 1.0,
+            -std::ldexp(1.0, width - 1),
+            std::ldexp(1.0, width - 1),
+            std::ldexp(1.0, width)};
+}
+
+// Whether e lies within rounding's reach of a multiple of 2^W other than 0.
+bool near_range(double e, const rails& r, const reach& z)
+{
+    const double k = std::round(e / r.range);
+    return k != 0.0 && std::fabs(e - k * r.range) <= z.worst;
+}
+
+word_kind kind_of(double x, double a, const rails& r, const reach& z)
+{
+    const double e = a - x;
+    if (e == 0.0)
+        return word_plain;
+    if (a == r.hi || a == r.lo) {
+        const bool beyond = a == r.hi ? x > r.hi + 0.5 : x < r.lo - 0.5;
+        if (beyond || std::fabs(e) > z.worst)
+            return word_pegged;
+    }
+    if (std::fabs(e) > r.half) {
+        const bool flipped =
+            (a < 0.0) != (x < 0.0) && std::fabs(x) >= r.half / 2.0 && std::fabs(a + x) > z.worst;
+        if (near_range(e, r, z) || flipped)
+            return word_wrapped;
+    }
+    return word_plain;
+}
+
+// The error left once the pegged and the wrapped words are taken away
+// (all), and once the wrapped ones alone are (wrapped), in one pass; none
+// is either where no actual word sits at a rail and no error is beyond
+// half the range, which gather tells.
+struct range_rests {
+    rest all;
+    rest wrapped;
+};
+
+template <typename T>
+range_rests range_rest_of(const hint_input& in, const expected<T>& x, const sums& s, const rails& r,
+                          const reach& z)
+{
+    range_rests rr;
+    if (!s.railed && s.worst <= r.half) {
+        rr.all = {s.total, s.worst, s.sum, s.dc};
+        rr.wrapped = rr.all;
+        return rr;
+    }
+    for (std::size_t k = 0; k < in.n; ++k) {
+        for (int part = 0; part < 2; ++part) {
+            const auto xv = static_cast<double>(part == 0 ? x.re[k] : x.im[k]);
+            const auto a = static_cast<double>(part == 0 ? in.are[k] : in.aim[k]);
+            const word_kind w = kind_of(xv, a, r, z);
+            take(&rr.all, k, w == word_plain ? a - xv : 0.0);
+            take(&rr.wrapped, k, w == word_wrapped ? 0.0 : a - xv);
+        }
+    }
+    return rr;
+}
+
+// Names the bins of the pegged and the wrapped words; where others (worst
+// at most) are left beyond rounding, says so.
+template <typename T>
+void name_range(const hint_input& in, const expected<T>& x, const rails& r, const reach& z,
+                double others, std::vector<std::string>* hints)
+{
+    std::vector<std::size_t> pegged;
+    std::vector<std::size_t> wrapped;
+    bool near = false;  // a wrapped word off by about a multiple of 2^W
+    for (std::size_t k = 0; k < in.n; ++k) {
+        bool peg = false;
+        bool wrap = false;
+        for (int part = 0; part < 2; ++part) {
+            const auto xv = static_cast<double>(part == 0 ? x.re[k] : x.im[k]);
+            const auto a = static_cast<double>(part == 0 ? in.are[k] : in.aim[k]);
+            const word_kind w = kind_of(xv, a, r, z);
+            peg = peg || w == word_pegged;
+            wrap = wrap || w == word_wrapped;
+            near = near || (w == word_wrapped && near_range(a - xv, r, z));
+        }
+        if (peg)
+            pegged.push_back(k);
+        if (wrap)
+            wrapped.push_back(k);
+    }
+    if (!pegged.empty())
+        add(hints,
+            "saturation: the actual output sits at full scale in " + of_bins(pegged.size(), in.n) +
+                " (" + bin_list(pegged) + ")");
+    if (!wrapped.empty())
+        add(hints,
+            "overflow: the actual words of " + of_bins(wrapped.size(), in.n) + " (" +
+                bin_list(wrapped) + ") wrapped around, " +
+                (near ? "errors near 2^" + std::to_string(in.width)
+                      : std::string("signs flipped at full scale")) +
+                (others > 0.0 ? "; errors of up to " + fixed(others, 3) +
+                                    " LSB elsewhere: more overflows in the stages?"
+                              : std::string()));
+}
+
+// One wrong value of a stage.  An error e in one value of a radix-2 stage
+// reaches, through the later stages, the M bins that value feeds, a coset
+// of the multiples of N / M (k = c, c + N/M, c + 2N/M, ...; every odd bin,
+// say), with the same size |e| / 2^S in each, S the later stages' shifts,
+// since the twiddles only turn it.  A value that wrapped around is off by
+// 2^W, so each bin's error is a power of two; saturation or a wrong input
+// word leaves some other size.  Rounding moves the size of each bin's
+// error: by an LSB or two as a rule, by half of rounding's reach at the
+// very most (log2 N + 2), and the error must be four times that to be
+// told from rounding.
+struct coset {
+    std::vector<std::size_t> bins;
+    double level = 0.0;  // the mean size of the error in them
+    double sigma = 0.0;  // the spread of the sizes about it
+    double left = 0.0;   // the error power the model leaves
+};
+
+template <typename T>
+bool one_value(const hint_input& in, const expected<T>& x, const sums& s, const reach& z, coset* c)
+{
+    const std::size_t n = in.n;
+    const double tol = z.worst / 2.0;
+    const double top = std::sqrt(s.largest);
+    if (n < 4 || !is_pow2(static_cast<std::int64_t>(n)) || top < 4.0 * tol)
+        return false;
+    for (std::size_t k = 0; k < n; ++k)
+        if (bin_error(in, x, k) >= (top - tol) * (top - tol))
+            c->bins.push_back(k);
+    const std::size_t m = c->bins.size();
+    if (m < 2 || !is_pow2(static_cast<std::int64_t>(m)))
+        return false;
+    const std::size_t step = n / m;
+    for (const std::size_t k : c->bins)
+        if (k % step != c->bins[0] % step)
+            return false;
+    // What lies outside the coset must be rounding (or a hundredth of the
+    // error); the coset's own rounding goes with it.
+    rest outside;
+    double level = 0.0;
+    for (std::size_t k = 0, i = 0; k < n; ++k) {
+        if (i < m && c->bins[i] == k) {
+            ++i;
+            level += std::sqrt(bin_error(in, x, k));
+            continue;
+        }
+        take(&outside, k, static_cast<double>(in.are[k]) - static_cast<double>(x.re[k]));
+        take(&outside, k, static_cast<double>(in.aim[k]) - static_cast<double>(x.im[k]));
+    }
+    if (!accounts(outside, s.total, z))
+        return false;
+    c->level = level / static_cast<double>(m);
+    double spread = 0.0;
+    for (const std::size_t k : c->bins) {
+        const double d = std::sqrt(bin_error(in, x, k)) - c->level;
+        spread += d * d;
+    }
+    c->left = outside.power + spread;
+    c->sigma = std::sqrt(spread / static_cast<double>(m));
+    return true;
+}
+
+void name_one_value(const coset& c, const hint_input& in, std::vector<std::string>* hints)
+{
+    const std::size_t m = c.bins.size();
+    const std::string where =
+        of_bins(m, in.n) + " (" +
+        (m == in.n ? std::string("every bin")
+                   : std::to_string(c.bins[0]) + ", " + std::to_string(c.bins[1]) +
+                         (m > 2 ? ", " + std::to_string(c.bins[2]) + ", ..." : std::string())) +
+        ")";
+    // A power of two within the spread of the sizes (four sigma, at least
+    // 2 LSB), which rounding makes: an error of the size of the saturated
+    // part of a value is that close to one by chance alone.
+    const int j = static_cast<int>(std::lround(std::log2(c.level)));
+    const double near = std::max(2.0, 4.0 * c.sigma);
+    if (j >= 1 && j <= in.width && std::fabs(c.level - std::ldexp(1.0, j)) <= near)
+        add(hints,
+            "overflow in a stage: one value wrapped around by 2^" + std::to_string(in.width) +
+                ", spread by the later stages over " + where + ", 2^" + std::to_string(j) +
+                " LSB in each");
+    else
+        add(hints,
+            "one wrong value, spread by the stages after it: the error is " + fixed(c.level, 2) +
+                " LSB in each of " + where +
+                ": saturation or an overflow in a stage, or a wrong input word?");
+}
+
+// A gain that is no power of two: the least-squares g = Re(sum a conj x)
+// / sum |x|^2, positive (a negative one is a sign flipped, or a wrap).  A
+// gain near 1 hides in rounding: it is named only where it moves the
+// largest bin by 2 LSB or more, and where what it leaves is rounding (or a
+// hundredth of the error).  Rounding's errors of sigma LSB a word give a
+// least-squares gain within some sigma / sqrt(sum |x|^2) of 1, which moves
+// the largest bin by sigma at most: 2 LSB is beyond it, so the gain is
+// named where it takes away a third of the error or more (KISS FFT's
+// 256-point two tones: 0.9997, 2.7 LSB at the tones, 47 % of the error
+// power, the rest rounding).
+template <typename T>
+bool gain_of(const hint_input& in, const expected<T>& x, const sums& s, const reach& z, double* g,
+             rest* left)
+{
+    if (!(s.xx > 0.0) || !(s.ax > 0.0))
+        return false;
+    *g = s.ax / s.xx;
+    const double gain = *g;
+    if (std::fabs(gain - 1.0) * std::sqrt(s.xmax) < 2.0)
+        return false;
+    *left = rest_of(in, x, [gain](std::size_t, double xv, std::int32_t av) {
+        return static_cast<double>(av) - gain * xv;
+    });
+    return left->power <= s.total / 100.0 ||
+           (3.0 * left->power <= 2.0 * s.total && rounding_size(*left, z));
+}
+
+// A bias.  Rounding to nearest errs up as often as down, so the mean of 2N
+// errors of rounding lies within a few sigma / sqrt(2N) of 0; dropping
+// bits (floor) errs down by half an LSB a step on average, rounding halves
+// up errs up by a quarter of an LSB a step, and each stage carries a bias
+// of its input into bin 0 of its output, which so gathers the biases of
+// all the stages before (CMSIS-DSP against the ideal: a mean of -0.01 to
+// -0.74 LSB, bin 0 at -2 to -13 LSB; the example device, which rounds
+// halves up: +0.2 to +0.5, bin 0 at +1 to +3.5).  A bias is named where
+// the mean is beyond 0.1 LSB and 5 sigma / sqrt(2N), or where bin 0 is
+// beyond 1.5 LSB and 5 times the rms, the mean of the same sign.
+bool bias(const rest& left, const reach& z, bool ideal, std::vector<std::string>* hints)
+{
+    const double words = z.words;
+    const double m = left.sum / words;
+    const double var = std::max(0.0, left.power / words - m * m);
+    const bool mean_off = std::fabs(m) >= 0.1 && m * m * words >= 25.0 * var;
+    const bool dc_off = std::fabs(left.dc) >= 1.5 &&
+                        left.dc * left.dc >= 25.0 * left.power / words &&
+                        (left.dc < 0.0) == (m < 0.0) && m != 0.0;
+    if (!mean_off && !dc_off)
+        return false;
+    const std::string figures =
+        "the mean error is " + signed_fixed(m, 2) + " LSB" +
+        (std::fabs(left.dc) >= 1.0 ? ", bin 0 off by " + signed_fixed(left.dc, 2) : "");
+    if (m < 0.0)
+        add(hints,
+            "truncated: " + figures +
+                (ideal ? ": bits dropped (floor) where the ideal is rounded"
+                       : ": bits dropped (floor), or halves taken down (to even), where the "
+                         "expected output rounds them up?"));
+    else
+        add(hints,
+            "biased up: " + figures +
+                (ideal ? ": halves rounded up (half up), a bias that rounding to even avoids"
+                       : ": halves taken up where the expected output drops bits or rounds "
+                         "halves to even?"));
+    return true;
+}
+
+template <typename T> std::vector<std::string> hints_of(const hint_input& in, const expected<T>& x)
+{
+    std::vector<std::string> hints;
+    const std::size_t n = in.n;
+    if (n == 0)
+        return hints;
+    const sums s = gather(in, x);
+    if (s.total == 0.0)
+        return hints;
+    const double limit = s.total / 100.0;
+    const auto undone = [&](undo u) { return fits(in, x, u, limit); };
+    const reach z = reach_of(n);
+    const rails r = rails_of(in.width);
+
+    if (n >= 4 && is_pow2(static_cast<std::int64_t>(n)) && undone(undo_bitrev))
+        add(&hints,
+            in.bitrev_given ? "the actual output is in natural order: drop --actual-order=bitrev"
+                            : "the actual output is in bit-reversed order: try "
+                              "--actual-order=bitrev");
+    // Scaled by 2^j: the power left with a / 2^j, |a c - x|^2 summed as
+    // c^2 aa - 2 c ax + xx.  Its rounding error, some 2^-32 of the signal
+    // power, is far below a hundredth of an error power of that order.
+    const int j = gain_exponent(s);
+    if (j != 0) {
+        const double c = std::ldexp(1.0, -j);
+        if (c * c * s.aa - 2.0 * c * s.ax + s.xx <= limit)
+            add(&hints,
+                "the actual output is 2^" + std::to_string(j) +
+                    " times the expected one: a different shift schedule (--shift)?");
+    }
+    // Negated, unless the words wrapped: a tone whose bin wrapped around
+    // has its sign flipped too, but not its size kept.
+    const range_rests ranged = range_rest_of(in, x, s, r, z);
+    if (undone(undo_negate) && !accounts(ranged.all, s.total, z))
+        add(&hints, "the actual output is negated: both parts' signs flipped");
+    if (undone(undo_swap))
+        add(&hints, "the real and imaginary parts are swapped");
+    const bool conj = undone(undo_conj);
+    const bool mirror = n >= 3 && undone(undo_mirror);
+    if (conj)
+        add(&hints,
+            mirror ? "the actual output is the conjugate (the imaginary part negated); for real "
+                     "input the same as mirrored bins"
+                   : "the actual output is the conjugate: the imaginary part negated");
+    if (mirror)
+        add(&hints,
+            "the bins are mirrored, X[(N - k) mod N]: twiddles of the wrong sign, or an inverse "
+            "transform");
+    if (n >= 3 && undone(undo_late))
+        add(&hints, "off by one bin: actual bin k + 1 holds expected bin k");
+    if (n >= 3 && undone(undo_early))
+        add(&hints, "off by one bin: actual bin k holds expected bin k + 1");
+    if (!hints.empty())
+        return hints;
+
+    // None of those: what the error's size and shape say, each model
+    // weighed against rounding's reach.  Every word the same while the
+    // expected ones differ by more than rounding does: nothing of the
+    // transform came out.
+    const rest all = {s.total, s.worst, s.sum, s.dc};
+    if (n >= 2 && s.dead && !rounding_size(all, z)) {
+        add(&hints, "the actual output is dead: every word is " + std::to_string(in.are[0]));
+        return hints;
+    }
+    if (accounts(ranged.all, s.total, z)) {
+        name_range(in, x, r, z, 0.0, &hints);
+        return hints;
+    }
+    // Wrapped words that hold most of the error are an overflow even where
+    // more is wrong: the errors that the wrapped values of earlier stages
+    // spread over the bins, as a rule.  Nothing else makes errors beyond
+    // half the word range with signs flipped (a negation keeps the sizes,
+    // a permutation seldom puts one large value on another of the opposite
+    // sign).
+    if (ranged.wrapped.power <= s.total / 2.0) {
+        name_range(in, x, r, z, ranged.wrapped.worst, &hints);
+        return hints;
+    }
+    // A gain and one wrong value may both fit where the signal is one
+    // value's worth (a tone at N/4, an impulse): the one that leaves less
+    // is named, the gain where they leave about as much.
+    double g = 1.0;
+    rest left = all;
+    rest after_gain;
+    const bool gain = gain_of(in, x, s, z, &g, &after_gain);
+    coset c;
+    if (one_value(in, x, s, z, &c) && (!gain || c.left < after_gain.power / 2.0)) {
+        name_one_value(c, in, &hints);
+        return hints;
+    }
+    if (gain) {
+        // Four decimals, or more where those would not show the departure
+        // from 1.
+        int digits = 4;
+        while (digits < 12 && std::fabs(g - 1.0) * std::pow(10.0, digits) < 1.0)
+            ++digits;
+        add(&hints,
+            "the actual output is " + fixed(g, digits) +
+                " times the expected one: a gain that is no power of two");
+        left = after_gain;
+    }
+
+    const bool ideal = in.xwre == nullptr;
+    if (rounding_size(left, z) && s.xx > s.total) {
+        if (bias(left, z, ideal, &hints) || gain)
+            return hints;
+        const shape sh = shape_of(in, x, s);
+        if (ideal && s.worst <= 0.5 + 1e-6)
+            add(&hints, "every word is within half an LSB of the ideal: rounded to nearest");
+        else if (sh.even)
+            add(&hints, "the error is spread evenly over the bins: rounding");
+        else if (sh.few > 0)
+            add(&hints,
+                "the error sits in " + of_bins(sh.few, n) + ", " + fixed(s.worst, 3) +
+                    " LSB at most: spurs of rounding");
+        else
+            add(&hints,
+                "the error is of the order of an LSB, " + fixed(s.worst, 3) + " at most: rounding");
+        return hints;
+    }
+    if (gain)
+        return hints;
+
+    const shape sh = shape_of(in, x, s);
+    if (sh.few == 1 && bin_error(in, x, 0) >= 0.99 * s.total) {
+        add(&hints,
+            "the error sits in bin 0 alone, " + signed_fixed(s.dc, 3) +
+                " LSB: an offset (of the input, or of a sign bit)?");
+        return hints;
+    }
+    if (s.xx <= s.total && rounding_size(all, z))
+        add(&hints,
+            "no known mistake fits: the errors are of rounding's size, but the expected output "
+            "is no larger (an SNR at or below 0 dB): too quiet a signal for the output's scale?");
+    else if (s.xx <= s.total)
+        add(&hints,
+            "no known mistake fits: the error power is the signal power or more (an SNR at or "
+            "below 0 dB)");
+    else
+        add(&hints,
+            "no known mistake fits: the error, up to " + fixed(s.worst, 3) + " LSB, " +
+                (sh.even      ? std::string("is spread evenly over the bins")
+                 : sh.few > 0 ? "sits in " + of_bins(sh.few, n)
+                              : "is in " + of_bins(s.nonzero, n)) +
+                ", beyond rounding's reach");
+    return hints;
+}
+
+}  // namespace
+
+std::vector<std::string> find_hints(const hint_input& in)
+{
+    if (in.xwre != nullptr)
+        return hints_of(in, expected<std::int32_t>{in.xwre, in.xwim});
+    return hints_of(in, expected<double>{in.xre, in.xim});
+}

@@ -1,0 +1,182 @@
+#include "compare/summary.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const char* part_name(int part) { return part == 0 ? "real" : "imag"; }
+
+std::string expected_of(const word_error& e, bool ideal)
+{
+    return ideal ? fixed(e.expected, 3) : std::to_string(static_cast<long long>(e.expected));
+}
+
+std::string word_text(const word_error& e, bool ideal)
+{
+    return "bin " + std::to_string(e.bin) + " " + part_name(e.part) + ": expected " +
+           expected_of(e, ideal) + ", actual " + std::to_string(e.actual);
+}
+
+// The share of the words that differ, in percent: the quotient is the
+// correctly rounded double of 100 d / w, printed from that double.
+double share_of(const cmp_result& r)
+{
+    const double words = 2.0 * static_cast<double>(r.points);
+    return words > 0.0 ? 100.0 * static_cast<double>(r.differ) / words : 0.0;
+}
+
+// A number of JSON, or null where it is infinite.
+std::string number(double x, int digits) { return std::isinf(x) ? "null" : fixed(x, digits); }
+
+std::string word_json(const word_error& e, bool ideal)
+{
+    return "{\"lsb\": " + fixed(e.lsb, 3) + ", \"bin\": " + std::to_string(e.bin) +
+           ", \"part\": \"" + part_name(e.part) + "\", \"expected\": " + expected_of(e, ideal) +
+           ", \"actual\": " + std::to_string(e.actual) + "}";
+}
+
+// A string of JSON, escaped as RFC 8259 asks; bytes that are not UTF-8
+// become U+FFFD.
+std::string string_json(const std::string& s)
+{
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A JSON list of items.
+std::string list_json(const std::vector<std::string>& items)
+{
+    std::string l = "[";
+    for (const std::string& item : items) {
+        if (l.size() > 1)
+            l += ", ";
+        l += item;
+    }
+    return l + "]";
+}
+
+}  // namespace
+
+std::string fixed(double x, int digits)
+{
+    if (std::isinf(x))
+        return x > 0 ? "inf" : "-inf";
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, digits);
+    std::string s(buf, r.ptr);
+    // A value that rounds to zero is printed without its sign.
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+std::vector<summary_row> summary_rows(const cmp_result& r, const summary_about& s)
+{
+    std::vector<summary_row> rows;
+    const auto line = [&rows](const char* label, const std::string& text) {
+        rows.push_back({label, text});
+    };
+    line("points", std::to_string(r.points));
+    const std::size_t words = 2 * r.points;
+    if (!s.ideal)
+        line("differ",
+             std::to_string(r.differ) + " of " + std::to_string(words) + " words (" +
+                 fixed(share_of(r), 2) + " %)");
+    line("max error", fixed(r.max.lsb, 3) + " LSB at " + word_text(r.max, s.ideal));
+    line("rms error", fixed(r.rms, 3) + " LSB");
+    line("SNR", fixed(r.snr, 2) + " dB");
+    line("ENOB", fixed(r.enob, 2) + " bits");
+    const char* label = s.ideal ? "largest" : "first";
+    for (const word_error& e : r.first) {
+        line(label, word_text(e, s.ideal) + " (" + fixed(e.lsb, 3) + " LSB)");
+        label = "";
+    }
+    for (const std::string& h : s.hints)
+        line("hint", h);
+    line("verdict", s.pass ? "pass" : "fail");
+    return rows;
+}
+
+void summary_text(const cmp_result& r, const summary_about& s, std::string* out)
+{
+    // Each line led by its label, the values aligned after it.
+    for (const summary_row& row : summary_rows(r, s)) {
+        std::string l = row.label;
+        l.resize(11, ' ');
+        *out += l + row.text + "\n";
+    }
+}
+
+void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
+{
+    std::vector<std::string> items;
+    for (const std::string& f : s.files)
+        items.push_back(string_json(f));
+    std::string j = "{\"files\": " + list_json(items);
+    j += ", \"ideal\": " + std::string(s.ideal ? "true" : "false");
+    j += ", \"points\": " + std::to_string(r.points);
+    j += ", \"words\": " + std::to_string(2 * r.points);
+    if (!s.ideal) {
+        j += ", \"differ\": " + std::to_string(r.differ);
+        j += ", \"share\": " + fixed(share_of(r), 2);
+    }
+    j += ", \"max_error\": " + word_json(r.max, s.ideal);
+    j += ", \"rms_error\": " + fixed(r.rms, 3);
+    j += ", \"snr_db\": " + number(r.snr, 2);
+    j += ", \"enob\": " + number(r.enob, 2);
+    items.clear();
+    for (const word_error& e : r.first)
+        items.push_back(word_json(e, s.ideal));
+    // Against the ideal the list is of the largest errors, "largest"; it
+    // is also "first", as before, for the scripts that read that.
+    const std::string words_json = list_json(items);
+    j += ", \"first\": " + words_json;
+    if (s.ideal)
+        j += ", \"largest\": " + words_json;
+    items.clear();
+    for (const std::string& h : s.hints)
+        items.push_back(string_json(h));
+    j += ", \"hints\": " + list_json(items);
+    j += ", \"verdict\": \"" + std::string(s.pass ? "pass" : "fail") + "\"}\n";
+    *out += j;
+}
+
+void summary_fit_text(const fit_result& r, std::size_t points, std::string* out)
+{
+    std::string t = "points     " + std::to_string(points) + "\n";
+    t += "tried      " + std::to_string(r.tried) + (r.tried == 1 ? " datapath\n" : " datapaths\n");
+    // The counts right-aligned, the commands in one column.
+    std::size_t digits = 1;
+    for (const fit_match& m : r.best)
+        digits = std::max(digits, std::to_string(m.differ).size());
+    const std::string of = " of " + std::to_string(r.words) + " words differ  ";
+    for (std::size_t i = 0; i < r.best.size(); ++i) {
+        std::string count = std::to_string(r.best[i].differ);
+        count.insert(0, digits - count.size(), ' ');
+        t += (i == 0 ? "nearest    " : "           ") + count + of + r.best[i].command + "\n";
+    }
+    t += std::string("verdict    ") + (fit_matches(r) ? "match" : "no match") + "\n";
+    *out += t;
+}
+
+void summary_fit_json(const fit_result& r, std::size_t points,
+                      const std::vector<std::string>& files, std::string* out)
+{
+    std::vector<std::string> items;
+    items.reserve(files.size());
+    for (const std::string& f : files)
+        items.push_back(string_json(f));
+    std::string j = "{\"files\": " + list_json(items);
+    j += ", \"points\": " + std::to_string(points);
+    j += ", \"words\": " + std::to_string(r.words);
+    j += ", \"tried\": " + std::to_string(r.tried);
+    items.clear();
+    for (const fit_match& m : r.best)
+        items.push_back("{\"differ\": " + std::to_string(m.differ) +
+                        ", \"command\": " + string_json(m.command) + "}");
+    j += ", \"nearest\": " + list_json(items);
+    j += ", \"verdict\": \"" + std::string(fit_matches(r) ? "match" : "no match") + "\"}\n";
+    *out += j;
+}

@@ -1,0 +1,271 @@
+// One fixed-point FFT datapath, described by generic options: the textbook
+// radix-2 datapath (every option at its default), the libraries' (KISS
+// FFT, CMSIS-DSP; see presets.h) and pipelined HDL cores, bit for bit.
+//
+// The transform of n points (a power of two from 2) runs in S stages, in
+// execution order s = 1 ... S, each of radix 2 or 4 (radix 4: one stage of
+// radix 2 where log2 n is odd, first or last).  A stage of span m works on
+// groups of m points, its butterflies of radix r take inputs h = m / r
+// apart; decimation in time: spans r_1, r_1 r_2, ..., the input permuted,
+// the twiddles on the butterflies' inputs 1 ... r - 1; in frequency: spans
+// n, n / r_1, ..., the input natural, the twiddles on the outputs.  One
+// butterfly, with R(v, k) the shift right by k bits under the stage's
+// rounding (left for k < 0), O the overflow rule at the stage's width w_s
+// and I the inner rule there:
+//
+//  1. each input x scaled by --input-shift k: R(x, k), or with
+//     --input-scale=multiply R(x floor((2^(w-1) - 1) / 2^k), w - 1), w the
+//     stage's input width (nothing where k = 0);
+//  2. in time: inputs 1 ... r - 1 times their twiddles (step 5);
+//  3. radix 2: a + b and a - b; radix 4: u0, u1 = x0 +- x2 and
+//     v0, v1 = x1 +- x3, each through I, then on operands shifted by
+//     --level-shift (K0 for output 0, KT for the others) z0 = u0 + v0,
+//     z2 = u0 - v0, z1 = u1 - j v1, z3 = u1 + j v1 (the inverse exchanges
+//     +-j); every add wraps at --adder-width where it is given;
+//  4. in frequency: outputs 1 ... r - 1 through I (the multiplier's input
+//     register), then times their twiddles;
+//  5. the product of x and a twiddle W = c + j g t (the stored c and t; g
+//     = +1 for a stored -sin forward or +sin inverse, else -1), P bits
+//     (--product-shift) rounded by RP (--round-products): sum:
+//     RP(x.re c - g x.im t), RP(x.im c + g x.re t); each: RP(x.re c) -
+//     g RP(x.im t), RP(x.im c) + g RP(x.re t); each-term: each signed
+//     term rounded, RP(x.re c) + RP(-g x.im t), RP(x.im c) + RP(g x.re t);
+//     fused: the exact sums, rounded only in step 6 with P more bits (in
+//     time the untwiddled input is scaled by 2^P to match); a twiddle of
+//     1, -j, -1 or j in a stage whose --trivial-twiddles is exact is that
+//     value itself;
+//  6. each output O(R(v, K)), K of --output-shift (K0 for output 0, KT for
+//     the others); v the level-2 value or the sum (in time), or z0, the
+//     sum, or the product (in frequency).
+//
+// After the last stage --final-shift (where given) shifts every word, then
+// O at w_S; the words are written in --output-order.
+//
+// Lists.  An option of one value a stage takes a LIST: TERM[,TERM...],
+// each TERM a value, a value followed by '*' or a value in brackets.  A
+// bracketed term is the value of the radix-2 stage of a radix-4 transform,
+// dropped where there is none; the others go to the other stages in
+// execution order: one unstarred term alone to all of them, otherwise the
+// starred term (one at most) repeated to fill and the rest one stage each
+// ("1,0*": 1, then 0; "1/0*,0": 1/0 on all but the last).
+#ifndef FFTDATA_DATAPATH_H
+#define FFTDATA_DATAPATH_H
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "datapath/rules.h"
+#include "words/format.h"
+
+enum dp_decimation { dp_in_time, dp_in_frequency };
+enum dp_place { dp_radix2_first, dp_radix2_last };
+// The slots of a radix-4 butterfly's outputs (in time: inputs): k, or 0,
+// 2, 1, 3, so that the memory ends (starts) in bit-reversed order.
+enum dp_memory { dp_memory_digitrev, dp_memory_bitrev };
+enum dp_order { dp_natural, dp_bitrev, dp_digitrev };
+enum dp_source { dp_from_files, dp_computed };
+// A twiddle's 1.0: 2^(T-1) - 1, 2^(T-1) (saturated to 2^(T-1) - 1), or
+// 2^(T-2), exact.
+enum dp_scale { dp_scale_max, dp_scale_full, dp_scale_half };
+enum dp_tw_round { dp_tw_floor, dp_tw_half_up, dp_tw_half_away, dp_tw_even };
+enum dp_sine { dp_sine_minus, dp_sine_plus };
+enum dp_tables { dp_one_table, dp_table_per_stage };
+enum dp_layout { dp_separate, dp_interlaced, dp_packed };
+enum dp_inner { dp_inner_none, dp_inner_saturate, dp_inner_wrap };
+enum dp_products { dp_sum, dp_each, dp_each_term, dp_fused };
+
+// The names of the choices, in the order of their enumerations.
+constexpr const char dp_decimation_names[] = "time|frequency";
+constexpr const char dp_place_names[] = "first|last";
+constexpr const char dp_memory_names[] = "digitrev|bitrev";
+constexpr const char dp_order_names[] = "natural|bitrev|digitrev";
+constexpr const char dp_source_names[] = "files|computed";
+constexpr const char dp_scale_names[] = "max|full|half";
+constexpr const char dp_tw_round_names[] = "floor|half-up|half-away|even";
+constexpr const char dp_sine_names[] = "minus|plus";
+constexpr const char dp_tables_names[] = "one|per-stage";
+constexpr const char dp_layout_names[] = "separate|interlaced|packed";
+constexpr const char dp_inner_names[] = "none|saturate|wrap";
+constexpr const char dp_products_names[] = "sum|each|each-term|fused";
+
+// A fraction p / q, q > 0.
+struct dp_fraction {
+    std::int64_t p = 0;
+    std::int64_t q = 1;
+};
+
+// The generic options, each at its default the textbook datapath's: a
+// radix-2 decimation-in-time FFT of W-bit registers, the twiddles read
+// from coefgen's tables, a shift of 1 after every stage rounded half up,
+// saturation, the output in natural order.  The per-stage options hold a
+// LIST as text (datapath.h's grammar above).
+struct dp_options {
+    int radix = 2;
+    dp_place radix2_stage = dp_radix2_first;
+    dp_decimation decimation = dp_in_time;
+    dp_memory memory_order = dp_memory_digitrev;
+    dp_order output_order = dp_natural;
+    int width = 16;              // W: the registers of the input, and of every stage by default
+    std::string stage_widths{};  // LIST of w_s; empty: W every stage
+    int adder_width = 0;         // every add wraps at this width; 0: exact
+    dp_source twiddles = dp_from_files;
+    std::string twiddle_width = "16";  // LIST of T
+    dp_scale twiddle_scale = dp_scale_max;
+    dp_tw_round twiddle_round = dp_tw_half_away;
+    dp_fraction twiddle_bias{};  // added to the scaled value before its rounding
+    dp_sine twiddle_sine = dp_sine_minus;
+    dp_tables twiddle_tables = dp_one_table;
+    dp_layout twiddle_layout = dp_separate;
+    fmt_kind twiddle_format = fmt_hex;
+    int word = 0;  // bits of a twiddle word, the value in its upper bits; 0: 24 or T if wider
+    std::string trivial_twiddles = "multiply";  // LIST of multiply|exact
+    std::string input_shift = "0";              // LIST of K
+    std::string input_scale = "shift";          // LIST of shift|multiply
+    std::string level_shift = "0";              // LIST of K or K0/KT
+    std::string output_shift = "1";             // LIST of K or K0/KT
+    std::string final_shift = "0";              // K, [K] or [K],K
+    std::string round = "half-up";              // LIST of floor|half-up|even
+    std::string products = "sum";               // LIST of sum|each|each-term|fused
+    std::string product_shift{};                // LIST of P; empty: T - 1 (T - 2 at scale half)
+    std::string round_products{};               // LIST; empty: as round
+    overflow_rule overflow = overflow_saturate;
+    dp_inner overflow_inner = dp_inner_none;
+    bool inverse = false;
+};
+
+// The kinds of LIST, by their values: widths (2 to 32), shifts (K, -31 to
+// 31), pairs (K or K0/KT), product shifts (0 to 64), names of
+// --trivial-twiddles, --input-scale, the roundings and --products; and
+// --final-shift's K, [K] or [K],K.
+enum dp_list_kind {
+    dp_list_widths,
+    dp_list_shifts,
+    dp_list_pairs,
+    dp_list_product_shifts,
+    dp_list_trivial,
+    dp_list_scales,
+    dp_list_roundings,
+    dp_list_products,
+    dp_list_final
+};
+
+// Whether text is a LIST of that kind (whether it fits a transform is the
+// plan's to say).
+bool dp_list_ok(const char* text, dp_list_kind kind);
+
+// A fraction "P/Q" or a decimal ("0.05"), |f| < 1, Q up to 2^20; false
+// where text is none.
+bool dp_parse_fraction(const char* text, dp_fraction* f);
+
+// One stage, its LISTs resolved.
+struct dp_stage {
+    int radix;
+    bool radix2_of_4;   // the radix-2 stage of a radix-4 transform
+    std::int64_t span;  // m
+    int width_in;       // w_(s-1) (W for the first)
+    int width;          // w_s
+    int twiddle_width;  // T
+    bool exact;         // its trivial twiddles applied exactly
+    bool multiplier;    // some twiddle is multiplied (not every one trivial and exact)
+    int input_shift;
+    bool input_multiply;
+    int level0, levelk;  // radix 4
+    int output0, outputk;
+    rounding round;
+    rounding round_products;
+    dp_products products;
+    int product_shift;  // P
+};
+
+struct dp_plan {
+    std::int64_t n = 0;
+    std::vector<dp_stage> stages;
+    int final_shift = 0;
+};
+
+// The plan of an n-point transform under o; false, with what is wrong in
+// *why, where o does not describe one (n not a power of two from 2 to
+// 2^24, a LIST that does not fit the stages, ...).
+bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string* why);
+
+// The twiddles of a plan, every stage's as its butterflies read them: of
+// input (in time) or output (in frequency) q and butterfly j, W_m^(qj) as
+// (c, u), u = g t (each: t itself); a trivial twiddle of an exact stage as
+// its value times 2^P (1 where the stage has no multiplier).
+struct dp_twiddles {
+    struct stage {
+        // The entries, for q = 1 ... r - 1: c[0..h), then u[0..h), in the
+        // narrowest of the three types that holds them (bytes: 2, 4 or 8).
+        int bytes = 4;
+        std::vector<std::int16_t> e16;
+        std::vector<std::int32_t> e32;
+        std::vector<std::int64_t> e64;
+        std::int64_t part = 0;  // the largest |c| or |u|
+        std::int64_t sum = 0;   // the largest |c| + |u|
+        const void* entries() const
+        {
+            return bytes == 2   ? static_cast<const void*>(e16.data())
+                   : bytes == 4 ? static_cast<const void*>(e32.data())
+                                : static_cast<const void*>(e64.data());
+        }
+    };
+    std::vector<stage> stages;
+};
+
+// The twiddles of the plan: computed by the convention, or read from the
+// files in the current folder.  false where they cannot be had: a file
+// that cannot be read or holds a line that is not a word has been reported
+// through the format layer and *why is empty; any other fault is in *why.
+bool dp_twiddles_of(const dp_options& o, const dp_plan& plan, dp_twiddles* t, std::string* why);
+
+// The stored (c, t) of W_n^k (n a power of two, 0 <= k < n) under o's
+// convention at bits bits; false, with why, where the rounding cannot be
+// decided (none is known to be so).
+bool dp_computed_twiddle(const dp_options& o, int bits, std::int64_t k, std::int64_t n,
+                         std::int64_t* c, std::int64_t* t, std::string* why);
+
+// Of a stage: how many values its rules brought into range.
+struct dp_counts {
+    std::int64_t outputs = 0;  // by --overflow, at the stage's outputs
+    std::int64_t inner = 0;    // by --overflow-inner
+    std::int64_t adders = 0;   // wrapped at --adder-width
+};
+
+struct dp_result {
+    std::vector<dp_counts> stages;  // one a stage, in execution order
+    dp_counts final_shift;          // of --final-shift's words
+    int refused =
+        0;  // with overflow_error: the stage whose outputs overflowed (S + 1: the final shift)
+};
+
+// Called with the memory after each stage s (0: the input as the datapath
+// holds it before the first stage), in the datapath's order, its words of
+// width bits; false ends the run.
+using dp_observer = std::function<bool(int s, int width, const std::vector<std::int32_t>& re,
+                                       const std::vector<std::int32_t>& im)>;
+
+// Runs the plan over re and im (plan.n words each, sign-extended to W
+// bits) in place: the output words, of w_S bits, in --output-order, and
+// the counts of each stage.  Threads share the work (at most the
+// processors there are, and 8); the words and counts are the same for any
+// count.  false where an observer ended the run, or --overflow=error
+// refused it (result->refused says where; the words are then not the
+// output).  Its progress (progress.h) counts the points of each stage as
+// they are done, dp_work(plan) in all, in the phase the caller began.
+inline std::uint64_t dp_work(const dp_plan& plan)
+{
+    return static_cast<std::uint64_t>(plan.n) * plan.stages.size();
+}
+
+bool dp_run(const dp_options& o, const dp_plan& plan, const dp_twiddles& t,
+            std::vector<std::int32_t>* re, std::vector<std::int32_t>* im, dp_result* result,
+            const dp_observer* observer = nullptr);
+
+// The options that differ from the defaults, as a shell command line takes
+// them ("--radix=4 --decimation=frequency '--input-shift=1,0*' ..."), the
+// widths always.
+std::string dp_command(const dp_options& o);
+
+#endif

@@ -1,0 +1,35 @@
+#include "files/report.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+const char* program = "";
+void (*report_before)() = nullptr;
+
+void report(const char* fmt, ...)
+{
+    std::va_list ap;
+    va_start(ap, fmt);
+    if (report_before != nullptr)
+        report_before();
+    std::fprintf(stderr, "%s: ", program);
+    std::vfprintf(stderr, fmt, ap);
+    std::fputc('\n', stderr);
+    va_end(ap);
+}
+
+std::string quoted(const char* s, std::size_t n, std::size_t most)
+{
+    std::string q = "\"";
+    for (std::size_t i = 0; i < n && i < most; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            q += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            q += hex;
+        }
+    }
+    return q + (n > most ? "\"..." : "\"");
+}
