@@ -175,7 +175,11 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          "1\r\n2\r\n3\r\n",
          1,
          "fftref: input.dat: 3 words: the fixed model takes a power of two from 2 to 16777216\n"},
-        {{"--model=fixed", "-i"}, nullptr, 1, "fftref: twids.dat: No such file or directory\n"},
+        {{"--model=fixed", "-i"},
+         nullptr,
+         1,
+         "fftref: twids.dat: No such file or directory; the twiddles of 8 points come from "
+         "'coefgen -n 8 -i' or '--twiddles=computed'\n"},
         {{"--model=fixed", "--word=16"},
          nullptr,
          1,

@@ -36,9 +36,12 @@ TEST(DatapathTest, ShiftsRoundAsTheyAreNamed)
          -(std::int64_t{1} << 31)},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(shift_round(r.v, r.k, round_floor), r.floor) << r.v << " " << r.k;
-        EXPECT_EQ(shift_round(r.v, r.k, round_half_up), r.half_up) << r.v << " " << r.k;
-        EXPECT_EQ(shift_round(r.v, r.k, round_even), r.even) << r.v << " " << r.k;
+        const auto at = [&](rounding_kind k) {
+            return static_cast<std::int64_t>(round_shift(r.v, r.k, round_with(k)));
+        };
+        EXPECT_EQ(at(round_floor), r.floor) << r.v << " " << r.k;
+        EXPECT_EQ(at(round_half_up), r.half_up) << r.v << " " << r.k;
+        EXPECT_EQ(at(round_even), r.even) << r.v << " " << r.k;
     }
 }
 
@@ -54,10 +57,9 @@ outcome run(const dp_options& o, std::vector<std::int32_t> re, std::vector<std::
     dp_plan plan;
     std::string why;
     EXPECT_TRUE(dp_plan_of(o, static_cast<std::int64_t>(re.size()), &plan, &why)) << why;
-    dp_twiddles tw;
-    EXPECT_TRUE(dp_twiddles_of(o, plan, &tw, &why)) << why;
+    EXPECT_TRUE(dp_give_twiddles(&plan, {}, &why)) << why;
     outcome r{};
-    r.ok = dp_run(o, plan, tw, &re, &im, &r.result);
+    r.ok = dp_run(plan, &re, &im, &r.result);
     r.re = re;
     r.im = im;
     return r;
@@ -153,7 +155,7 @@ TEST(DatapathTest, RationalTwiddlesAreExact)
 {
     struct row {
         dp_scale scale;
-        dp_tw_round round;
+        rounding_kind round;
         dp_sine sine;
         dp_fraction bias;
         int bits;
@@ -163,23 +165,23 @@ TEST(DatapathTest, RationalTwiddlesAreExact)
     const dp_fraction none{};
     const dp_fraction twentieth{1, 20};
     const row rows[] = {
-        {dp_scale_max, dp_tw_half_away, dp_sine_minus, none, 16, 0, 8, 32767, 0},
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, none, 16, 0, 8, 32767, 0},
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, none, 16, 4, 8, -32768, 0},
-        {dp_scale_half, dp_tw_even, dp_sine_minus, none, 20, 2, 8, 0, -262144},
+        {dp_scale_max, round_half_away, dp_sine_minus, none, 16, 0, 8, 32767, 0},
+        {dp_scale_full, round_floor, dp_sine_plus, none, 16, 0, 8, 32767, 0},
+        {dp_scale_full, round_floor, dp_sine_plus, none, 16, 4, 8, -32768, 0},
+        {dp_scale_half, round_even, dp_sine_minus, none, 20, 2, 8, 0, -262144},
         // cos 60 = 1/2: 32767 / 2 = 16383.5; -sin 30 = -1/2: -16383.5.
         // (cos 30 = 28377.05 of 32767, irrational.)
-        {dp_scale_max, dp_tw_half_up, dp_sine_minus, none, 16, 1, 12, 28377, -16383},
-        {dp_scale_max, dp_tw_half_away, dp_sine_minus, none, 16, 1, 12, 28377, -16384},
-        {dp_scale_max, dp_tw_floor, dp_sine_minus, none, 16, 1, 12, 28377, -16384},
-        {dp_scale_max, dp_tw_even, dp_sine_minus, none, 16, 2, 12, 16384, -28377},
-        {dp_scale_max, dp_tw_even, dp_sine_plus, none, 16, 1, 12, 28377, 16384},
+        {dp_scale_max, round_half_up, dp_sine_minus, none, 16, 1, 12, 28377, -16383},
+        {dp_scale_max, round_half_away, dp_sine_minus, none, 16, 1, 12, 28377, -16384},
+        {dp_scale_max, round_floor, dp_sine_minus, none, 16, 1, 12, 28377, -16384},
+        {dp_scale_max, round_even, dp_sine_minus, none, 16, 2, 12, 16384, -28377},
+        {dp_scale_max, round_even, dp_sine_plus, none, 16, 1, 12, 28377, 16384},
         // With 1/20 added: floor(2^31 + 1/20) saturates, floor(2^31 / 2 +
         // 1/20) is 2^30, sin 60 deg floor(1859775393.38 + 0.05); cos 45 deg:
         // floor(1518500249.99 + 0.05).
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, twentieth, 32, 0, 8, 2147483647, 0},
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, twentieth, 32, 2, 12, 1073741824, 1859775393},
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, twentieth, 32, 1, 8, 1518500250, 1518500250},
+        {dp_scale_full, round_floor, dp_sine_plus, twentieth, 32, 0, 8, 2147483647, 0},
+        {dp_scale_full, round_floor, dp_sine_plus, twentieth, 32, 2, 12, 1073741824, 1859775393},
+        {dp_scale_full, round_floor, dp_sine_plus, twentieth, 32, 1, 8, 1518500250, 1518500250},
     };
     for (const row& r : rows) {
         dp_options o;

@@ -27,7 +27,8 @@ enum : unsigned {
     f_adder = 1u << 10,  // the adds wrap at a width
     f_mult = 1u << 11,   // the stage has a multiplier (its inputs pass the inner rule)
     f_swap = 1u << 12,   // radix 4: the memory of the legs 1 and 2 exchanged
-    f_narrow = 1u << 13  // the multiplier's inputs and twiddles lie within 32 bits
+    f_narrow = 1u << 13,  // the multiplier's inputs and twiddles lie within 32 bits
+    f_sign = 1u << 14     // some shift rounds values below zero otherwise
 };
 
 struct run_kind {
@@ -63,7 +64,7 @@ template <typename L> using unsigned_of = typename unsigned_type<L>::type;
 template <typename L> using count_of = std::conditional_t<std::is_same_v<L, i128>, std::int64_t, L>;
 
 template <typename L> struct lane_shift {
-    L add, odd;
+    L add, neg, odd;
     int left, right;
 };
 
@@ -82,7 +83,7 @@ template <typename L> struct lanes {
 
 template <typename L> lane_shift<L> lane_of(const kernel_shift& s)
 {
-    return {static_cast<L>(s.add), static_cast<L>(s.odd), s.left, s.right};
+    return {static_cast<L>(s.add), static_cast<L>(s.neg), static_cast<L>(s.odd), s.left, s.right};
 }
 
 template <typename L> lane_rule<L> lane_of(const kernel_rule& r)
@@ -109,6 +110,12 @@ unsigned flags_of(const kernel_stage& st)
                 return true;
         return false;
     };
+    const auto some_sign = [&](std::initializer_list<const kernel_shift*> list) {
+        for (const kernel_shift* s : list)
+            if (s->neg != 0)
+                return true;
+        return false;
+    };
     const std::initializer_list<const kernel_shift*> all = {
         &st.in, &st.level0, &st.levelk, &st.product, &st.scaled, &st.out0, &st.outk};
     const bool flags[] = {st.radix == 4,
@@ -124,7 +131,8 @@ unsigned flags_of(const kernel_stage& st)
                           st.adder.active,
                           st.multiplier,
                           st.swap,
-                          st.narrow};
+                          st.narrow,
+                          some_sign(all)};
     unsigned f = 0;
     for (std::size_t i = 0; i < std::size(flags); ++i)
         if (flags[i])
@@ -143,22 +151,15 @@ template <typename L, typename K> struct stage_code {
     // R(v, k) of a resolved shift.
     FFTDATA_INLINE L shift(L v, const lane_shift<L>& r) const
     {
-        if (k.has(f_left))
-            v = static_cast<L>(v << r.left);
-        L a = r.add;
-        if (k.has(f_even))
-            a = static_cast<L>(a + ((v >> r.right) & r.odd));
-        return static_cast<L>((v + a) >> r.right);
+        return shift_by<L>(
+            v, r.left, r.right, r.add, r.neg, r.odd, k.has(f_left), k.has(f_sign), k.has(f_even));
     }
 
     // v brought into the rule's range, saturated or wrapped, and counted.
     FFTDATA_INLINE L bring(L v, const lane_rule<L>& r, bool wrap, C* n) const
     {
         using U = unsigned_of<L>;
-        const L sat = v < r.lo ? r.lo : (v > r.hi ? r.hi : v);
-        const L wrapped = static_cast<L>(((static_cast<U>(v) - static_cast<U>(r.lo)) & r.mask) +
-                                         static_cast<U>(r.lo));
-        const L y = wrap ? wrapped : sat;
+        const L y = wrap ? wrapped_to<L, U>(v, r.lo, r.mask) : saturated_to<L, U>(v, r.lo, r.hi);
         *n = static_cast<C>(*n + static_cast<C>(y != v));
         return y;
     }
@@ -758,8 +759,10 @@ struct bounds {
     u128 shift(u128 b, const kernel_shift& s)
     {
         const u128 left = b << s.left;
-        see(left + static_cast<u128>(s.add) + 1);
-        return (left >> s.right) + 1;
+        const auto mag = [](i128 a) { return static_cast<u128>(a < 0 ? -a : a); };
+        const u128 add = std::max(mag(s.add), mag(s.add + s.neg));
+        see(left + add + 1);
+        return (left >> s.right) + (add >> s.right) + 1;
     }
     // Of a rule's result.
     static u128 rule(u128 b, const kernel_rule& r)
