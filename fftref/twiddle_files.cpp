@@ -19,7 +19,7 @@ std::string plural_words(std::size_t n)
 
 bool exists(const std::string& name)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(name.c_str(), &st) == 0;
 }
 
@@ -124,10 +124,9 @@ bool twiddles_give(dp_plan* plan)
                    cv.layout == dp_interlaced ? " -i" : "");
             return false;
         }
-        const std::string says =
-            need.stage == 0 ? "a transform of " + n + " points needs"
-                            : "stage " + std::to_string(need.stage) + " of a transform of " + n +
-                                  " points needs";
+        const std::string says = need.stage == 0 ? "a transform of " + n + " points needs"
+                                                 : "stage " + std::to_string(need.stage) +
+                                                       " of a transform of " + n + " points needs";
         const std::size_t half =
             need.stage == 0 && !plan->radix2 ? static_cast<std::size_t>(plan->n / 2) : 0;
         dp_table& t = tables[i];

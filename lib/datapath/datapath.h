@@ -118,7 +118,7 @@ struct dp_options {
     std::string twiddle_width = "16";  // LIST of T
     dp_scale twiddle_scale = dp_scale_max;
     rounding_kind twiddle_round = round_half_away;  // of rounding_names (no add:C)
-    dp_fraction twiddle_bias{};  // added to the scaled value before its rounding
+    dp_fraction twiddle_bias{};                     // added to the scaled value before its rounding
     dp_sine twiddle_sine = dp_sine_minus;
     dp_tables twiddle_tables = dp_one_table;
     dp_layout twiddle_layout = dp_separate;

@@ -145,10 +145,10 @@ bool dp_list_check(const char* text, dp_list_kind kind, std::string* why)
     const dp_elem e = dp_elem_of(kind, true);
     if (dp_parse_list(text, e, &p))
         return true;
-    *why = e.kind == dp_elem::name || e.kind == dp_elem::rule
-               ? "is not a LIST of its values"
-               : "holds a value out of range: " + std::to_string(e.lo) + " to " +
-                     std::to_string(e.hi);
+    *why =
+        e.kind == dp_elem::name || e.kind == dp_elem::rule
+            ? "is not a LIST of its values"
+            : "holds a value out of range: " + std::to_string(e.lo) + " to " + std::to_string(e.hi);
     return false;
 }
 

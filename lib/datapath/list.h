@@ -45,7 +45,7 @@ bool dp_parse_list(std::string_view text, const dp_elem& e, dp_parsed* p);
 
 // Each stage's value of the LIST (r2[s]: stage s is the radix-2 stage of
 // a radix-4 transform); false, with why, where it does not fit.
-bool dp_resolve(const std::string& text, int kind, const std::vector<bool>& r2,
-                const char* option, std::vector<dp_term>* out, std::string* why);
+bool dp_resolve(const std::string& text, int kind, const std::vector<bool>& r2, const char* option,
+                std::vector<dp_term>* out, std::string* why);
 
 #endif

@@ -114,8 +114,12 @@ std::vector<dp_option> rows_made()
     static const std::string overflow_valid = std::string(overflow_names());
     static const std::string shift_valid = "-31 to 31, or a LIST of them";
     static const std::string pair_valid = "K or K0/KT, -31 to 31, or a LIST of them";
-    const auto choice = [](const char* name, const char* meta, const char* help,
-                           const char* names, int head, cli_to to) {
+    const auto choice = [](const char* name,
+                           const char* meta,
+                           const char* help,
+                           const char* names,
+                           int head,
+                           cli_to to) {
         return cli_option{.name = name,
                           .kind = cli_choice,
                           .meta = meta,
@@ -125,8 +129,12 @@ std::vector<dp_option> rows_made()
                           .head = head,
                           .to = to};
     };
-    const auto parsed = [](const char* name, const char* meta, const char* help,
-                           bool (*parse)(const char*, void*), const char* valid, int head,
+    const auto parsed = [](const char* name,
+                           const char* meta,
+                           const char* help,
+                           bool (*parse)(const char*, void*),
+                           const char* valid,
+                           int head,
                            cli_to to) {
         return cli_option{.name = name,
                           .kind = cli_choice,

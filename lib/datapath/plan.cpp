@@ -111,8 +111,7 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
     const std::string w_text = o.stage_widths.empty() ? std::to_string(o.width) : o.stage_widths;
     if (!dp_resolve(w_text, dp_list_widths, r2, "stage-widths", &widths, why) ||
         !dp_resolve(o.twiddle_width, dp_list_widths, r2, "twiddle-width", &tw_widths, why) ||
-        !dp_resolve(
-            o.trivial_twiddles, dp_list_trivial, r2, "trivial-twiddles", &trivial, why) ||
+        !dp_resolve(o.trivial_twiddles, dp_list_trivial, r2, "trivial-twiddles", &trivial, why) ||
         !dp_resolve(o.input_shift, dp_list_shifts, r2, "input-shift", &in_shift, why) ||
         !dp_resolve(o.input_scale, dp_list_scales, r2, "input-scale", &in_scale, why) ||
         !dp_resolve(o.level_shift, dp_list_pairs, r2, "level-shift", &level, why) ||

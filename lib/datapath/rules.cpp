@@ -17,8 +17,15 @@ const rounding_rule rounding_rules[rounding_kinds] = {
     {"even", "to nearest, halves to even", 0, 1, -1, 0, 1, -1, true},
     {"half-away", "to nearest, halves away from zero", 0, 1, 0, 0, 1, -1, false},
     {"half-zero", "to nearest, halves toward zero", 0, 1, -1, 0, 1, 0, false},
-    {"add:C", "C added, then the floor shift (ties go down for C = 2^(k-1) - 1)", 0, 0, 0, 0, 0,
-     0, false},
+    {"add:C",
+     "C added, then the floor shift (ties go down for C = 2^(k-1) - 1)",
+     0,
+     0,
+     0,
+     0,
+     0,
+     0,
+     false},
 };
 
 const overflow_row overflow_rules[3] = {

@@ -330,4 +330,3 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     }
     return true;
 }
-

@@ -253,8 +253,7 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
     }
     for (std::size_t i = 0; i < needs.size(); ++i)
         if (tables[i].c.size() != needs[i].count || tables[i].t.size() != needs[i].count) {
-            *why = "the twiddles: a table of " + std::to_string(needs[i].count) +
-                   " pairs needed";
+            *why = "the twiddles: a table of " + std::to_string(needs[i].count) + " pairs needed";
             return false;
         }
     // One table of W_n^k, k = 0 ... K - 1, as read.
