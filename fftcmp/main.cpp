@@ -142,19 +142,49 @@ void put_report(const std::string& text)
     std::fputs(text.c_str(), stdout);
 }
 
+// Whether a file's first line ends in CR LF (or it has no line end, or it
+// is standard input, which cannot be read twice): as fftref writes it by
+// default.
+bool ends_crlf(const std::string& name)
+{
+    if (name == "-")
+        return true;
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr)
+        return true;
+    int last = 0;
+    int c = 0;
+    while ((c = std::fgetc(f)) != EOF && c != '\n')
+        last = c;
+    std::fclose(f);
+    return c != '\n' || last == '\r';
+}
+
 // --fit: the datapaths tried on the input, the nearest reported; 0 where
 // one makes the actual words, 1 where none does.
 int fit(const cmp_request& a, const word_set& in, const word_set& act)
 {
-    const fit_request q = {a.fit,
-                           a.imag,
+    // The files named as they stand from where fftcmp was run: -C's
+    // folder before a relative name.
+    const auto from_start = [&a](const std::string& name) {
+        if (a.dir == nullptr || name.empty() || name == "-" ||
+            std::filesystem::path(name).is_absolute())
+            return name;
+        std::string d = a.dir;
+        if (d.back() != '/')
+            d += '/';
+        return d + name;
+    };
+    const fit_request q = {from_start(a.fit),
+                           from_start(a.imag),
                            a.input_kind,
                            a.input_width,
                            a.width,
                            a.inverse,
                            a.kind,
                            a.interlaced,
-                           a.packed};
+                           a.packed,
+                           ends_crlf(a.names[0])};
     const auto n = static_cast<std::int64_t>(act.re.size());
     if (n < 2 || !is_pow2(n)) {
         report("--fit: the fixed model takes a power of two from 2 to 16777216 points, not %lld",
