@@ -17,6 +17,7 @@
 #include "compare/fit.h"
 #include "compare/hints.h"
 #include "compare/load.h"
+#include "compare/spectral.h"
 #include "compare/summary.h"
 #include "files/out.h"
 #include "files/proc.h"
@@ -264,7 +265,7 @@ int main(int argc, char* argv[])
     if (a.quiet && !page)
         return pass ? 0 : 1;
 
-    summary_about about = {ideal, files_read(a), {}, pass};
+    summary_about about = {ideal, files_read(a), {}, pass, {}};
     const hint_input h = {yre.data(),
                           yim.data(),
                           ideal ? nullptr : x.re.data(),
@@ -276,6 +277,7 @@ int main(int argc, char* argv[])
                           a.width};
     if (r.noise > 0.0)
         about.hints = find_hints(h);
+    spectral_of(h, a.window, &about.spectral);
 
     // The page is written whole beside its file, and put in place once the
     // report is out.
