@@ -82,11 +82,18 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
     if (!load_input(input, {a.input_kind, a.input_width, true, a.packed}, in))
         return false;
     if (in->re.size() != n) {
-        report("the input (%s) holds %llu points, the actual output (%s) %llu",
+        // sampgen writes N + 1 samples for -n N but where --exact is given.
+        const std::string more =
+            in->re.size() == n + 1
+                ? ": one more, as sampgen writes for '-n " + std::to_string(n) +
+                      "' without '--exact' ('sampgen --exact' writes " + std::to_string(n) + ")"
+                : std::string();
+        report("the input (%s) holds %llu points, the actual output (%s) %llu%s",
                set_names(input, a.imag.empty() ? 1 : 2).c_str(),
                static_cast<unsigned long long>(in->re.size()),
                set_names(actual_names, files).c_str(),
-               static_cast<unsigned long long>(n));
+               static_cast<unsigned long long>(n),
+               more.c_str());
         return false;
     }
     if (!a.fit.empty())
@@ -107,14 +114,10 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
 // Whether the page would replace one of the files read; reported so.
 bool page_is_read(const std::string& page, const std::vector<std::string>& files)
 {
-    for (const std::string& f : files) {
-        std::error_code ec;
-        if (std::filesystem::equivalent(page, f, ec) && !ec) {
-            report("--html=%s is %s, a file read", page.c_str(), f.c_str());
-            return true;
-        }
-    }
-    return false;
+    const std::string same = out_reads(page, files);
+    if (!same.empty())
+        report("--html=%s is %s, a file read", page.c_str(), same.c_str());
+    return !same.empty();
 }
 
 // The files read, as named: the input (and its imaginary part) of --ideal
