@@ -149,7 +149,7 @@ def spectral_figures(x, a, width, window):
         return None
     mark(k0, 1)
     mark((n - k0) % n, 1)
-    if 10 * px[kind == 1].sum() < px[kind != 2].sum():
+    if 2 * px[kind == 1].sum() < px[kind != 2].sum():
         return None
     harmonics = []
     for h in range(2, 7):

@@ -138,15 +138,17 @@ void spectral_of(const hint_input& v, window_kind w, spectral_result* r)
     r->mirror = (n - k0) % n;
     mark(&kinds, r->bin, lobe, bin_tone);
     mark(&kinds, r->mirror, lobe, bin_tone);
-    // A tone where its lobes hold a tenth of the power off DC or more
-    // (the largest bin of noise holds some log(N) / N of it).
+    // A tone where its lobes hold half the power off DC or more: one tone
+    // that rules the spectrum (the largest bin of noise holds some
+    // log(N) / N of it; three tones of one level a third each, and their
+    // figures would be of no converter).
     double tone = 0.0;
     double off_dc = 0.0;
     for (std::size_t k = 0; k < n; ++k) {
         off_dc += kinds[k] == bin_dc ? 0.0 : px[k];
         tone += kinds[k] == bin_tone ? px[k] : 0.0;
     }
-    if (10.0 * tone < off_dc)
+    if (2.0 * tone < off_dc)
         return;
     r->tone = true;
     for (int h = 2; h <= spectral_harmonics; ++h) {

@@ -44,8 +44,8 @@ int spectral_lobe(window_kind w);
 
 // The figures of v's expected and actual spectra (v as the hints take it;
 // width the words' bits, whose full scale is 2^(W-1)), where the expected
-// one holds a tone: its lobes a tenth of the power off DC or more, in 8
-// bins or more.
+// one holds a tone: its lobes half the power off DC or more, in 8 bins or
+// more.
 void spectral_of(const hint_input& v, window_kind w, spectral_result* r);
 
 #endif
