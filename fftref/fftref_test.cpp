@@ -35,6 +35,16 @@ protected:
 
 using file_names = std::vector<std::string>;
 
+// The names of the files in a folder, sorted.
+file_names names_in(const std::filesystem::path& folder)
+{
+    file_names names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(FftrefRun, BothModelsOfAnImpulse)
 {
     put_impulse();
@@ -515,11 +525,7 @@ TEST_F(FftrefRun, StagesAreWrittenWithTheOutput)
     std::filesystem::create_directory(dir / "mem");
     run("", {"--model=fixed", "--stages=mem", "--shift=none", "--format=dec", "--eol=lf"});
     ASSERT_EQ(status, 0) << err;
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "mem"))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
+    EXPECT_EQ(names_in(dir / "mem"),
               (file_names{"stage0_imag.dat",
                           "stage0_real.dat",
                           "stage1_imag.dat",
@@ -604,11 +610,7 @@ TEST_F(FftrefRun, NoFileReadIsWrittenAndStagesAreOneSet)
     put("twid_imag.dat", lines({"000000", "800100"}));
     run("", {"--model=fixed", "--stages=mem"});
     ASSERT_EQ(status, 0) << err;
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "mem"))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
+    EXPECT_EQ(names_in(dir / "mem"),
               (file_names{"stage0_imag.dat",
                           "stage0_real.dat",
                           "stage1_imag.dat",

@@ -114,7 +114,7 @@ void spectral_of(const hint_input& v, window_kind w, spectral_result* r)
     r->window = w;
     const std::size_t n = v.n;
     const int lobe = spectral_lobe(w);
-    if (n < 8 || static_cast<std::size_t>(4 * lobe + 4) > n)
+    if (n < 8 || 4 * static_cast<std::size_t>(lobe) + 4 > n)
         return;
     std::vector<double> px;
     std::vector<double> pa;

@@ -244,9 +244,9 @@ std::int32_t* room_for(word_reader* r, std::uint64_t n)
     return w.data() + static_cast<std::size_t>(r->count) * per;
 }
 
-// The characters of the word of a line s[0..n): without its comment and
-// the blanks around it.
-std::size_t word_length(const char* s, std::size_t n)
+// The word of a line s[0..n), a comment running to the end of the line
+// and the blanks around the word gone: its first character and its length.
+std::size_t word_of(const char* s, std::size_t n, std::size_t* from)
 {
     for (std::size_t i = 0; i + 1 < n; ++i)
         if (s[i] == '/' && s[i + 1] == '/') {
@@ -258,7 +258,14 @@ std::size_t word_length(const char* s, std::size_t n)
     std::size_t i = 0;
     while (i < n && is_blank(s[i]))
         ++i;
+    *from = i;
     return n - i;
+}
+
+std::size_t word_length(const char* s, std::size_t n)
+{
+    std::size_t from = 0;
+    return word_of(s, n, &from);
 }
 
 // What the digits of a hex or bin word s[0..n) say of its width where it
@@ -416,23 +423,12 @@ const char* fmt_file_name(const char* name)
 bool fmt_parse_line(const char* s, std::size_t n, const data_format& f, std::int32_t* word,
                     bool* blank)
 {
-    // A comment runs to the end of the line; blanks around the word go.
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (s[i] == '/' && s[i + 1] == '/') {
-            n = i;
-            break;
-        }
-    }
-    while (n > 0 && is_blank(s[n - 1]))
-        --n;
     std::size_t i = 0;
-    while (i < n && is_blank(s[i]))
-        ++i;
-    *blank = i == n;
+    n = word_of(s, n, &i);
+    *blank = n == 0;
     if (*blank)
         return true;
     s += i;
-    n -= i;
     const int radix = fmt_radix(f.kind);
     const int bits = file_bits(f);
     std::uint64_t v = 0;
