@@ -31,6 +31,16 @@ protected:
         put("twid_real.dat", lines({"7FFF00", "5A8200", "000000", "A57E00"}));
         put("twid_imag.dat", lines({"000000", "A57E00", "800100", "A57E00"}));
     }
+    // The words that a command line of --show-preset writes, run by the
+    // shell in dir: ref_real.dat and ref_imag.dat.
+    std::string words_of_line(const std::string& line)
+    {
+        int rc = 0;
+        const std::string log =
+            shell("'" + std::string(FFTREF_EXE) + "'" + line.substr(line.find(' ')), dir, &rc);
+        EXPECT_EQ(rc, 0) << log;
+        return file("ref_real.dat") + file("ref_imag.dat");
+    }
 };
 
 using file_names = std::vector<std::string>;
@@ -504,11 +514,7 @@ TEST_F(FftrefRun, APresetIsItsLine)
     run("", {"--preset=cmsis-cfft-radix2-q15"});
     ASSERT_EQ(status, 0) << err;
     const std::string words = file("ref_real.dat") + file("ref_imag.dat");
-    int rc = 0;
-    const std::string log =
-        shell("'" + std::string(FFTREF_EXE) + "'" + line.substr(line.find(' ')), dir, &rc);
-    EXPECT_EQ(rc, 0) << log;
-    EXPECT_EQ(file("ref_real.dat") + file("ref_imag.dat"), words);
+    EXPECT_EQ(words_of_line(line), words);
     // Rounded half up instead of floored, the products and the shifts: other
     // words, the same as the line with those values.
     run("", {"--preset=cmsis-cfft-radix2-q15", "--round=half-up", "--round-products=half-up"});
@@ -592,12 +598,7 @@ TEST_F(FftrefRun, NoFileReadIsWrittenAndStagesAreOneSet)
     const std::string line = out.substr(0, out.size() - 1);
     run("", {"--preset=kissfft-int16", "--width=20", "--round=floor"});
     ASSERT_EQ(status, 0) << err;
-    const std::string words = file("ref_real.dat") + file("ref_imag.dat");
-    int rc = 0;
-    const std::string log =
-        shell("'" + std::string(FFTREF_EXE) + "'" + line.substr(line.find(' ')), dir, &rc);
-    EXPECT_EQ(rc, 0) << log;
-    EXPECT_EQ(file("ref_real.dat") + file("ref_imag.dat"), words);
+    EXPECT_EQ(words_of_line(line), file("ref_real.dat") + file("ref_imag.dat"));
 
     // Eight points, then four: the set of four stages' files alone.
     std::filesystem::create_directory(dir / "mem");
