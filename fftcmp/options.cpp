@@ -165,6 +165,13 @@ const cli_option rows[] = {
     {.name = "packed",
      .help = "one file a set (and INPUT), one word {re, im} a\nline of 2 x the width",
      .to = to(&r::packed)},
+    {.name = "window",
+     .kind = cli_choice,
+     .meta = "NAME",
+     .help = "the window the input of a tone carries, for the\nspectral figures: none, hann, "
+             "hamming,\nblackman-harris or flat-top (default none)",
+     .names = window_names,
+     .to = to(&r::window)},
 };
 
 // What the options leave to be said.

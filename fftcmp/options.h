@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "arith/window.h"
 #include "ideal/shift.h"
 #include "words/format.h"
 
@@ -41,8 +42,9 @@ struct cmp_request {
     double min_snr = 0.0;  // dB
     bool json = false;
     bool quiet = false;
-    std::string html;           // --html: the page's file, or none
-    const char* dir = nullptr;  // of -C
+    window_kind window = window_none;  // --window: the window the input of a tone carries
+    std::string html;                  // --html: the page's file, or none
+    const char* dir = nullptr;         // of -C
 };
 
 // Reads the options and operands into a.  Returns -1 when the run goes
