@@ -97,7 +97,7 @@ template <const char* Names> const char* names_of() { return Names; }
 
 std::string format_of(const dp_options& o) { return fmt_name(o.twiddle_format); }
 
-const char* const fixed = "model=fixed|preset";
+const char* const fixed = "model=fixed|preset|show-preset";
 using dpo = dp_options;
 
 std::vector<dp_option> rows_made()
