@@ -62,7 +62,7 @@ bool fixed_takes(const model_values& v, std::int64_t n, std::string* why)
 {
     if (v.preset != nullptr)
         return dp_preset_takes(*v.preset, n, why);
-    if (n >= 2 && n <= dp_most_points && (n & (n - 1)) == 0)
+    if (n >= 2 && n <= dp_most_points && ((n & (n - 1)) == 0 || !v.datapath.radices.empty()))
         return true;
     *why = "the fixed model takes a power of two from 2 to " + std::to_string(dp_most_points);
     return false;

@@ -107,6 +107,7 @@ struct dp_fraction {
 // names them as the command line takes them.
 struct dp_options {
     int radix = 2;
+    std::string radices{};  // LIST of radices in execution order, or kissfft; empty: of --radix
     dp_place radix2_stage = dp_radix2_first;
     dp_decimation decimation = dp_in_time;
     dp_memory memory_order = dp_memory_digitrev;
@@ -126,7 +127,7 @@ struct dp_options {
     int word = 0;  // bits of a twiddle word, the value in its upper bits; 0: 24 or T if wider
     std::string trivial_twiddles = "multiply";  // LIST of multiply|exact
     std::string input_shift = "0";              // LIST of K
-    std::string input_scale = "shift";          // LIST of shift|multiply
+    std::string input_scale = "shift";          // LIST of shift|multiply|radix
     std::string level_shift = "0";              // LIST of K or K0/KT
     std::string output_shift = "1";             // LIST of K or K0/KT
     std::string final_shift = "0";              // K, [K] or [K],K
@@ -140,9 +141,9 @@ struct dp_options {
 };
 
 // The kinds of LIST, by their values: widths (2 to 32), shifts (K, -31 to
-// 31), pairs (K or K0/KT), product shifts (0 to 62), names of
-// --trivial-twiddles, --input-scale, the roundings and --products; and
-// --final-shift's K, [K] or [K],K.
+// 31), pairs (K or K0/KT), product shifts (0 to 64), names of
+// --trivial-twiddles, --input-scale, the roundings and --products;
+// --final-shift's K, [K] or [K],K; and radices (2 to dp_most_points).
 enum dp_list_kind {
     dp_list_widths,
     dp_list_shifts,
@@ -152,8 +153,15 @@ enum dp_list_kind {
     dp_list_scales,
     dp_list_roundings,
     dp_list_products,
-    dp_list_final
+    dp_list_final,
+    dp_list_radices
 };
+
+// The radices of KISS FFT's factorisation of n, in execution order: n's
+// factors 4 while 4 divides it, then 2, then the odd primes from 3 up,
+// the last of them the rest of n once a candidate passes the square root
+// of n (the first factor the outermost stage, run last).
+std::vector<int> dp_kiss_radices(std::int64_t n);
 
 // Whether text is a LIST of that kind, its numbers of any size
 // (dp_list_ok), or within their ranges too (dp_list_check: false, with
@@ -201,7 +209,8 @@ struct dp_stage {
     bool multiplier;    // some twiddle is multiplied (not every one trivial and exact)
     int input_shift;
     bool input_multiply;
-    int level0, levelk;  // radix 4
+    bool input_by_radix;  // --input-scale=radix: by floor((2^(w-1) - 1) / r)
+    int level0, levelk;   // radix 4
     int output0, outputk;
     rounding round;
     rounding round_products;

@@ -259,6 +259,49 @@ TEST(DatapathTest, RationalTwiddlesAreExact)
     }
 }
 
+// --radices: the LIST made to fill N, KISS FFT's factors in execution
+// order, and the sizes they do not make.
+TEST(DatapathTest, RadicesMakeTheSize)
+{
+    struct row {
+        const char* radices;
+        std::int64_t n;
+        std::vector<int> want;  // empty: refused
+    };
+    const row rows[] = {
+        {"8,4*", 512, {8, 4, 4, 4}},
+        {"8,4*", 8, {8}},
+        {"4,2,4", 32, {4, 2, 4}},
+        {"2,3,5", 30, {2, 3, 5}},
+        {"3*", 243, {3, 3, 3, 3, 3}},
+        {"3*", 24, {}},
+        {"4,2,4", 64, {}},
+        {"kissfft", 12, {3, 4}},
+        {"kissfft", 60, {5, 3, 4}},
+        {"kissfft", 32, {2, 4, 4}},
+        {"kissfft", 1536, {3, 2, 4, 4, 4, 4}},
+        {"kissfft", 3000, {5, 5, 5, 3, 2, 4}},
+        {"kissfft", 1009, {1009}},
+        {"kissfft", 2 * 1009, {1009, 2}},
+        {"kissfft", 49, {7, 7}},
+    };
+    for (const row& r : rows) {
+        dp_options o;
+        o.radices = r.radices;
+        o.twiddles = dp_computed;
+        dp_plan plan;
+        std::string why;
+        const bool ok = dp_plan_of(o, r.n, &plan, &why);
+        EXPECT_EQ(ok, !r.want.empty()) << r.radices << " " << r.n << ": " << why;
+        std::vector<int> got;
+        for (const dp_stage& s : plan.stages)
+            got.push_back(s.radix);
+        if (ok) {
+            EXPECT_EQ(got, r.want) << r.radices << " " << r.n;
+        }
+    }
+}
+
 // Each preset plans every size its library takes and refuses the others
 // with the library's reason.
 TEST(DatapathTest, PresetsPlanTheirSizesAndRefuseOthers)

@@ -37,7 +37,8 @@ enum : unsigned {
     f_mult = 1u << 11,    // the stage has a multiplier (its inputs pass the inner rule)
     f_swap = 1u << 12,    // radix 4: the memory of the legs 1 and 2 exchanged
     f_narrow = 1u << 13,  // the multiplier's inputs and twiddles lie within 32 bits
-    f_sign = 1u << 14     // some shift rounds values below zero otherwise
+    f_sign = 1u << 14,    // some shift rounds values below zero otherwise
+    f_other = 1u << 15    // a radix but 2 and 4 (no known kind)
 };
 
 struct run_kind {
@@ -141,7 +142,8 @@ inline unsigned flags_of(const kernel_stage& st)
                           st.multiplier,
                           st.swap,
                           st.narrow,
-                          some_sign(all)};
+                          some_sign(all),
+                          st.radix != 2 && st.radix != 4};
     unsigned f = 0;
     for (std::size_t i = 0; i < std::size(flags); ++i)
         if (flags[i])

@@ -1,8 +1,11 @@
 #include "datapath/kernels.h"
 
+#include "datapath/generic.h"
 #include "datapath/kernel_code.h"
 #include "datapath/radix2.h"
+#include "datapath/radix3.h"
 #include "datapath/radix4.h"
+#include "datapath/radix5.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +18,9 @@ namespace {
 
 using namespace dpk;
 
-// A known kind compiles the loops of its radix alone.
+// The butterflies by radix, as a transform library dispatches its passes:
+// 2, 3, 4 and 5 their own, any other the generic one.  A known kind
+// compiles the loops of its radix alone.
 template <typename L, typename P, typename K>
 kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
                         std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
@@ -26,10 +31,24 @@ kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, st
             radix4_stage(r, st, re, im, first, count, j0, j1);
         else
             radix2_stage(r, st, re, im, first, count, j0, j1);
-    } else if (k.has(f_r4)) {
-        radix4_stage(r, st, re, im, first, count, j0, j1);
     } else {
-        radix2_stage(r, st, re, im, first, count, j0, j1);
+        switch (st.radix) {
+        case 2:
+            radix2_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        case 3:
+            radix3_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        case 4:
+            radix4_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        case 5:
+            radix5_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        default:
+            generic_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        }
     }
     return r.total;
 }
@@ -228,7 +247,20 @@ kernel_lanes_of kernel_lanes(const kernel_stage& st)
         const u128 one = b.shift(d * c, st.product);
         return b.sum(one, one, st.adder);
     };
-    if (st.radix == 2) {
+    if (st.radix != 2 && st.radix != 4) {
+        // Radix 3, 5, generic (in time): the products of the inputs, sums
+        // of r of them, their products again (radix 3, 5), sums of r more.
+        into(x, false);
+        narrow = false;
+        const auto r = static_cast<u128>(st.radix);
+        const u128 t = std::max(x, product(x));
+        const u128 level = bounds::rule(b.sum(r * t, 0, st.adder), st.inner);
+        const u128 again = b.shift(level * c, st.product);
+        b.see(level * c);
+        const u128 s = b.sum(level, r * again, st.adder);
+        b.shift(s, st.out0);
+        b.shift(s, st.outk);
+    } else if (st.radix == 2) {
         if (!st.dif) {
             into(x, false);
             const u128 t = product(x);

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char trivial_names[] = "multiply|exact";
-constexpr const char scale_names[] = "shift|multiply";
+constexpr const char scale_names[] = "shift|multiply|radix";
 
 bool number_of(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t* v)
 {
@@ -96,6 +96,8 @@ dp_elem dp_elem_of(int kind, bool ranged)
         return {dp_elem::name, 0, 0, scale_names, false};
     case dp_list_roundings:
         return {dp_elem::rule, 0, 0, nullptr, false};
+    case dp_list_radices:
+        return range(2, dp_most_points, false, false);
     default:
         return {dp_elem::name, 0, 0, dp_products_names, false};
     }

@@ -54,6 +54,14 @@ bool take_adders(const char* text, void* at)
     return true;
 }
 
+bool take_radices(const char* text, void* at)
+{
+    if (std::strcmp(text, "kissfft") != 0 && !dp_list_ok(text, dp_list_radices))
+        return false;
+    *static_cast<std::string*>(at) = text;
+    return true;
+}
+
 bool take_radix(const char* text, void* at)
 {
     const std::string t = text;
@@ -160,6 +168,18 @@ std::vector<dp_option> rows_made()
         {parsed("radix", "R", "2 or 4 (default 2)", take_radix, "'2', '4'", 20, to(&dpo::radix)),
          text_of<&dpo::radix>,
          -1,
+         false},
+        {parsed("radices",
+                "LIST",
+                "the stages' radices in execution order, 2 or\n"
+                "more, one starred to fill ('8,4*'), or kissfft:\n"
+                "KISS FFT's factors (any N they make)",
+                take_radices,
+                "a LIST of radices from 2 (one starred), or 'kissfft'",
+                45,
+                to(&dpo::radices)),
+         text_of<&dpo::radices>,
+         dp_list_radices,
          false},
         {choice("radix2-stage",
                 "WHERE",
@@ -319,9 +339,10 @@ std::vector<dp_option> rows_made()
          false},
         {parsed("input-scale",
                 "LIST",
-                "shift or multiply (by (2^(W-1)-1)/2^K; default shift)",
+                "shift, multiply (by (2^(W-1)-1)/2^K) or radix (by\n(2^(W-1)-1)/r/2^K; "
+                "default shift)",
                 take_list<dp_list_scales>,
-                "'shift', 'multiply', or a LIST of them",
+                "'shift', 'multiply', 'radix', or a LIST of them",
                 36,
                 to(&dpo::input_scale)),
          text_of<&dpo::input_scale>,
@@ -466,7 +487,8 @@ const dp_option* dp_option_at(std::size_t offset)
 bool dp_option_check(const dp_option& d, const char* text, std::string* why)
 {
     std::string what;
-    if (d.list >= 0 && !dp_list_check(text, static_cast<dp_list_kind>(d.list), &what)) {
+    if (d.list >= 0 && std::strcmp(text, "kissfft") != 0 &&
+        !dp_list_check(text, static_cast<dp_list_kind>(d.list), &what)) {
         *why = std::string("--") + d.row.name + ": '" + text + "' " + what;
         return false;
     }

@@ -34,7 +34,8 @@ kernel_stage kernel_of(const dp_plan& p, const dp_stage& s, const rounding& in_r
     k.in_active = s.input_shift != 0 || s.input_multiply;
     k.in_multiply = s.input_multiply;
     if (s.input_multiply) {
-        k.in_mul = ((std::int64_t{1} << (s.width_in - 1)) - 1) >> s.input_shift;
+        const std::int64_t one = (std::int64_t{1} << (s.width_in - 1)) - 1;
+        k.in_mul = (s.input_by_radix ? one / s.radix : one) >> s.input_shift;
         k.in = shift_terms_of(s.width_in - 1, in_round);
     } else {
         k.in = shift_terms_of(s.input_shift, in_round);
@@ -69,7 +70,69 @@ kernel_stage kernel_of(const dp_plan& p, const dp_stage& s, const rounding& in_r
 // A term's own rounding, or the default.
 rounding own(const dp_term& t, const rounding& d) { return t.rounded ? t.round : d; }
 
+// The radices of --radices for n points; false, with why, where they do
+// not make n.
+bool radices_of(const std::string& text, std::int64_t n, std::vector<int>* radices,
+                std::string* why)
+{
+    radices->clear();
+    if (text == "kissfft") {
+        *radices = dp_kiss_radices(n);
+        return true;
+    }
+    dp_parsed p;
+    if (!dp_parse_list(text, dp_elem_of(dp_list_radices, true), &p) || p.bracketed) {
+        *why = "--radices=" + text + ": not a LIST of radices from 2, or kissfft";
+        return false;
+    }
+    std::int64_t fixed = 1;
+    for (std::size_t i = 0; i < p.terms.size(); ++i)
+        if (static_cast<int>(i) != p.star) {
+            fixed *= p.terms[i].a;
+            if (fixed > n)
+                break;
+        }
+    std::int64_t rest = fixed <= n && n % fixed == 0 ? n / fixed : 0;
+    std::size_t repeat = 0;
+    if (p.star >= 0 && rest > 0)
+        for (const std::int64_t r = p.terms[static_cast<std::size_t>(p.star)].a;
+             rest > 1 && rest % r == 0;
+             rest /= r)
+            ++repeat;
+    if (rest != 1) {
+        *why = "--radices=" + text + ": the radices do not make " + std::to_string(n) + " points";
+        return false;
+    }
+    for (std::size_t i = 0; i < p.terms.size(); ++i) {
+        const std::size_t times = static_cast<int>(i) == p.star ? repeat : 1;
+        for (std::size_t t = 0; t < times; ++t)
+            radices->push_back(static_cast<int>(p.terms[i].a));
+    }
+    return true;
+}
+
 }  // namespace
+
+std::vector<int> dp_kiss_radices(std::int64_t n)
+{
+    // The factors from the outermost: 4s, then 2, then odd candidates; a
+    // candidate past floor(sqrt(n)) of the whole n takes the rest.
+    std::vector<int> f;
+    std::int64_t root = 1;
+    while ((root + 1) * (root + 1) <= n)
+        ++root;
+    std::int64_t p = 4;
+    while (n > 1) {
+        while (n % p != 0) {
+            p = p == 4 ? 2 : p == 2 ? 3 : p + 2;
+            if (p > root)
+                p = n;
+        }
+        n /= p;
+        f.push_back(static_cast<int>(p));
+    }
+    return {f.rbegin(), f.rend()};
+}
 
 bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string* why)
 {
@@ -78,23 +141,36 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
         *why = "the registers take 2 to 32 bits, the radix 2 or 4, the adders 1 to 64 bits";
         return false;
     }
-    if (n < 2 || !is_pow2(n) || n > dp_most_points) {
-        *why = "the fixed model takes a power of two from 2 to " + std::to_string(dp_most_points);
+    const bool any_size = !o.radices.empty();
+    if (n < 2 || (!any_size && !is_pow2(n)) || n > dp_most_points) {
+        *why = any_size ? "the fixed model takes 2 to " + std::to_string(dp_most_points) + " points"
+                        : "the fixed model takes a power of two from 2 to " +
+                              std::to_string(dp_most_points);
         return false;
     }
-    const int log = log2_of(n);
     std::vector<int> radices;
-    if (o.radix == 2) {
-        radices.assign(static_cast<std::size_t>(log), 2);
+    if (any_size) {
+        if (!radices_of(o.radices, n, &radices, why))
+            return false;
     } else {
-        radices.assign(static_cast<std::size_t>(log / 2), 4);
-        if (log % 2 != 0)
-            radices.insert(o.radix2_stage == dp_radix2_first ? radices.begin() : radices.end(), 2);
+        const int log = log2_of(n);
+        if (o.radix == 2) {
+            radices.assign(static_cast<std::size_t>(log), 2);
+        } else {
+            radices.assign(static_cast<std::size_t>(log / 2), 4);
+            if (log % 2 != 0)
+                radices.insert(o.radix2_stage == dp_radix2_first ? radices.begin() : radices.end(),
+                               2);
+        }
     }
     const std::size_t count = radices.size();
+    const bool all2 = std::all_of(radices.begin(), radices.end(), [](int r) { return r == 2; });
+    // The bracketed terms: of the radix-2 stages among others (or of a
+    // radix-4 transform of 2 points).
+    const bool among = !all2 || (!any_size && o.radix == 4);
     std::vector<bool> r2(count);
     for (std::size_t s = 0; s < count; ++s)
-        r2[s] = o.radix == 4 && radices[s] == 2;
+        r2[s] = among && radices[s] == 2;
     const bool dif = o.decimation == dp_in_frequency;
 
     std::vector<dp_term> widths;
@@ -131,7 +207,7 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
     plan->dif = dif;
     plan->inverse = o.inverse;
     plan->bitrev_slots = o.memory_order == dp_memory_bitrev;
-    plan->radix2 = o.radix == 2 || n == 2;
+    plan->radix2 = all2;
     plan->output_order = o.output_order;
     plan->overflow = o.overflow;
     plan->adder_width = o.adder_width;
@@ -164,7 +240,8 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
         st.exact = trivial[s].a == 1;
         st.multiplier = !(st.exact && st.span <= 4);
         st.input_shift = static_cast<int>(in_shift[s].a);
-        st.input_multiply = in_scale[s].a == 1;
+        st.input_multiply = in_scale[s].a >= 1;
+        st.input_by_radix = in_scale[s].a == 2;
         st.level0 = static_cast<int>(level[s].a);
         st.levelk = static_cast<int>(level[s].b);
         st.output0 = static_cast<int>(out[s].a);
@@ -178,6 +255,16 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
         if (!p_shift.empty() && p_shift[s].rounded)
             st.round_products = p_shift[s].round;
         const std::string at = "stage " + std::to_string(s + 1) + ": ";
+        if (st.radix != 2 && st.radix != 4) {
+            // KISS FFT's forms: in time, every twiddle multiplied.
+            st.exact = false;
+            st.multiplier = true;
+            if (dif || st.products == dp_fused) {
+                *why = at + "the butterflies of radix " + std::to_string(st.radix) +
+                       " are in time, their products not fused";
+                return false;
+            }
+        }
         if (st.input_multiply && st.input_shift < 0) {
             *why = at + "--input-scale=multiply divides by 2^K: K cannot be negative";
             return false;
@@ -219,5 +306,13 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
     const dp_term& final = has_r2 && f.bracketed ? f.bracket : f.terms.empty() ? none : f.terms[0];
     plan->final_shift = static_cast<int>(final.a);
     plan->final_round = own(final, plan->stages.back().round);
+    if (o.output_order == dp_bitrev && !is_pow2(n)) {
+        *why = "--output-order=bitrev takes a power of two";
+        return false;
+    }
+    if (!is_pow2(n) && o.twiddles == dp_from_files && o.twiddle_tables == dp_table_per_stage) {
+        *why = "--twiddle-tables=per-stage takes a power of two";
+        return false;
+    }
     return true;
 }

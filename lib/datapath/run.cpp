@@ -1,6 +1,7 @@
 // The run of a plan (datapath.h): the input permuted, the stages' kernels
 // over the memory in blocks and threads, the final shift, the output's
 // order.
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -53,20 +54,20 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             const int r = radices[dif ? i : count - 1 - i];
             mult /= static_cast<std::size_t>(r);
-            digits_.push_back({r == 4 ? 2 : 1, mult, r == 4 && bitrev_slots});
+            digits_.push_back({static_cast<std::size_t>(r), mult, r == 4 && bitrev_slots});
         }
-        // At least 4 bits in the outer groups where there are enough.
+        // At least 16 slots in the outer groups where there are enough.
         std::size_t a = 0;
-        while (a < digits_.size() && low_bits_ < 4)
-            low_bits_ += digits_[a++].bits;
+        while (a < digits_.size() && low_size_ < 16)
+            low_size_ *= digits_[a++].radix;
         std::size_t b = digits_.size();
-        while (b > a && high_bits_ < 4)
-            high_bits_ += digits_[--b].bits;
+        while (b > a && high_size_ < 16)
+            high_size_ *= digits_[--b].radix;
         for (std::size_t i = a; i < b; ++i)
-            mid_bits_ += digits_[i].bits;
-        low_ = table(0, a, low_bits_);
-        mid_ = table(a, b, mid_bits_);
-        high_ = table(b, digits_.size(), high_bits_);
+            mid_size_ *= digits_[i].radix;
+        low_ = table(0, a, low_size_);
+        mid_ = table(a, b, mid_size_);
+        high_ = table(b, digits_.size(), high_size_);
     }
 
     // to[pos(k)] = from[k] (scatter) or to[k] = from[pos(k)], tile by tile:
@@ -93,23 +94,23 @@ public:
 
 private:
     struct digit {
-        int bits;
+        std::size_t radix;
         std::size_t place;
         bool swap;  // a radix-4 digit whose slots 1 and 2 are exchanged
     };
     std::vector<digit> digits_;
-    int low_bits_ = 0, mid_bits_ = 0, high_bits_ = 0;
+    std::size_t low_size_ = 1, mid_size_ = 1, high_size_ = 1;
     std::vector<std::uint32_t> low_, mid_, high_;
 
-    std::vector<std::uint32_t> table(std::size_t from, std::size_t to, int bits) const
+    std::vector<std::uint32_t> table(std::size_t from, std::size_t to, std::size_t size) const
     {
-        std::vector<std::uint32_t> t(std::size_t{1} << bits);
+        std::vector<std::uint32_t> t(size);
         for (std::size_t k = 0; k < t.size(); ++k) {
             std::size_t pos = 0;
             std::size_t rest = k;
             for (std::size_t i = from; i < to; ++i) {
-                std::size_t d = rest & ((std::size_t{1} << digits_[i].bits) - 1);
-                rest >>= digits_[i].bits;
+                std::size_t d = rest % digits_[i].radix;
+                rest /= digits_[i].radix;
                 if (digits_[i].swap && (d == 1 || d == 2))
                     d = 3 - d;
                 pos += d * digits_[i].place;
@@ -149,13 +150,27 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     for (const dp_stage& s : plan.stages)
         radices.push_back(s.radix);
     const bool radix2 = plan.radix2;
-    const bool bitrev_slots = plan.bitrev_slots;
+    // Bit reversal where every digit is of 2 bits or 1, reversed.
+    const bool bitrev_slots =
+        plan.bitrev_slots &&
+        std::all_of(radices.begin(), radices.end(), [](int r) { return r == 2 || r == 4; });
     const auto progress_add = [&](std::uint64_t done) {
         if (hooks.progress)
             hooks.progress(done);
     };
 
-    const std::size_t block = n < (std::size_t{1} << 15) ? n : std::size_t{1} << 15;
+    // The blocks: 2^15 points, or of mixed radices the widest span within
+    // them (which every narrower span divides), or the whole.
+    std::size_t block = n < (std::size_t{1} << 15) ? n : std::size_t{1} << 15;
+    if (!is_pow2(plan.n)) {
+        block = n;
+        std::size_t most = 0;
+        for (const dp_stage& s : plan.stages)
+            if (static_cast<std::size_t>(s.span) <= (std::size_t{1} << 15))
+                most = std::max(most, static_cast<std::size_t>(s.span));
+        if (most > 0)
+            block = most;
+    }
     const std::size_t blocks = n / block;
     const std::size_t threads = worker_count(blocks, hooks.threads);
     // A reordering of the words, the real and the imaginary parts each on a

@@ -151,22 +151,34 @@ bool computed(const convention& cv, const turn_table& circle, std::int64_t k, st
 // butterfly j, laid out q major (for q = 1 ... r - 1, c[0..h), then
 // u[0..h)) in the narrowest type that holds them: a pass for the largest,
 // a pass to write them.
-template <typename F> void pack(std::size_t r, std::size_t h, F twiddle, dp_stage_twiddles* s)
+// Then, interleaved, the extra pairs (c, u) of the radix's own
+// constants, extra(i, &c, &u) for i < pairs.
+template <typename F, typename G>
+void pack(std::size_t r, std::size_t h, F twiddle, std::size_t pairs, G extra, dp_stage_twiddles* s)
 {
     std::int64_t most = 0;
+    const auto see = [&](std::int64_t c, std::int64_t u) {
+        const std::int64_t ac = c < 0 ? -c : c;
+        const std::int64_t au = u < 0 ? -u : u;
+        s->part = std::max({s->part, ac, au});
+        s->sum = std::max(s->sum, ac + au);
+        most = std::max({most, c < 0 ? -(c + 1) : c, u < 0 ? -(u + 1) : u});
+    };
     for (std::size_t q = 1; q < r; ++q)
         for (std::size_t j = 0; j < h; ++j) {
             std::int64_t c = 0;
             std::int64_t u = 0;
             twiddle(q, j, &c, &u);
-            const std::int64_t ac = c < 0 ? -c : c;
-            const std::int64_t au = u < 0 ? -u : u;
-            s->part = std::max({s->part, ac, au});
-            s->sum = std::max(s->sum, ac + au);
-            most = std::max({most, c < 0 ? -(c + 1) : c, u < 0 ? -(u + 1) : u});
+            see(c, u);
         }
+    for (std::size_t i = 0; i < pairs; ++i) {
+        std::int64_t c = 0;
+        std::int64_t u = 0;
+        extra(i, &c, &u);
+        see(c, u);
+    }
     s->bytes = most < (std::int64_t{1} << 15) ? 2 : most < (std::int64_t{1} << 31) ? 4 : 8;
-    const std::size_t count = 2 * (r - 1) * h;
+    const std::size_t count = 2 * (r - 1) * h + 2 * pairs;
     const auto fill = [&](auto* v) {
         using T = typename std::remove_pointer_t<decltype(v)>::value_type;
         v->resize(count);
@@ -181,6 +193,13 @@ template <typename F> void pack(std::size_t r, std::size_t h, F twiddle, dp_stag
                 c_at[j] = static_cast<T>(c);
                 u_at[j] = static_cast<T>(u);
             }
+        }
+        for (std::size_t i = 0; i < pairs; ++i) {
+            std::int64_t c = 0;
+            std::int64_t u = 0;
+            extra(i, &c, &u);
+            to[2 * (r - 1) * h + 2 * i] = static_cast<T>(c);
+            to[2 * (r - 1) * h + 2 * i + 1] = static_cast<T>(u);
         }
     };
     if (s->bytes == 2)
@@ -212,7 +231,16 @@ namespace {
 std::size_t one_table_count(const dp_plan& plan)
 {
     const std::int64_t n = plan.n;
+    if (!is_pow2(n))
+        return static_cast<std::size_t>(n);
     return static_cast<std::size_t>(!plan.radix2 ? 3 * n / 4 : n / 2);
+}
+
+// The stage's own layout: the generic butterfly reads W_m^i, i < m, as
+// one block; radix 3 and 5 read W_r^k, k < r, after their blocks.
+bool generic(const dp_stage& s)
+{
+    return s.radix != 2 && s.radix != 3 && s.radix != 4 && s.radix != 5;
 }
 
 }  // namespace
@@ -302,26 +330,58 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 cache->t.resize(most);
                 cache->done.assign(most, false);
             }
-            for (std::size_t q = 1; q < r; ++q)
-                for (std::size_t j = 0; j < h; ++j) {
-                    const std::size_t k = q * j * stride;
-                    std::int64_t c = 0;
-                    std::int64_t t = 0;
-                    if (cache->done[k])
-                        continue;
-                    if (!computed(cache->cv, circle, static_cast<std::int64_t>(k), n, &c, &t, why))
+            const auto make = [&](std::size_t k) {
+                std::int64_t c = 0;
+                std::int64_t t = 0;
+                if (cache->done[k])
+                    return true;
+                if (!computed(cache->cv, circle, static_cast<std::int64_t>(k), n, &c, &t, why))
+                    return false;
+                cache->c[k] = static_cast<std::int32_t>(c);
+                cache->t[k] = static_cast<std::int32_t>(t);
+                cache->done[k] = true;
+                return true;
+            };
+            if (generic(s)) {
+                for (std::size_t i = 0; i < static_cast<std::size_t>(s.span); ++i)
+                    if (!make(i * stride))
                         return false;
-                    cache->c[k] = static_cast<std::int32_t>(c);
-                    cache->t[k] = static_cast<std::int32_t>(t);
-                    cache->done[k] = true;
-                }
+            } else {
+                for (std::size_t q = 1; q < r; ++q)
+                    for (std::size_t j = 0; j < h; ++j)
+                        if (!make(q * j * stride))
+                            return false;
+                for (std::size_t q = 1; q < r && (r == 3 || r == 5); ++q)
+                    if (!make(q * static_cast<std::size_t>(n) / r))
+                        return false;
+            }
         }
         // The twiddles as the butterflies take them: u = g t, or t itself
         // where each product is rounded before its sign is applied; the
         // trivial ones of an exact stage exact, at the products' scale.
         const bool each = s.products == dp_each;
+        auto made = std::make_shared<dp_stage_twiddles>();
         const bool exact = s.exact && s.multiplier;
         const std::int64_t unit = exact ? std::int64_t{1} << s.product_shift : 1;
+        // The entry of W_n^k (k a multiple of the stage's stride).
+        const auto entry = [&](std::size_t k, std::int64_t* c, std::int64_t* u) {
+            const std::int64_t t = cache != nullptr ? cache->t[k] : one->t[k];
+            *c = cache != nullptr ? cache->c[k] : one->c[k];
+            *u = each ? t : g * t;
+        };
+        if (generic(s)) {
+            pack(
+                2,
+                static_cast<std::size_t>(s.span),
+                [&](std::size_t, std::size_t i, std::int64_t* c, std::int64_t* u) {
+                    entry(i * stride, c, u);
+                },
+                0,
+                entry,
+                made.get());
+            plan->stages[si].twiddles = std::move(made);
+            continue;
+        }
         const auto twiddle = [&](std::size_t q, std::size_t j, std::int64_t* c, std::int64_t* u) {
             std::int64_t t = 0;
             if (!s.multiplier) {
@@ -349,8 +409,16 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 *u = each ? g * w_im : w_im;
             }
         };
-        auto made = std::make_shared<dp_stage_twiddles>();
-        pack(r, h, twiddle, made.get());
+        const std::size_t own_pairs = r == 3 || r == 5 ? r - 1 : 0;
+        pack(
+            r,
+            h,
+            twiddle,
+            own_pairs,
+            [&](std::size_t i, std::int64_t* c, std::int64_t* u) {
+                entry((i + 1) * static_cast<std::size_t>(n) / r, c, u);
+            },
+            made.get());
         plan->stages[si].twiddles = std::move(made);
     }
     return true;
