@@ -110,6 +110,10 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
     progress_end();
     const bool error = o.overflow == overflow_error;
     const std::size_t count = plan.stages.size();
+    if (res.around.outputs > 0)
+        report("the inverse's conjugations: %lld values %s",
+               static_cast<long long>(res.around.outputs),
+               verb(o.overflow == overflow_wrap));
     for (std::size_t s = 0; s <= count; ++s) {
         const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
         const std::string at =

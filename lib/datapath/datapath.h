@@ -79,6 +79,11 @@ enum dp_tables { dp_one_table, dp_table_per_stage };
 enum dp_layout { dp_separate, dp_interlaced, dp_packed };
 enum dp_inner { dp_inner_none, dp_inner_saturate, dp_inner_wrap };
 enum dp_products { dp_sum, dp_each, dp_each_term, dp_fused };
+// How the inverse is made: the forward table's twiddles conjugated in the
+// products, the inverse's own table (each twiddle rounded from its own
+// angle), or the forward transform between the input and the output
+// conjugated, or between their parts exchanged.
+enum dp_inverse_by { dp_by_twiddles, dp_by_table, dp_by_conjugate, dp_by_swap };
 
 // The names of the choices, in the order of their enumerations.
 constexpr const char dp_decimation_names[] = "time|frequency";
@@ -92,6 +97,7 @@ constexpr const char dp_tables_names[] = "one|per-stage";
 constexpr const char dp_layout_names[] = "separate|interlaced|packed";
 constexpr const char dp_inner_names[] = "none|saturate|wrap";
 constexpr const char dp_products_names[] = "sum|each|each-term|fused";
+constexpr const char dp_inverse_by_names[] = "twiddles|table|conjugate|swap";
 
 // A fraction p / q, q > 0.
 struct dp_fraction {
@@ -137,6 +143,8 @@ struct dp_options {
     std::string round_products{};               // LIST; empty: as round
     overflow_rule overflow = overflow_saturate;
     dp_inner overflow_inner = dp_inner_none;
+    dp_inverse_by inverse_by = dp_by_twiddles;
+    std::int64_t twiddle_length = 0;  // L: the table's points, a multiple of N; 0: N
     bool inverse = false;
 };
 
@@ -251,6 +259,11 @@ struct dp_plan {
     int adder_width = 0;  // for the notes
     dp_inner inner = dp_inner_none;
     dp_convention convention;
+    std::int64_t twiddle_length = 0;  // L (N where none was given)
+    // The inverse's own twiddles (--inverse-by=table); or what is done
+    // around a forward transform (conjugate, swap) where inverse is false.
+    bool own_table = false;
+    dp_inverse_by around = dp_by_twiddles;
 };
 
 // The plan of an n-point transform under o; false, with what is wrong in
@@ -294,6 +307,7 @@ struct dp_counts {
 struct dp_result {
     std::vector<dp_counts> stages;  // one a stage, in execution order
     dp_counts final_shift;          // of --final-shift's words
+    dp_counts around;               // of --inverse-by=conjugate's negations
     int refused =
         0;  // with overflow_error: the stage whose outputs overflowed (S + 1: the final shift)
 };

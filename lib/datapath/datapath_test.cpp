@@ -157,6 +157,80 @@ TEST(DatapathTest, ShiftsTakeTheirOwnRounding)
     EXPECT_EQ(zero.im, (std::vector<std::int32_t>{-1, -1}));
 }
 
+// The inverse as a device makes it: conjugate and swap around the forward
+// transform (a negation of -2^(W-1) saturates), the inverse's own table.
+TEST(DatapathTest, TheInverseIsMadeFourWays)
+{
+    dp_options o;
+    o.width = 8;
+    o.twiddles = dp_computed;
+    o.twiddle_width = "8";
+    o.twiddle_round = round_floor;
+    o.round = "floor";
+    const std::vector<std::int32_t> re = {100, -128, 37, 5, -60, 127, 0, -1};
+    const std::vector<std::int32_t> im = {-128, 3, 90, -77, 1, 64, -5, 127};
+    const auto negated = [](std::vector<std::int32_t> v) {
+        for (std::int32_t& w : v)
+            w = w == -128 ? 127 : -w;
+        return v;
+    };
+    const outcome forward_conj = run(o, re, negated(im));
+    const outcome forward_swap = run(o, im, re);
+    o.inverse = true;
+    o.inverse_by = dp_by_conjugate;
+    const outcome conj = run(o, re, im);
+    EXPECT_EQ(conj.re, forward_conj.re);
+    EXPECT_EQ(conj.im, negated(forward_conj.im));
+    EXPECT_GE(conj.result.around.outputs, 1);  // the input's -128
+    o.inverse_by = dp_by_swap;
+    const outcome swap = run(o, re, im);
+    EXPECT_EQ(swap.re, forward_swap.im);
+    EXPECT_EQ(swap.im, forward_swap.re);
+    // Floor rounds -sin and sin apart: the own table is another one.
+    const std::vector<std::int32_t> zeros(8, 0);
+    o.inverse_by = dp_by_twiddles;
+    const outcome twiddles = run(o, re, zeros);
+    o.inverse_by = dp_by_table;
+    const outcome table = run(o, re, zeros);
+    EXPECT_EQ(table.re, twiddles.re);
+    EXPECT_EQ(table.im, (std::vector<std::int32_t>{0, -18, -1, -27, 0, 26, 0, 17}));
+    EXPECT_EQ(twiddles.im, (std::vector<std::int32_t>{0, -19, -1, -27, 0, 26, 0, 18}));
+}
+
+// --twiddle-length: W_N^k read at entry k L / N of an L-point table.
+TEST(DatapathTest, ATableOfAnotherLengthIsReadAtAStride)
+{
+    dp_options o;
+    o.twiddle_length = 32;
+    dp_plan plan;
+    std::string why;
+    ASSERT_TRUE(dp_plan_of(o, 8, &plan, &why)) << why;
+    const std::vector<dp_table_need> needs = dp_tables_needed(plan);
+    ASSERT_EQ(needs.size(), 1u);
+    ASSERT_EQ(needs[0].count, 16u);
+    dp_table t;
+    for (std::int64_t k = 0; k < 16; ++k) {
+        std::int64_t c = 0;
+        std::int64_t s = 0;
+        ASSERT_TRUE(dp_computed_twiddle(o, 16, k, 32, &c, &s, &why));
+        t.c.push_back(static_cast<std::int32_t>(c));
+        t.t.push_back(static_cast<std::int32_t>(s));
+    }
+    ASSERT_TRUE(dp_give_twiddles(&plan, {t}, &why)) << why;
+    std::vector<std::int32_t> re = {9000, -3000, 20000, 7, -32768, 32767, 1, -2};
+    std::vector<std::int32_t> im(8, 0);
+    dp_result res;
+    ASSERT_TRUE(dp_run(plan, &re, &im, &res));
+    o.twiddle_length = 0;
+    o.twiddles = dp_computed;
+    const outcome direct =
+        run(o, {9000, -3000, 20000, 7, -32768, 32767, 1, -2}, std::vector<std::int32_t>(8, 0));
+    EXPECT_EQ(re, direct.re);
+    EXPECT_EQ(im, direct.im);
+    o.twiddle_length = 12;
+    EXPECT_FALSE(dp_plan_of(o, 8, &plan, &why));
+}
+
 // The LISTs, resolved stage by stage: bracketed terms with and without a
 // radix-2 stage, a starred term repeated to fill (none, or many times),
 // one term for all, and the lists that do not fit.

@@ -90,7 +90,7 @@ template <auto M> std::string text_of(const dp_options& o)
         return v;
     else if constexpr (std::is_same_v<T, dp_fraction>)
         return std::to_string(v.p) + "/" + std::to_string(v.q);
-    else if constexpr (std::is_same_v<T, int>)
+    else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::int64_t>)
         return std::to_string(v);
     else
         return {};
@@ -437,6 +437,30 @@ std::vector<dp_option> rows_made()
                 42,
                 to(&dpo::overflow_inner)),
          name_of<&dpo::overflow_inner, names_of<dp_inner_names>>,
+         -1,
+         false},
+        {choice("inverse-by",
+                "HOW",
+                "with --inverse: twiddles (the forward table\nconjugated), table (its own), "
+                "conjugate (the\nforward transform between conjugations) or swap\n(between "
+                "the parts exchanged; default twiddles)",
+                dp_inverse_by_names,
+                46,
+                to(&dpo::inverse_by)),
+         name_of<&dpo::inverse_by, names_of<dp_inverse_by_names>>,
+         -1,
+         false},
+        {cli_option{.name = "twiddle-length",
+                    .kind = cli_count,
+                    .meta = "L",
+                    .help = "the twiddles from a table of L points, W_N^k at\nentry k L/N "
+                            "(default N)",
+                    .lo = 2,
+                    .hi = static_cast<std::uint64_t>(dp_most_points),
+                    .needs = fixed,
+                    .head = 47,
+                    .to = to(&dpo::twiddle_length)},
+         text_of<&dpo::twiddle_length>,
          -1,
          false},
         {choice("output-order",

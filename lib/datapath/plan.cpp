@@ -42,7 +42,7 @@ kernel_stage kernel_of(const dp_plan& p, const dp_stage& s, const rounding& in_r
     }
     k.level0 = shift_terms_of(s.radix == 4 ? s.level0 : 0, level_round);
     k.levelk = shift_terms_of(s.radix == 4 ? s.levelk : 0, level_round);
-    const int g = (p.convention.sine == dp_sine_minus) != p.inverse ? 1 : -1;
+    const int g = (p.convention.sine == dp_sine_minus) != (p.inverse && !p.own_table) ? 1 : -1;
     k.each = s.products == dp_each || s.products == dp_each_term;
     if (s.products == dp_each) {
         k.sa = -g;
@@ -205,7 +205,18 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
     plan->n = n;
     plan->width = o.width;
     plan->dif = dif;
-    plan->inverse = o.inverse;
+    const bool around = o.inverse_by == dp_by_conjugate || o.inverse_by == dp_by_swap;
+    plan->inverse = o.inverse && !around;
+    plan->own_table = o.inverse && o.inverse_by == dp_by_table;
+    plan->around = o.inverse && around ? o.inverse_by : dp_by_twiddles;
+    plan->twiddle_length = o.twiddle_length != 0 ? o.twiddle_length : n;
+    if (plan->twiddle_length % n != 0 || plan->twiddle_length > dp_most_points) {
+        *why = "--twiddle-length=" + std::to_string(o.twiddle_length) +
+               ": a table of L points "
+               "read at a stride needs L a multiple of " +
+               std::to_string(n) + " up to " + std::to_string(dp_most_points);
+        return false;
+    }
     plan->bitrev_slots = o.memory_order == dp_memory_bitrev;
     plan->radix2 = all2;
     plan->output_order = o.output_order;

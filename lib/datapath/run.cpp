@@ -188,6 +188,22 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             }
         });
     };
+    // The inverse made around the forward transform: the input's parts
+    // exchanged, or conjugated (each negation under the overflow rule).
+    const auto around = [&](int width) {
+        if (plan.around == dp_by_swap) {
+            re->swap(*im);
+        } else if (plan.around == dp_by_conjugate) {
+            const bool wrap = overflow_rules[plan.overflow].wraps;
+            for (std::int32_t& w : *im) {
+                const i128 x = -static_cast<i128>(w);
+                const i128 y = into_width(x, width, wrap);
+                result->around.outputs += y != x ? 1 : 0;
+                w = static_cast<std::int32_t>(y);
+            }
+        }
+    };
+    around(plan.width);
     // The input as the datapath holds it.
     if (!dif) {
         if (radix2 || bitrev_slots) {
@@ -335,6 +351,11 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             const positions pos(n, radices, true, false);
             reorder(&pos, false);
         }
+    }
+    around(plan.stages.back().width);
+    if (overflow_rules[plan.overflow].refuses && result->around.outputs > 0) {
+        result->refused = static_cast<int>(stages) + 1;
+        return false;
     }
     // Then in the order asked for: bin k at p(k).
     if (plan.output_order == dp_bitrev) {

@@ -228,10 +228,9 @@ namespace {
 
 // The entries of the one table of W_n^k that the stages read: k below
 // 3n/4 (radix 4) or n/2.
-std::size_t one_table_count(const dp_plan& plan)
+std::size_t one_table_count(const dp_plan& plan, std::int64_t n)
 {
-    const std::int64_t n = plan.n;
-    if (!is_pow2(n))
+    if (!is_pow2(plan.n))
         return static_cast<std::size_t>(n);
     return static_cast<std::size_t>(!plan.radix2 ? 3 * n / 4 : n / 2);
 }
@@ -251,7 +250,8 @@ std::vector<dp_table_need> dp_tables_needed(const dp_plan& plan)
     if (plan.convention.source != dp_from_files)
         return needs;
     if (plan.convention.tables == dp_one_table) {
-        needs.push_back({0, one_table_count(plan), plan.stages[0].twiddle_width});
+        needs.push_back(
+            {0, one_table_count(plan, plan.twiddle_length), plan.stages[0].twiddle_width});
         return needs;
     }
     for (std::size_t si = 0; si < plan.stages.size(); ++si) {
@@ -271,7 +271,7 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
     const std::size_t stages = plan->stages.size();
     const dp_convention& cv = plan->convention;
     // g: the stored imaginary part times g is the twiddle's.
-    const int g = (cv.sine == dp_sine_minus) != plan->inverse ? 1 : -1;
+    const int g = (cv.sine == dp_sine_minus) != (plan->inverse && !plan->own_table) ? 1 : -1;
     const bool files = cv.source == dp_from_files;
     const std::vector<dp_table_need> needs = dp_tables_needed(*plan);
     if (tables.size() != needs.size()) {
@@ -308,6 +308,8 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
     };
     std::map<int, circle_cache> caches;
     std::size_t next = 0;  // the next stage table of those given
+    // The table's stride: W_N^k is entry k L / N of an L-point table.
+    const auto wide = static_cast<std::size_t>(plan->twiddle_length / n);
     for (std::size_t si = 0; si < stages; ++si) {
         const dp_stage& s = plan->stages[si];
         const auto r = static_cast<std::size_t>(s.radix);
@@ -324,7 +326,7 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             // The entries k = q j n / m, below 3n/4 (radix 4) or n/2.
             cache = &caches[s.twiddle_width];
             if (cache->c.empty()) {
-                const std::size_t most = one_table_count(*plan);
+                const std::size_t most = one_table_count(*plan, n);
                 cache->cv = convention_of(cv, s.twiddle_width);
                 cache->c.resize(most);
                 cache->t.resize(most);
@@ -335,7 +337,10 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 std::int64_t t = 0;
                 if (cache->done[k])
                     return true;
-                if (!computed(cache->cv, circle, static_cast<std::int64_t>(k), n, &c, &t, why))
+                // The inverse's own table: W_n^-k, its own angle.
+                const auto at = static_cast<std::int64_t>(k);
+                if (!computed(
+                        cache->cv, circle, plan->own_table ? (n - at) % n : at, n, &c, &t, why))
                     return false;
                 cache->c[k] = static_cast<std::int32_t>(c);
                 cache->t[k] = static_cast<std::int32_t>(t);
@@ -365,8 +370,9 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
         const std::int64_t unit = exact ? std::int64_t{1} << s.product_shift : 1;
         // The entry of W_n^k (k a multiple of the stage's stride).
         const auto entry = [&](std::size_t k, std::int64_t* c, std::int64_t* u) {
-            const std::int64_t t = cache != nullptr ? cache->t[k] : one->t[k];
-            *c = cache != nullptr ? cache->c[k] : one->c[k];
+            const std::size_t at = k * wide;
+            const std::int64_t t = cache != nullptr ? cache->t[k] : one->t[at];
+            *c = cache != nullptr ? cache->c[k] : one->c[at];
             *u = each ? t : g * t;
         };
         if (generic(s)) {
@@ -394,8 +400,8 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 *c = own->c[j * (r - 1) + q - 1];
                 t = own->t[j * (r - 1) + q - 1];
             } else {
-                *c = one->c[q * j * stride];
-                t = one->t[q * j * stride];
+                *c = one->c[q * j * stride * wide];
+                t = one->t[q * j * stride * wide];
             }
             *u = each ? t : g * t;
             const auto e = static_cast<std::int64_t>(q * j) % s.span;
