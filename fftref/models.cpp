@@ -108,12 +108,32 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
     progress_begin("transform", dp_work(plan));
     const bool ok = dp_run(plan, re, im, &res, hooks);
     progress_end();
-    const bool error = o.overflow == overflow_error;
     const std::size_t count = plan.stages.size();
-    if (res.around.outputs > 0)
-        report("the inverse's conjugations: %lld values %s",
-               static_cast<long long>(res.around.outputs),
-               verb(o.overflow == overflow_wrap));
+    const bool error = o.overflow == overflow_error;
+    // The words around the stages: --prescale's, the inverse's conjugations.
+    struct around {
+        const dp_counts* counts;
+        const char* at;
+        int refused;  // dp_result::refused where they refused the run
+    };
+    const around arounds[] = {
+        {&res.prescale, "the prescale", -1},
+        {&res.around, "the inverse's conjugations", static_cast<int>(plan.stages.size()) + 2}};
+    for (const around& w : arounds) {
+        const std::int64_t c = w.counts->outputs;
+        if (c > 0 && error && res.refused == w.refused) {
+            report("%s: %lld values overflow %d bits (--overflow=error): no file written",
+                   w.at,
+                   static_cast<long long>(c),
+                   plan.width);
+            return false;
+        }
+        if (c > 0)
+            report("%s: %lld values %s",
+                   w.at,
+                   static_cast<long long>(c),
+                   verb(o.overflow == overflow_wrap));
+    }
     for (std::size_t s = 0; s <= count; ++s) {
         const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
         const std::string at =

@@ -144,7 +144,12 @@ struct dp_options {
     overflow_rule overflow = overflow_saturate;
     dp_inner overflow_inner = dp_inner_none;
     dp_inverse_by inverse_by = dp_by_twiddles;
-    std::int64_t twiddle_length = 0;  // L: the table's points, a multiple of N; 0: N
+    std::string twiddle_shift = "0";   // LIST of K[:RULE]: the twiddle's parts before the multiply
+    std::string twiddled_shift = "0";  // LIST of K[:RULE]: the operand entering the multiplier
+    std::string other_shift = "0";     // LIST of K[:RULE]: the untwiddled operand(s)
+    std::string other_scale{};         // LIST of C: a fused sum's untwiddled factor; empty: 2^P
+    std::string prescale{};            // C,S[,RULE]: every input word R(x C, S) first; empty: none
+    std::int64_t twiddle_length = 0;   // L: the table's points, a multiple of N; 0: N
     bool inverse = false;
 };
 
@@ -162,8 +167,20 @@ enum dp_list_kind {
     dp_list_roundings,
     dp_list_products,
     dp_list_final,
-    dp_list_radices
+    dp_list_radices,
+    dp_list_constants
 };
+
+// --prescale's C,S[,RULE] (C a whole number of 32 bits at most, S 0 to
+// 62); false where text is none.
+struct dp_prescale {
+    bool active = false;
+    std::int64_t c = 1;
+    int s = 0;
+    bool rounded = false;
+    rounding round{};
+};
+bool dp_parse_prescale(const char* text, dp_prescale* p);
 
 // The radices of KISS FFT's factorisation of n, in execution order: n's
 // factors 4 while 4 divides it, then 2, then the odd primes from 3 up,
@@ -224,6 +241,8 @@ struct dp_stage {
     rounding round_products;
     dp_products products;
     int product_shift;  // P
+    int twiddle_shift;  // the twiddle's parts shifted before the multiply, by
+    rounding twiddle_shift_round;
     kernel_stage kernel;
     std::shared_ptr<const dp_stage_twiddles> twiddles;
 };
@@ -256,7 +275,8 @@ struct dp_plan {
     overflow_rule overflow = overflow_saturate;
     int final_shift = 0;
     rounding final_round{};
-    int adder_width = 0;  // for the notes
+    dp_prescale prescale{};  // of the input words, before the first stage
+    int adder_width = 0;     // for the notes
     dp_inner inner = dp_inner_none;
     dp_convention convention;
     std::int64_t twiddle_length = 0;  // L (N where none was given)
@@ -308,8 +328,10 @@ struct dp_result {
     std::vector<dp_counts> stages;  // one a stage, in execution order
     dp_counts final_shift;          // of --final-shift's words
     dp_counts around;               // of --inverse-by=conjugate's negations
-    int refused =
-        0;  // with overflow_error: the stage whose outputs overflowed (S + 1: the final shift)
+    dp_counts prescale;             // of --prescale's words
+    // With overflow_error: the stage whose outputs overflowed (S + 1: the
+    // final shift, S + 2: the inverse's conjugations, -1: --prescale).
+    int refused = 0;
 };
 
 // Called with the memory after each stage s (0: the input as the datapath

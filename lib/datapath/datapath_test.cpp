@@ -231,6 +231,54 @@ TEST(DatapathTest, ATableOfAnotherLengthIsReadAtAStride)
     EXPECT_FALSE(dp_plan_of(o, 8, &plan, &why));
 }
 
+// Where a stage scales, on one butterfly of 2 points (W^0 = 32767 of 16
+// bits, P = 15 rounded half up, no output shift): the halving split
+// across the butterfly, floor(a/2) +- R(b floor(c/2)); the untwiddled
+// operand of a fused sum times 32767; the input taken as x 32767 >> 16.
+TEST(DatapathTest, WhereAStageScales)
+{
+    struct row {
+        const char* other_shift;
+        const char* twiddle_shift;
+        const char* twiddled_shift;
+        const char* products;
+        const char* other_scale;
+        const char* prescale;
+        std::int32_t a, b;
+        std::int32_t y0, y1;
+    };
+    const row rows[] = {
+        // a' = 50, c' = 16383: R(51 x 16383 / 2^15) = 25 (25.498)
+        {"1:floor", "1:floor", "0", "sum", "", "", 101, 51, 75, 25},
+        // -101 / 2 = -51 (floor) or -50 (zero)
+        {"1:floor", "0", "0", "sum", "", "", -101, 0, -51, -51},
+        {"1:zero", "0", "0", "sum", "", "", -101, 0, -50, -50},
+        // b' = 25: R(25 x 32767 / 2^15) = 25 (24.999)
+        {"0", "0", "1:floor", "sum", "", "", 0, 51, 25, -25},
+        // (30000 x 32767 + 0) / 2^15 = 29999.08; with 2^15: 30000
+        {"0", "0", "0", "fused", "32767", "", 30000, 0, 29999, 29999},
+        {"0", "0", "0", "fused", "", "", 30000, 0, 30000, 30000},
+        // 30000 x 32767 / 2^16 = 14999.54: half up 15000, floor 14999
+        {"0", "0", "0", "sum", "", "32767,16", 30000, 0, 15000, 15000},
+        {"0", "0", "0", "sum", "", "32767,16,floor", 30000, 0, 14999, 14999},
+    };
+    for (const row& r : rows) {
+        dp_options o;
+        o.twiddles = dp_computed;
+        o.output_shift = "0";
+        o.other_shift = r.other_shift;
+        o.twiddle_shift = r.twiddle_shift;
+        o.twiddled_shift = r.twiddled_shift;
+        o.products = r.products;
+        o.other_scale = r.other_scale;
+        o.prescale = r.prescale;
+        const outcome got = run(o, {r.a, r.b}, {0, 0});
+        EXPECT_EQ(got.re, (std::vector<std::int32_t>{r.y0, r.y1}))
+            << r.other_shift << " " << r.twiddle_shift << " " << r.twiddled_shift << " "
+            << r.products << " " << r.other_scale << " " << r.prescale;
+    }
+}
+
 // The LISTs, resolved stage by stage: bracketed terms with and without a
 // radix-2 stage, a starred term repeated to fill (none, or many times),
 // one term for all, and the lists that do not fit.

@@ -33,6 +33,8 @@ void generic_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, s
                 xr[q] = code.scale(r0[j + q * h]);
                 xi[q] = code.scale(i0[j + q * h]);
             }
+            xr[0] = code.untwiddled(xr[0]);
+            xi[0] = code.untwiddled(xi[0]);
             for (std::size_t k = 0; k < p; ++k) {
                 const std::size_t step = j + k * h;
                 std::size_t at = 0;

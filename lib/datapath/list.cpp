@@ -98,6 +98,8 @@ dp_elem dp_elem_of(int kind, bool ranged)
         return {dp_elem::rule, 0, 0, nullptr, false};
     case dp_list_radices:
         return range(2, dp_most_points, false, false);
+    case dp_list_constants:
+        return range(-(std::int64_t{1} << 31), std::int64_t{1} << 31, false, false);
     default:
         return {dp_elem::name, 0, 0, dp_products_names, false};
     }
@@ -241,5 +243,33 @@ bool dp_parse_fraction(const char* text, dp_fraction* f)
         return false;
     f->p = p;
     f->q = q;
+    return true;
+}
+
+bool dp_parse_prescale(const char* text, dp_prescale* p)
+{
+    const std::string_view s = text;
+    const std::size_t a = s.find(',');
+    if (a == std::string_view::npos)
+        return false;
+    const std::size_t b = s.find(',', a + 1);
+    dp_prescale r;
+    std::int64_t shift = 0;
+    if (!number_of(s.substr(0, a), -(std::int64_t{1} << 31), std::int64_t{1} << 31, &r.c) ||
+        !number_of(
+            s.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1),
+            0,
+            62,
+            &shift))
+        return false;
+    r.s = static_cast<int>(shift);
+    if (b != std::string_view::npos) {
+        const std::string_view rule = s.substr(b + 1);
+        if (!rounding_of(rule.data(), rule.size(), &r.round))
+            return false;
+        r.rounded = true;
+    }
+    r.active = true;
+    *p = r;
     return true;
 }

@@ -62,6 +62,15 @@ bool take_radices(const char* text, void* at)
     return true;
 }
 
+bool take_prescale(const char* text, void* at)
+{
+    dp_prescale p;
+    if (!dp_parse_prescale(text, &p))
+        return false;
+    *static_cast<std::string*>(at) = text;
+    return true;
+}
+
 bool take_radix(const char* text, void* at)
 {
     const std::string t = text;
@@ -388,6 +397,56 @@ std::vector<dp_option> rows_made()
                 to(&dpo::round)),
          text_of<&dpo::round>,
          dp_list_roundings,
+         false},
+        {parsed("twiddle-shift",
+                "LIST",
+                "the twiddle's parts shifted before the multiply,\nK[:RULE] (default 0)",
+                take_list<dp_list_shifts>,
+                shift_valid.c_str(),
+                48,
+                to(&dpo::twiddle_shift)),
+         text_of<&dpo::twiddle_shift>,
+         dp_list_shifts,
+         false},
+        {parsed("twiddled-shift",
+                "LIST",
+                "the operand entering the multiplier shifted,\nK[:RULE] (default 0)",
+                take_list<dp_list_shifts>,
+                shift_valid.c_str(),
+                49,
+                to(&dpo::twiddled_shift)),
+         text_of<&dpo::twiddled_shift>,
+         dp_list_shifts,
+         false},
+        {parsed("other-shift",
+                "LIST",
+                "the untwiddled operand(s) shifted before the sums,\nK[:RULE] (default 0)",
+                take_list<dp_list_shifts>,
+                shift_valid.c_str(),
+                50,
+                to(&dpo::other_shift)),
+         text_of<&dpo::other_shift>,
+         dp_list_shifts,
+         false},
+        {parsed("other-scale",
+                "LIST",
+                "a fused sum's factor of its untwiddled operand\n(default 2^P)",
+                take_list<dp_list_constants>,
+                "a whole number of 32 bits, or a LIST of them",
+                51,
+                to(&dpo::other_scale)),
+         text_of<&dpo::other_scale>,
+         dp_list_constants,
+         false},
+        {parsed("prescale",
+                "C,S[,RULE]",
+                "every input word taken as R(x C, S) before the\nfirst stage (default none)",
+                take_prescale,
+                "C,S[,RULE]: C of 32 bits, S 0 to 62",
+                52,
+                to(&dpo::prescale)),
+         text_of<&dpo::prescale>,
+         -1,
          false},
         {parsed("products",
                 "LIST",

@@ -18,9 +18,16 @@ kernel_rule rule_of(bool active, bool wrap, int width)
 }
 
 // The kernel of a stage of the plan; its twiddles' largest values given.
+// The shifts of a stage before its sums and its multiplier.
+struct placed {
+    shift_terms twiddled, other;
+    bool other_scaled = false;
+    std::int64_t other_scale = 1;
+};
+
 kernel_stage kernel_of(const dp_plan& p, const dp_stage& s, const rounding& in_round,
-                       const rounding& level_round, const rounding& out_round, std::int64_t part,
-                       std::int64_t sum)
+                       const rounding& level_round, const rounding& out_round, const placed& at,
+                       std::int64_t part, std::int64_t sum)
 {
     kernel_stage k;
     k.radix = s.radix;
@@ -62,6 +69,10 @@ kernel_stage kernel_of(const dp_plan& p, const dp_stage& s, const rounding& in_r
     k.outer = rule_of(true, overflow_rules[p.overflow].wraps, s.width);
     k.inner = rule_of(p.inner != dp_inner_none, p.inner == dp_inner_wrap, s.width);
     k.adder = rule_of(p.adder_width > 0, true, p.adder_width > 0 ? p.adder_width : 32);
+    k.twiddled = at.twiddled;
+    k.other = at.other;
+    k.other_scaled = at.other_scaled && fused && !k.dif;
+    k.other_scale = k.other_scaled ? at.other_scale : 1;
     k.tw_part = part;
     k.tw_sum = sum;
     return k;
@@ -184,6 +195,10 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
     std::vector<dp_term> products;
     std::vector<dp_term> p_shift;
     std::vector<dp_term> p_round;
+    std::vector<dp_term> tw_shift;
+    std::vector<dp_term> twiddled;
+    std::vector<dp_term> other;
+    std::vector<dp_term> other_scale;
     const std::string w_text = o.stage_widths.empty() ? std::to_string(o.width) : o.stage_widths;
     if (!dp_resolve(w_text, dp_list_widths, r2, "stage-widths", &widths, why) ||
         !dp_resolve(o.twiddle_width, dp_list_widths, r2, "twiddle-width", &tw_widths, why) ||
@@ -201,6 +216,19 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
     if (!o.round_products.empty() &&
         !dp_resolve(o.round_products, dp_list_roundings, r2, "round-products", &p_round, why))
         return false;
+    if (!dp_resolve(o.twiddle_shift, dp_list_shifts, r2, "twiddle-shift", &tw_shift, why) ||
+        !dp_resolve(o.twiddled_shift, dp_list_shifts, r2, "twiddled-shift", &twiddled, why) ||
+        !dp_resolve(o.other_shift, dp_list_shifts, r2, "other-shift", &other, why))
+        return false;
+    if (!o.other_scale.empty() &&
+        !dp_resolve(o.other_scale, dp_list_constants, r2, "other-scale", &other_scale, why))
+        return false;
+    if (!o.prescale.empty() && !dp_parse_prescale(o.prescale.c_str(), &plan->prescale)) {
+        *why = "--prescale=" + o.prescale + ": not C,S[,RULE]";
+        return false;
+    }
+    if (o.prescale.empty())
+        plan->prescale = {};
 
     plan->n = n;
     plan->width = o.width;
@@ -292,13 +320,29 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
                         "or less";
             return false;
         }
+        st.twiddle_shift = static_cast<int>(tw_shift[s].a);
+        st.twiddle_shift_round = own(tw_shift[s], st.round);
+        if (st.twiddle_shift < 0) {
+            *why = at + "--twiddle-shift is a right shift: K cannot be negative";
+            return false;
+        }
+        if (!other_scale.empty() && (st.products != dp_fused || dif)) {
+            *why = at + "--other-scale is the factor of a fused sum's untwiddled operand, in time "
+                        "(--products=fused)";
+            return false;
+        }
+        placed pl;
+        pl.twiddled = shift_terms_of(static_cast<int>(twiddled[s].a), own(twiddled[s], st.round));
+        pl.other = shift_terms_of(static_cast<int>(other[s].a), own(other[s], st.round));
+        pl.other_scaled = !other_scale.empty();
+        pl.other_scale = other_scale.empty() ? 1 : other_scale[s].a;
         const rounding in_round = own(in_shift[s], st.round);
         const rounding level_round = own(level[s], st.round);
         const rounding out_round = own(out[s], st.round);
         // The values must fit 127 bits whatever the twiddles are.
         const std::int64_t big = std::int64_t{1}
                                  << std::max(st.twiddle_width - 1, st.exact ? st.product_shift : 0);
-        st.kernel = kernel_of(*plan, st, in_round, level_round, out_round, big, 2 * big);
+        st.kernel = kernel_of(*plan, st, in_round, level_round, out_round, pl, big, 2 * big);
         if (kernel_lanes(st.kernel).bits == 0) {
             *why = at + "its values need more than 127 bits";
             return false;

@@ -32,6 +32,8 @@ void radix3_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, st
                 xr[q] = code.scale(r0[j + q * h]);
                 xi[q] = code.scale(i0[j + q * h]);
             }
+            xr[0] = code.untwiddled(xr[0]);
+            xi[0] = code.untwiddled(xi[0]);
             L tr[3];
             L ti[3];
             for (std::size_t q = 1; q < 3; ++q)

@@ -44,6 +44,8 @@ void radix5_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, st
                 xr[q] = code.scale(r0[j + q * h]);
                 xi[q] = code.scale(i0[j + q * h]);
             }
+            xr[0] = code.untwiddled(xr[0]);
+            xi[0] = code.untwiddled(xi[0]);
             L tr[5];
             L ti[5];
             for (std::size_t q = 1; q < 5; ++q)

@@ -145,6 +145,8 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     const dp_observer* observer = hooks.observer;
     result->stages.assign(stages, {});
     result->final_shift = {};
+    result->around = {};
+    result->prescale = {};
     result->refused = 0;
     std::vector<int> radices;
     for (const dp_stage& s : plan.stages)
@@ -203,6 +205,23 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             }
         }
     };
+    // --prescale: every input word R(x C, S), then the rule at W.
+    if (plan.prescale.active) {
+        const dp_prescale& ps = plan.prescale;
+        const rounding r = ps.rounded ? ps.round : plan.stages.front().round;
+        const bool wrap = overflow_rules[plan.overflow].wraps;
+        for (std::vector<std::int32_t>* v : {re, im})
+            for (std::int32_t& w : *v) {
+                const i128 x = round_shift(static_cast<i128>(w) * ps.c, ps.s, r);
+                const i128 y = into_width(x, plan.width, wrap);
+                result->prescale.outputs += y != x ? 1 : 0;
+                w = static_cast<std::int32_t>(y);
+            }
+        if (overflow_rules[plan.overflow].refuses && result->prescale.outputs > 0) {
+            result->refused = -1;
+            return false;
+        }
+    }
     around(plan.width);
     // The input as the datapath holds it.
     if (!dif) {
@@ -354,7 +373,7 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     }
     around(plan.stages.back().width);
     if (overflow_rules[plan.overflow].refuses && result->around.outputs > 0) {
-        result->refused = static_cast<int>(stages) + 1;
+        result->refused = static_cast<int>(stages) + 2;
         return false;
     }
     // Then in the order asked for: bin k at p(k).

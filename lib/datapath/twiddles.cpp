@@ -368,11 +368,17 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
         auto made = std::make_shared<dp_stage_twiddles>();
         const bool exact = s.exact && s.multiplier;
         const std::int64_t unit = exact ? std::int64_t{1} << s.product_shift : 1;
+        // A stored part as the multiplier takes it: shifted by --twiddle-shift.
+        const auto part = [&](std::int64_t v) {
+            return s.twiddle_shift == 0 ? v
+                                        : static_cast<std::int64_t>(round_shift(
+                                              v, s.twiddle_shift, s.twiddle_shift_round));
+        };
         // The entry of W_n^k (k a multiple of the stage's stride).
         const auto entry = [&](std::size_t k, std::int64_t* c, std::int64_t* u) {
             const std::size_t at = k * wide;
-            const std::int64_t t = cache != nullptr ? cache->t[k] : one->t[at];
-            *c = cache != nullptr ? cache->c[k] : one->c[at];
+            const std::int64_t t = part(cache != nullptr ? cache->t[k] : one->t[at]);
+            *c = part(cache != nullptr ? cache->c[k] : one->c[at]);
             *u = each ? t : g * t;
         };
         if (generic(s)) {
@@ -403,6 +409,8 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 *c = one->c[q * j * stride * wide];
                 t = one->t[q * j * stride * wide];
             }
+            *c = part(*c);
+            t = part(t);
             *u = each ? t : g * t;
             const auto e = static_cast<std::int64_t>(q * j) % s.span;
             if (s.exact && (4 * e) % s.span == 0) {
