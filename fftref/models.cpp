@@ -17,7 +17,7 @@ bool one_width(const model_values& v, std::int64_t, std::vector<int>* widths, st
 }
 
 bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im, const dp_observer*)
+               std::vector<std::int32_t>* im, const dp_observer*, run_account*)
 {
     const auto n = static_cast<std::int64_t>(re->size());
     std::vector<std::int32_t> yr;
@@ -88,7 +88,7 @@ const char* verb(bool wrap) { return wrap ? "wrapped" : "saturated"; }
 // brought values into range, and none of the words where --overflow=error
 // refuses them.
 bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im, const dp_observer* observer)
+               std::vector<std::int32_t>* im, const dp_observer* observer, run_account* account)
 {
     const auto n = static_cast<std::int64_t>(re->size());
     const dp_options o = datapath_of(v, stages);
@@ -109,6 +109,19 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
     const bool ok = dp_run(plan, re, im, &res, hooks);
     progress_end();
     const std::size_t count = plan.stages.size();
+    account->stages.clear();
+    for (std::size_t s = 0; s < plan.stages.size(); ++s) {
+        account->stages.push_back({plan.stages[s].radix, res.shifts[s], res.stages[s]});
+        account->data_scaled |= plan.stages[s].scaling != dp_scaling_fixed;
+    }
+    account->exponent = res.exponent;
+    account->final_shift = res.final_shift;
+    if (account->data_scaled && ok) {
+        std::string list;
+        for (const int k : res.shifts)
+            list += (list.empty() ? "" : ",") + std::to_string(k);
+        report("note: block exponent %d (stage shifts %s)", res.exponent, list.c_str());
+    }
     const bool error = o.overflow == overflow_error;
     // The words around the stages: --prescale's, the inverse's conjugations.
     struct around {
@@ -166,6 +179,21 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
 }
 
 }  // namespace
+
+bool model_data_scaled(const model_values& v, std::int64_t n)
+{
+    std::vector<int> stages;
+    std::string why;
+    if (!shift_stages(v.shift, n, &stages, &why))
+        stages.clear();
+    dp_plan plan;
+    if (!dp_plan_of(datapath_of(v, stages), n, &plan, &why))
+        return false;
+    for (const dp_stage& s : plan.stages)
+        if (s.scaling != dp_scaling_fixed)
+            return true;
+    return false;
+}
 
 const ref_model ref_models[model_count] = {
     {"ideal", any_count, one_width, run_ideal},

@@ -149,6 +149,7 @@ struct dp_options {
     std::string other_shift = "0";     // LIST of K[:RULE]: the untwiddled operand(s)
     std::string other_scale{};         // LIST of C: a fused sum's untwiddled factor; empty: 2^P
     std::string prescale{};            // C,S[,RULE]: every input word R(x C, S) first; empty: none
+    std::string scaling = "fixed";     // LIST of fixed|input:T|output:T|block
     std::int64_t twiddle_length = 0;   // L: the table's points, a multiple of N; 0: N
     bool inverse = false;
 };
@@ -168,8 +169,16 @@ enum dp_list_kind {
     dp_list_products,
     dp_list_final,
     dp_list_radices,
-    dp_list_constants
+    dp_list_constants,
+    dp_list_scalings
 };
+
+// Scaling decided by the data, a stage's: its shifts as given (fixed);
+// its shifts, or none, as some part of some value at its input (input)
+// or of its outputs computed without their shifts (output) exceeds T in
+// magnitude; or block floating point: its outputs shifted by the least k
+// that brings every part within the stage's width.
+enum dp_scaling { dp_scaling_fixed, dp_scaling_input, dp_scaling_output, dp_scaling_block };
 
 // --prescale's C,S[,RULE] (C a whole number of 32 bits at most, S 0 to
 // 62); false where text is none.
@@ -243,7 +252,15 @@ struct dp_stage {
     int product_shift;  // P
     int twiddle_shift;  // the twiddle's parts shifted before the multiply, by
     rounding twiddle_shift_round;
+    dp_scaling scaling;
+    std::int64_t threshold;  // T of input:T and output:T
     kernel_stage kernel;
+    // Where the scaling is the data's: the kernel with no shift (input,
+    // level, output), and what makes an output shift of k (its rounding,
+    // the fused products' bits more).
+    kernel_stage unshifted;
+    rounding output_round;
+    int output_extra0, output_extrak;
     std::shared_ptr<const dp_stage_twiddles> twiddles;
 };
 
@@ -329,6 +346,12 @@ struct dp_result {
     dp_counts final_shift;          // of --final-shift's words
     dp_counts around;               // of --inverse-by=conjugate's negations
     dp_counts prescale;             // of --prescale's words
+    // The right shifts each stage applied to its values (input, level and
+    // output 0's; where the scaling is the data's, as chosen), and the
+    // block exponent: their sum and the final shift's, so that the output
+    // approximates the DFT / 2^exponent.
+    std::vector<int> shifts;
+    int exponent = 0;
     // With overflow_error: the stage whose outputs overflowed (S + 1: the
     // final shift, S + 2: the inverse's conjugations, -1: --prescale).
     int refused = 0;

@@ -279,6 +279,47 @@ TEST(DatapathTest, WhereAStageScales)
     }
 }
 
+// Scaling decided by the data, on a DC of 4 points in 8 bits (W^0 =
+// 127, products rounded back to the value): the stages' sums 40 and 80.
+TEST(DatapathTest, TheDataDecideTheShifts)
+{
+    struct row {
+        const char* scaling;
+        std::int32_t bin0;
+        std::vector<int> shifts;
+        int exponent;
+    };
+    const row rows[] = {
+        {"fixed", 20, {1, 1}, 2},
+        {"block", 80, {0, 0}, 0},
+        {"input:30", 40, {0, 1}, 1},    // 20 <= 30, then 40 > 30
+        {"output:50", 40, {0, 1}, 1},   // 40 <= 50, then 80 > 50
+        {"output:100", 80, {0, 0}, 0},  // neither
+        {"fixed,block", 40, {1, 0}, 1},
+    };
+    for (const row& r : rows) {
+        dp_options o;
+        o.width = 8;
+        o.twiddles = dp_computed;
+        o.twiddle_width = "8";
+        o.scaling = r.scaling;
+        const outcome got = run(o, {20, 20, 20, 20}, {0, 0, 0, 0});
+        EXPECT_EQ(got.re, (std::vector<std::int32_t>{r.bin0, 0, 0, 0})) << r.scaling;
+        EXPECT_EQ(got.result.shifts, r.shifts) << r.scaling;
+        EXPECT_EQ(got.result.exponent, r.exponent) << r.scaling;
+    }
+    // A DC of 100: every stage overflows unshifted; block shifts each by 1.
+    dp_options o;
+    o.width = 8;
+    o.twiddles = dp_computed;
+    o.twiddle_width = "8";
+    o.scaling = "block";
+    const outcome got = run(o, {100, 100, 100, 100}, {0, 0, 0, 0});
+    EXPECT_EQ(got.re[0], 100);  // (100 + 99) / 2, twice
+    EXPECT_EQ(got.result.exponent, 2);
+    EXPECT_EQ(got.result.stages[0].outputs, 0);
+}
+
 // The LISTs, resolved stage by stage: bracketed terms with and without a
 // radix-2 stage, a starred term repeated to fill (none, or many times),
 // one term for all, and the lists that do not fit.

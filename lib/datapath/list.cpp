@@ -43,6 +43,20 @@ bool value_of(std::string_view s, const dp_elem& e, dp_term* t)
         t->a = t->b = i;
         return i >= 0;
     }
+    if (e.kind == dp_elem::scaling) {
+        // fixed, block, input:T, output:T (T from 0 to 2^62)
+        t->b = 0;
+        if (s == "fixed" || s == "block") {
+            t->a = s == "fixed" ? dp_scaling_fixed : dp_scaling_block;
+            return true;
+        }
+        const std::size_t colon = s.find(':');
+        const std::string_view what = s.substr(0, colon);
+        if (colon == std::string_view::npos || (what != "input" && what != "output"))
+            return false;
+        t->a = what == "input" ? dp_scaling_input : dp_scaling_output;
+        return number_of(s.substr(colon + 1), 0, std::int64_t{1} << 62, &t->b);
+    }
     if (e.kind == dp_elem::rule) {
         t->a = t->b = 0;
         return rounding_of(s.data(), s.size(), &t->round);
@@ -98,6 +112,8 @@ dp_elem dp_elem_of(int kind, bool ranged)
         return {dp_elem::rule, 0, 0, nullptr, false};
     case dp_list_radices:
         return range(2, dp_most_points, false, false);
+    case dp_list_scalings:
+        return {dp_elem::scaling, 0, 0, nullptr, false};
     case dp_list_constants:
         return range(-(std::int64_t{1} << 31), std::int64_t{1} << 31, false, false);
     default:

@@ -448,6 +448,18 @@ std::vector<dp_option> rows_made()
          text_of<&dpo::prescale>,
          -1,
          false},
+        {parsed("scaling",
+                "LIST",
+                "fixed, input:T, output:T or block: the shifts as\ngiven, only where a "
+                "value at the stage's input or\noutput exceeds T, or block floating point "
+                "(default\nfixed)",
+                take_list<dp_list_scalings>,
+                "'fixed', 'input:T', 'output:T', 'block', or a LIST of them",
+                53,
+                to(&dpo::scaling)),
+         text_of<&dpo::scaling>,
+         dp_list_scalings,
+         false},
         {parsed("products",
                 "LIST",
                 "sum, each, each-term or fused: where a product\nis rounded (default sum)",

@@ -199,6 +199,7 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
     std::vector<dp_term> twiddled;
     std::vector<dp_term> other;
     std::vector<dp_term> other_scale;
+    std::vector<dp_term> scaling;
     const std::string w_text = o.stage_widths.empty() ? std::to_string(o.width) : o.stage_widths;
     if (!dp_resolve(w_text, dp_list_widths, r2, "stage-widths", &widths, why) ||
         !dp_resolve(o.twiddle_width, dp_list_widths, r2, "twiddle-width", &tw_widths, why) ||
@@ -219,6 +220,8 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
     if (!dp_resolve(o.twiddle_shift, dp_list_shifts, r2, "twiddle-shift", &tw_shift, why) ||
         !dp_resolve(o.twiddled_shift, dp_list_shifts, r2, "twiddled-shift", &twiddled, why) ||
         !dp_resolve(o.other_shift, dp_list_shifts, r2, "other-shift", &other, why))
+        return false;
+    if (!dp_resolve(o.scaling, dp_list_scalings, r2, "scaling", &scaling, why))
         return false;
     if (!o.other_scale.empty() &&
         !dp_resolve(o.other_scale, dp_list_constants, r2, "other-scale", &other_scale, why))
@@ -343,6 +346,19 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
         const std::int64_t big = std::int64_t{1}
                                  << std::max(st.twiddle_width - 1, st.exact ? st.product_shift : 0);
         st.kernel = kernel_of(*plan, st, in_round, level_round, out_round, pl, big, 2 * big);
+        st.scaling = static_cast<dp_scaling>(scaling[s].a);
+        st.threshold = scaling[s].b;
+        if (st.scaling != dp_scaling_fixed) {
+            dp_stage bare = st;
+            bare.input_shift = 0;
+            bare.level0 = bare.levelk = bare.output0 = bare.outputk = 0;
+            st.unshifted =
+                kernel_of(*plan, bare, in_round, level_round, out_round, pl, big, 2 * big);
+            st.output_round = out_round;
+            const bool fused = st.products == dp_fused && st.multiplier;
+            st.output_extrak = fused ? st.product_shift : 0;
+            st.output_extra0 = fused && !dif ? st.product_shift : 0;
+        }
         if (kernel_lanes(st.kernel).bits == 0) {
             *why = at + "its values need more than 127 bits";
             return false;

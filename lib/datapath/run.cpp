@@ -156,8 +156,9 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     const bool bitrev_slots =
         plan.bitrev_slots &&
         std::all_of(radices.begin(), radices.end(), [](int r) { return r == 2 || r == 4; });
+    bool counted = true;  // a stage's trials are not counted as its progress
     const auto progress_add = [&](std::uint64_t done) {
-        if (hooks.progress)
+        if (hooks.progress && counted)
             hooks.progress(done);
     };
 
@@ -237,9 +238,10 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
 
     std::vector<kernel_stage> ks(stages);
     std::vector<int> lanes(stages);
-    for (std::size_t s = 0; s < stages; ++s) {
+    // Stage s's kernel k with its twiddles, in the lanes it needs.
+    const auto take = [&](std::size_t s, const kernel_stage& k) {
         const dp_stage_twiddles& t = *plan.stages[s].twiddles;
-        ks[s] = plan.stages[s].kernel;
+        ks[s] = k;
         ks[s].tw_part = t.part;
         ks[s].tw_sum = t.sum;
         ks[s].tw = t.entries();
@@ -247,7 +249,70 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
         const kernel_lanes_of l = kernel_lanes(ks[s]);
         lanes[s] = l.bits;
         ks[s].narrow = l.narrow;
+    };
+    result->shifts.assign(stages, 0);
+    for (std::size_t s = 0; s < stages; ++s) {
+        take(s, plan.stages[s].kernel);
+        const dp_stage& st = plan.stages[s];
+        result->shifts[s] = st.input_shift + (st.radix == 4 ? st.level0 : 0) + st.output0;
     }
+    // Scaling decided by the data: stage s's kernel chosen, and its shift.
+    const auto largest = [&]() {
+        std::int64_t most = 0;
+        for (const std::vector<std::int32_t>* v : {re, im})
+            for (const std::int32_t w : *v)
+                most = std::max(most, w < 0 ? -std::int64_t{w} : std::int64_t{w});
+        return most;
+    };
+    const auto choose = [&](std::size_t s, const auto& pass) {
+        const dp_stage& st = plan.stages[s];
+        if (st.scaling == dp_scaling_fixed)
+            return;
+        const int given = result->shifts[s];
+        if (st.scaling == dp_scaling_input) {
+            if (largest() <= st.threshold) {
+                take(s, st.unshifted);
+                result->shifts[s] = 0;
+            }
+            return;
+        }
+        const std::vector<std::int32_t> in_re = *re;
+        const std::vector<std::int32_t> in_im = *im;
+        const auto again = [&] {
+            *re = in_re;
+            *im = in_im;
+        };
+        counted = false;
+        if (st.scaling == dp_scaling_output) {
+            // The outputs without their shifts, saturated: beyond T where
+            // any part is.
+            kernel_stage k = st.unshifted;
+            k.outer.wrap = false;
+            take(s, k);
+            const kernel_counts c = pass(s);
+            const bool beyond = c.outer > 0 || largest() > st.threshold;
+            again();
+            take(s, beyond ? st.kernel : st.unshifted);
+            result->shifts[s] = beyond ? given : 0;
+        } else {
+            // Block floating point: the least output shift k >= 0 at which
+            // no output needs the rule.
+            const int base = st.input_shift + (st.radix == 4 ? st.level0 : 0);
+            for (int k = 0;; ++k) {
+                kernel_stage v = st.kernel;
+                v.out0 = shift_terms_of(k + st.output_extra0, st.output_round);
+                v.outk = shift_terms_of(k + st.output_extrak, st.output_round);
+                take(s, v);
+                if (k >= 62 || pass(s).outer == 0) {
+                    result->shifts[s] = base + k;
+                    break;
+                }
+                again();
+            }
+            again();
+        }
+        counted = true;
+    };
     // Stage s over the whole span, or the butterflies j0 to j1 of each group.
     const auto run =
         [&](std::size_t s, std::size_t first, std::size_t count, std::size_t j0, std::size_t j1) {
@@ -264,9 +329,10 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     // observer sees every stage whole.
     std::vector<bool> in_blocks(stages);
     for (std::size_t s = 0; s < stages; ++s)
-        in_blocks[s] = static_cast<std::size_t>(plan.stages[s].span) <= block;
+        in_blocks[s] = static_cast<std::size_t>(plan.stages[s].span) <= block &&
+                       plan.stages[s].scaling == dp_scaling_fixed;
     std::vector<std::vector<kernel_counts>> counts(threads, std::vector<kernel_counts>(stages));
-    const auto whole = [&](std::size_t s) {
+    const auto whole = [&](std::size_t s) -> kernel_counts {
         const std::size_t h = ks[s].h;
         in_threads(threads, [&](std::size_t th) {
             kernel_counts c;
@@ -288,6 +354,25 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             counts[th][s].inner += c.inner;
             counts[th][s].adder += c.adder;
         });
+        kernel_counts all;
+        for (std::size_t th = 0; th < threads; ++th) {
+            all.outer += counts[th][s].outer;
+            all.inner += counts[th][s].inner;
+            all.adder += counts[th][s].adder;
+        }
+        return all;
+    };
+    // A trial of stage s: its counts, then none kept.
+    const auto trial = [&](std::size_t s) {
+        const kernel_counts c = whole(s);
+        for (std::size_t th = 0; th < threads; ++th)
+            counts[th][s] = {};
+        return c;
+    };
+    // Stage s run whole, its kernel chosen by the data first.
+    const auto stage = [&](std::size_t s) {
+        choose(s, trial);
+        whole(s);
     };
     const auto blockwise = [&](std::size_t from, std::size_t to) {
         in_threads(threads, [&](std::size_t th) {
@@ -321,7 +406,7 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     };
     if (observer != nullptr) {
         for (std::size_t s = 0; s < stages; ++s) {
-            whole(s);
+            stage(s);
             if (!settle(s))
                 return false;
         }
@@ -329,13 +414,13 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
         blockwise(0, early);
         for (std::size_t s = 0; s < stages; ++s) {
             if (s >= early)
-                whole(s);
+                stage(s);
             if (!settle(s))
                 return false;
         }
     } else {
         for (std::size_t s = 0; s < late; ++s) {
-            whole(s);
+            stage(s);
             if (!settle(s))
                 return false;
         }
@@ -345,6 +430,9 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
                 return false;
     }
 
+    result->exponent = plan.final_shift;
+    for (const int k : result->shifts)
+        result->exponent += k;
     // The final shift, then the rule at the last stage's width.
     const dp_stage& last = plan.stages[stages - 1];
     if (plan.final_shift != 0) {
