@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -461,6 +463,69 @@ TEST(DatapathTest, RadicesMakeTheSize)
             got.push_back(s.radix);
         if (ok) {
             EXPECT_EQ(got, r.want) << r.radices << " " << r.n;
+        }
+    }
+}
+
+// Every butterfly, in every order of radices and both directions (radix
+// 8 in frequency too), near the DFT itself in wide registers: 32 bits,
+// twiddles of 24, no shift.
+TEST(DatapathTest, EveryRadixTransforms)
+{
+    struct row {
+        const char* radices;
+        std::int64_t n;
+        bool dif;
+    };
+    const row rows[] = {
+        {"8,4*", 512, false},
+        {"8,4*", 512, true},
+        {"8*", 512, true},
+        {"2,4,8,8", 512, false},
+        {"8,2,4,8", 512, true},
+        {"16,32", 512, false},
+        {"kissfft", 120, false},
+        {"5,3,8", 120, false},
+        {"7,17", 119, false},
+        {"3,3,2", 18, false},
+    };
+    for (const row& r : rows) {
+        const auto n = static_cast<std::size_t>(r.n);
+        std::vector<std::int32_t> xr(n);
+        std::vector<std::int32_t> xi(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            xr[k] = static_cast<std::int32_t>((k * 7919 + 13) % 20001) - 10000;
+            xi[k] = static_cast<std::int32_t>((k * 104729 + 7) % 20001) - 10000;
+        }
+        for (const bool inverse : {false, true}) {
+            dp_options o;
+            o.width = 32;
+            o.radices = r.radices;
+            o.decimation = r.dif ? dp_in_frequency : dp_in_time;
+            o.twiddles = dp_computed;
+            o.twiddle_width = "24";
+            o.output_shift = "0";
+            o.inverse = inverse;
+            const outcome got = run(o, xr, xi);
+            double most = 0;
+            for (std::size_t f = 0; f < n; ++f) {
+                long double sr = 0;
+                long double si = 0;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const long double a = (inverse ? 2 : -2) * 3.14159265358979323846264L *
+                                          static_cast<long double>((k * f) % n) /
+                                          static_cast<long double>(n);
+                    sr += xr[k] * std::cos(a) - xi[k] * std::sin(a);
+                    si += xr[k] * std::sin(a) + xi[k] * std::cos(a);
+                }
+                most = std::max({most,
+                                 static_cast<double>(std::fabs(sr - got.re[f])),
+                                 static_cast<double>(std::fabs(si - got.im[f]))});
+            }
+            // Each product within 1 of its value, n of them a bin, times the
+            // twiddles' error: a few LSB for a few stages.
+            EXPECT_LT(most, 40.0) << r.radices << " " << r.n << (r.dif ? " dif" : "")
+                                  << (inverse ? " inverse" : "");
         }
     }
 }

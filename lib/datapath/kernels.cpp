@@ -6,6 +6,7 @@
 #include "datapath/radix3.h"
 #include "datapath/radix4.h"
 #include "datapath/radix5.h"
+#include "datapath/radix8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace {
 using namespace dpk;
 
 // The butterflies by radix, as a transform library dispatches its passes:
-// 2, 3, 4 and 5 their own, any other the generic one.  A known kind
+// 2, 3, 4, 5 and 8 their own, any other the generic one.  A known kind
 // compiles the loops of its radix alone.
 template <typename L, typename P, typename K>
 kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
@@ -44,6 +45,9 @@ kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, st
             break;
         case 5:
             radix5_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        case 8:
+            radix8_stage(r, st, re, im, first, count, j0, j1);
             break;
         default:
             generic_stage(r, st, re, im, first, count, j0, j1);

@@ -230,17 +230,23 @@ namespace {
 // 3n/4 (radix 4) or n/2.
 std::size_t one_table_count(const dp_plan& plan, std::int64_t n)
 {
-    if (!is_pow2(plan.n))
+    const bool two_four =
+        std::all_of(plan.stages.begin(), plan.stages.end(), [](const dp_stage& s) {
+            return s.radix == 2 || s.radix == 4;
+        });
+    if (!is_pow2(plan.n) || !two_four)
         return static_cast<std::size_t>(n);
     return static_cast<std::size_t>(!plan.radix2 ? 3 * n / 4 : n / 2);
 }
 
 // The stage's own layout: the generic butterfly reads W_m^i, i < m, as
-// one block; radix 3 and 5 read W_r^k, k < r, after their blocks.
+// one block; radix 3, 5 and 8 read W_r^k, 0 < k < r, after their blocks.
 bool generic(const dp_stage& s)
 {
-    return s.radix != 2 && s.radix != 3 && s.radix != 4 && s.radix != 5;
+    return s.radix != 2 && s.radix != 3 && s.radix != 4 && s.radix != 5 && s.radix != 8;
 }
+
+bool own_constants(std::size_t r) { return r == 3 || r == 5 || r == 8; }
 
 }  // namespace
 
@@ -356,7 +362,7 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                     for (std::size_t j = 0; j < h; ++j)
                         if (!make(q * j * stride))
                             return false;
-                for (std::size_t q = 1; q < r && (r == 3 || r == 5); ++q)
+                for (std::size_t q = 1; q < r && own_constants(r); ++q)
                     if (!make(q * static_cast<std::size_t>(n) / r))
                         return false;
             }
@@ -423,7 +429,7 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 *u = each ? g * w_im : w_im;
             }
         };
-        const std::size_t own_pairs = r == 3 || r == 5 ? r - 1 : 0;
+        const std::size_t own_pairs = own_constants(r) ? r - 1 : 0;
         pack(
             r,
             h,
