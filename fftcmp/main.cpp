@@ -2,7 +2,9 @@
 // ideal transform of its input, reports what differs, by how much and the
 // mistake that fits, and exits as cmp does: 0 the same (within the
 // tolerance), 1 not, 2 trouble.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,6 +44,43 @@ bool holds_words(const word_set& set, const std::string& name)
 // Reads the expected set (from files, or the ideal transform of the input,
 // with the bound on its error in *bound) and the actual one, and with --fit
 // the input into *in; false, reported, on any trouble.
+// --exponent's E, as --shift=total:E: the number given, or the first line
+// of the file of that name; false, reported, where it is none.
+bool exponent_of(const std::string& text, shift_plan* shift)
+{
+    std::string e = text;
+    const bool number = e.find_first_not_of("0123456789") == std::string::npos;
+    if (!number) {
+        std::FILE* f = std::fopen(text.c_str(), "rb");
+        if (f == nullptr) {
+            report("%s: %s", text.c_str(), std::strerror(errno));
+            return false;
+        }
+        char line[64] = {};
+        const bool got = std::fgets(line, sizeof line, f) != nullptr;
+        const bool bad = std::ferror(f) != 0;
+        std::fclose(f);
+        if (bad) {
+            report("%s: %s", text.c_str(), std::strerror(EIO));
+            return false;
+        }
+        e = got ? line : "";
+        while (!e.empty() && (e.back() == '\n' || e.back() == '\r' || e.back() == ' '))
+            e.pop_back();
+    }
+    const std::string name = "total:" + e;
+    if (e.empty() || e.find_first_not_of("0123456789") != std::string::npos ||
+        !shift_of_name(name.c_str(), shift)) {
+        report("%s%s'%s' is not an exponent from 0 to %d",
+               number ? "" : text.c_str(),
+               number ? "--exponent: " : ": ",
+               e.c_str(),
+               max_total_shift);
+        return false;
+    }
+    return true;
+}
+
 bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::vector<double>* yim,
               word_set* act, double* bound, word_set* in)
 {
@@ -100,12 +139,15 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         return true;
     std::vector<int> stages;
     std::string why;
-    if (!shift_stages(a.shift, static_cast<std::int64_t>(n), &stages, &why)) {
+    shift_plan shift = a.shift;
+    if (!a.exponent.empty() && !exponent_of(a.exponent, &shift))
+        return false;
+    if (!shift_stages(shift, static_cast<std::int64_t>(n), &stages, &why)) {
         report("%s", why.c_str());
         return false;
     }
     progress_end();
-    const double d = shift_divisor(a.shift, static_cast<std::int64_t>(n));
+    const double d = shift_divisor(shift, static_cast<std::int64_t>(n));
     ideal_of(in->re, in->im, d, a.inverse, yre, yim);
     *bound = ideal_error(in->re, in->im, d, a.width);
     return true;

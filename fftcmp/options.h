@@ -31,6 +31,7 @@ struct cmp_request {
     fmt_kind input_kind = fmt_hex;
     int input_width = 16;
     shift_plan shift;
+    std::string exponent;  // --exponent: E, or the file whose first line is E; empty: none
     bool inverse = false;
     // --fit: the input whose transform the actual words are, the datapath
     // to be found (its part as --ideal's: imag, input_kind, input_width,

@@ -437,6 +437,31 @@ TEST_F(FftrefRun, TwiddleTablesOfEveryLayoutAreRead)
     EXPECT_EQ(file("files.dat"), file("computed.dat"));
 }
 
+// Where the data choose the shifts, the run tells them and the block
+// exponent: a note, NAME_exponent.dat written with the output, --json.
+TEST_F(FftrefRun, ABlockExponentIsToldAndWritten)
+{
+    put_impulse();
+    // 0x4000 through three stages of block floating point: no stage needs
+    // its shift (0x4000 + 0 at most), the exponent 0.
+    run("", {"--model=fixed", "--scaling=block", "--output=blk", "--json"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(err, "fftref: note: block exponent 0 (stage shifts 0,0,0)\n");
+    EXPECT_EQ(file("blk_exponent.dat"), "0\r\n");
+    EXPECT_EQ(file("blk_real.dat"),
+              lines({"4000", "4000", "4000", "4000", "4000", "4000", "4000", "4000"}));
+    EXPECT_NE(out.find("\"exponent\": 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("{\"radix\": 2, \"shift\": 0, \"saturated\": 0"), std::string::npos)
+        << out;
+    // A threshold below the impulse: every stage shifts, as fixed.
+    run("", {"--model=fixed", "--scaling=input:100"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(err, "fftref: note: block exponent 3 (stage shifts 1,1,1)\n");
+    EXPECT_EQ(file("ref_exponent.dat"), "3\r\n");
+    EXPECT_EQ(file("ref_real.dat"),
+              lines({"0800", "0800", "0800", "0800", "0800", "0800", "0800", "0800"}));
+}
+
 TEST_F(FftrefRun, ProgressOnATerminalAlone)
 {
     std::string words;
@@ -676,7 +701,7 @@ TEST_F(FftrefRun, NoFileReadIsWrittenAndStagesAreOneSet)
 
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 50, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 60, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

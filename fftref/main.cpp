@@ -4,6 +4,7 @@
 // reads, a library's, or one of the generic options.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,6 +115,26 @@ std::vector<std::string> stale_stages(const std::string& dir, const std::vector<
     return stale;
 }
 
+// The run as one JSON object: its points and frames, each stage's radix,
+// shift and counts, the block exponent of each frame.
+std::string run_json(std::int64_t n, const run_account& r, bool wrap)
+{
+    std::string s = "{\"points\": " + std::to_string(n) + ", \"frames\": 1, \"stages\": [";
+    for (std::size_t i = 0; i < r.stages.size(); ++i) {
+        const run_account::stage& st = r.stages[i];
+        const std::int64_t out = st.counts.outputs;
+        s += std::string(i == 0 ? "" : ", ") + "{\"radix\": " + std::to_string(st.radix) +
+             ", \"shift\": " + std::to_string(st.shift) +
+             ", \"saturated\": " + std::to_string(wrap ? 0 : out) +
+             ", \"wrapped\": " + std::to_string(wrap ? out : 0) +
+             ", \"inner\": " + std::to_string(st.counts.inner) +
+             ", \"adders\": " + std::to_string(st.counts.adders) + "}";
+    }
+    s += "], \"exponent\": " + std::to_string(r.exponent) +
+         ", \"exponents\": [" + std::to_string(r.exponent) + "]}\n";
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -169,7 +190,11 @@ int main(int argc, char* argv[])
     const bool interlaced = a.values.interlaced || packed;
     const int per = interlaced ? 1 : 2;
     const char* ext = fmt_ext(a.out_kind);
-    const int count = per * (a.stages_dir.empty() ? 1 : static_cast<int>(widths.size() + 1));
+    // A block exponent's file beside the output, where the data chose the
+    // shifts.
+    const bool exponent = a.model == model_fixed && model_data_scaled(a.values, n);
+    const int count = per * (a.stages_dir.empty() ? 1 : static_cast<int>(widths.size() + 1)) +
+                      (exponent ? 1 : 0);
     if (count > max_out_files) {
         report("--stages: %d files; a run writes at most %d", count, max_out_files);
         return 1;
@@ -182,6 +207,8 @@ int main(int argc, char* argv[])
     files[0].name = real_path + ext;
     if (!interlaced)
         files[1].name = imag_path + ext;
+    if (exponent)
+        files.back().name = (a.output.empty() ? std::string("ref") : a.output) + "_exponent.dat";
     if (!a.stages_dir.empty()) {
         for (std::size_t s = 0; s < widths.size(); ++s) {
             const std::string base = a.stages_dir + "/stage" + std::to_string(s);
@@ -229,7 +256,9 @@ int main(int argc, char* argv[])
         return write_words(&all[at], f, interlaced, a.command, sr, si);
     };
     // A model shows its own progress (progress.h), ended here.
-    const bool ran = model.run(a.values, stages, &re, &im, early ? &observer : nullptr);
+    run_account account;
+    const bool ran =
+        model.run(a.values, stages, &re, &im, early ? &observer : nullptr, &account);
     progress_end();
     if (!ran)
         return early ? discard() : 1;
@@ -237,8 +266,17 @@ int main(int argc, char* argv[])
     const data_format out = {a.out_kind, widths.back(), a.crlf, packed};
     if (!early && !out_open(all.data(), count))
         return 1;
+    const std::string e = std::to_string(account.exponent) + (a.crlf ? "\r\n" : "\n");
     if (!write_words(all.data(), out, interlaced, a.command, re, im) ||
-        !out_close(all.data(), count))
+        (exponent && !out_write(all.back(), e.data(), e.size())) || !out_close(all.data(), count))
         return discard();
-    return out_commit(all.data(), count, stale) ? 0 : 1;
+    if (!out_commit(all.data(), count, stale))
+        return 1;
+    if (a.json) {
+        const std::string j =
+            run_json(n, account, a.values.datapath.overflow == overflow_wrap);
+        std::fputs(j.c_str(), stdout);
+        return out_flush_stdout() ? 0 : 1;
+    }
+    return 0;
 }

@@ -339,6 +339,10 @@ const cli_option tail_rows[] = {
              "file, and refs",
      .head = 44,
      .to = to(&r::signal, &signal_files::packed)},
+    {.name = "json",
+     .help = "the run described as one JSON object on standard\noutput (stages, shifts, "
+             "counts, exponent)",
+     .to = to(&r::json)},
     cli_format_row(to(&r::out_kind), format_help.c_str(), cli_once, 16),
     cli_eol_row(to(&r::crlf), "line ends (default crlf)", 17),
 };
