@@ -387,9 +387,7 @@ void stages_text(const stage_report& r, const std::string* dirs, std::string* ou
                 line(i == 0 ? "rule" : "", rule_text(r, r.rules[i]));
             if (r.rules.size() > shown)
                 line("",
-                     std::to_string(r.rules.size() - shown) + " more make" +
-                         (r.rules.size() - shown == 1 ? "s" : "") +
-                         " this butterfly's words, fewer of the stage's (--json lists them)");
+                     "and " + std::to_string(r.rules.size() - shown) + " more (--json lists them)");
         }
     }
     line("verdict", r.pass ? "pass" : "fail");
