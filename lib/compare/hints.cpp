@@ -960,19 +960,20 @@ bool few_stage_values(const hint_input& in, const expected<T>& x, const reach& z
     v->most = std::sqrt(best.front());
     if (v->most < 4.0 * z.worst)
         return false;
-    // Each a power of two, or sqrt(2) times one, within 5 %: wrapped.
-    const int p = static_cast<int>(std::lround(std::log2(v->most)));
-    v->wrapped = p;
-    for (const double w : best) {
-        const double r = std::sqrt(w);
-        const double one = std::ldexp(1.0, static_cast<int>(std::floor(std::log2(r) + 0.25)));
-        if (!(std::fabs(r - one) <= 0.05 * one ||
-              std::fabs(r - std::sqrt(2.0) * one) <= 0.05 * one))
-            v->wrapped = 0;
-        else if (std::fabs(r - one) <= 0.05 * one &&
-                 static_cast<int>(std::lround(std::log2(one))) != p)
-            v->wrapped = 0;
-    }
+    // Each 2^p, or sqrt(2) 2^p (both parts wrapped), within 5 %, one p for
+    // all: wrapped around.
+    const auto power_of = [](double r) {
+        const int q = static_cast<int>(std::floor(std::log2(r) + 0.25));
+        const double one = std::ldexp(1.0, q);
+        const bool near =
+            std::fabs(r - one) <= 0.05 * one || std::fabs(r - std::sqrt(2.0) * one) <= 0.05 * one;
+        return near ? q : 0;
+    };
+    int p = power_of(v->most);
+    for (const double w : best)
+        if (power_of(std::sqrt(w)) != p)
+            p = 0;
+    v->wrapped = p > 0 ? p : 0;
     return true;
 }
 
@@ -1296,20 +1297,6 @@ template <typename T> std::vector<std::string> hints_of(const hint_input& in, co
 
     if (models(in, x, s, z, &hints))
         return hints;
-    // A loud tone clipped in a stage that did not shift: at the least
-    // scale 2^j (j = 1 ... 3) at which the tone came out smaller than
-    // expected, and clipped there.
-    for (int up = 1; up <= 3; ++up) {
-        expected<T> xs = x;
-        xs.scale = std::ldexp(1.0, up);
-        const sums ss = gather(in, xs);
-        clipped clip;
-        if (clipped_tone(in, xs, ss, z, &clip)) {
-            hints.assign(1, scale_hint(up));
-            name_clipped(clip, &hints);
-            return hints;
-        }
-    }
     // No known mistake alone: a shift schedule that differs and a mistake
     // beside it may explain the error together (stages that do not shift,
     // and the overflow that comes of it).  The scale is read from the bins
