@@ -1,10 +1,10 @@
 #include "models.h"
 
+#include "datapath/twiddle_files.h"
 #include "files/proc.h"
 #include "files/progress.h"
 #include "files/report.h"
 #include "ideal/ideal.h"
-#include "twiddle_files.h"
 
 namespace {
 
@@ -37,24 +37,13 @@ bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::
 // The fixed model's datapath for n points: the options as given, the
 // registers, the direction and, where they come from --shift, the output
 // shifts of the schedule.
-dp_options datapath_of(const model_values& v, const std::vector<int>& stages)
+dp_options datapath_of(const model_values& v)
 {
     dp_options o = v.datapath;
     o.width = v.width;
     o.inverse = v.inverse;
-    if (v.from_shift) {
-        if (v.shift.kind == shift_digits) {
-            std::string list;
-            for (const int sh : stages) {
-                if (!list.empty())
-                    list += ',';
-                list += static_cast<char>('0' + sh);
-            }
-            o.output_shift = list;
-        } else {
-            o.output_shift.assign(1, v.shift.kind == shift_none ? '0' : '1');
-        }
-    }
+    if (v.from_shift)
+        o.output_shift = shift_list(v.shift);
     return o;
 }
 
@@ -70,11 +59,8 @@ bool fixed_takes(const model_values& v, std::int64_t n, std::string* why)
 
 bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* widths, std::string* why)
 {
-    std::vector<int> stages;
-    if (!shift_stages(v.shift, n, &stages, why))
-        stages.assign(static_cast<std::size_t>(log2_of(n)), 1);
     dp_plan plan;
-    if (!dp_plan_of(datapath_of(v, stages), n, &plan, why))
+    if (!dp_plan_of(datapath_of(v), n, &plan, why))
         return false;
     widths->assign(1, v.width);
     for (const dp_stage& s : plan.stages)
@@ -87,11 +73,11 @@ const char* verb(bool wrap) { return wrap ? "wrapped" : "saturated"; }
 // The generic datapath; a note on standard error for each stage that
 // brought values into range, and none of the words where --overflow=error
 // refuses them.
-bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vector<std::int32_t>* re,
+bool run_fixed(const model_values& v, const std::vector<int>&, std::vector<std::int32_t>* re,
                std::vector<std::int32_t>* im, const dp_observer* observer, run_account* account)
 {
     const auto n = static_cast<std::int64_t>(re->size());
-    const dp_options o = datapath_of(v, stages);
+    const dp_options o = datapath_of(v);
     dp_plan plan;
     std::string why;
     if (!dp_plan_of(o, n, &plan, &why)) {
@@ -182,12 +168,9 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
 
 bool model_data_scaled(const model_values& v, std::int64_t n)
 {
-    std::vector<int> stages;
     std::string why;
-    if (!shift_stages(v.shift, n, &stages, &why))
-        stages.clear();
     dp_plan plan;
-    if (!dp_plan_of(datapath_of(v, stages), n, &plan, &why))
+    if (!dp_plan_of(datapath_of(v), n, &plan, &why))
         return false;
     for (const dp_stage& s : plan.stages)
         if (s.scaling != dp_scaling_fixed)

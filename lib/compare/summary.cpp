@@ -38,12 +38,7 @@ std::string word_json(const word_error& e, bool ideal)
            ", \"actual\": " + std::to_string(e.actual) + "}";
 }
 
-// A string of JSON, escaped as RFC 8259 asks; bytes that are not UTF-8
-// become U+FFFD.
-std::string string_json(const std::string& s)
-{
-    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string string_json(const std::string& s) { return json_string(s); }
 
 // A JSON list of items.
 std::string list_json(const std::vector<std::string>& items)
@@ -110,6 +105,11 @@ std::string side_json(const spectral_side& s)
 }
 
 }  // namespace
+
+std::string json_string(const std::string& s)
+{
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string fixed(double x, int digits)
 {

@@ -42,4 +42,8 @@ void summary_fit_json(const fit_result& r, std::size_t points,
 // every platform.
 std::string fixed(double x, int digits);
 
+// A string of JSON, quoted and escaped as RFC 8259 asks; bytes that are not
+// UTF-8 become U+FFFD.
+std::string json_string(const std::string& s);
+
 #endif

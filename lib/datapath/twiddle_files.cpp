@@ -1,4 +1,4 @@
-#include "twiddle_files.h"
+#include "datapath/twiddle_files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -101,12 +101,13 @@ bool read_pairs(const dp_convention& cv, const std::string& base, const std::str
 
 }  // namespace
 
-bool twiddles_give(dp_plan* plan)
+bool twiddles_read(const dp_plan& plan, std::vector<dp_table>* read)
 {
-    const std::vector<dp_table_need> needs = dp_tables_needed(*plan);
-    std::vector<dp_table> tables(needs.size());
-    const dp_convention& cv = plan->convention;
-    const std::string n = std::to_string(plan->n);
+    const std::vector<dp_table_need> needs = dp_tables_needed(plan);
+    std::vector<dp_table>& tables = *read;
+    tables.assign(needs.size(), {});
+    const dp_convention& cv = plan.convention;
+    const std::string n = std::to_string(plan.n);
     for (std::size_t i = 0; i < needs.size(); ++i) {
         const dp_table_need& need = needs[i];
         const std::string base =
@@ -128,7 +129,7 @@ bool twiddles_give(dp_plan* plan)
                                                  : "stage " + std::to_string(need.stage) +
                                                        " of a transform of " + n + " points needs";
         const std::size_t half =
-            need.stage == 0 && !plan->radix2 ? static_cast<std::size_t>(plan->n / 2) : 0;
+            need.stage == 0 && !plan.radix2 ? static_cast<std::size_t>(plan.n / 2) : 0;
         dp_table& t = tables[i];
         if (!read_pairs(cv, base, says, need.bits, need.count, half, &t))
             return false;
@@ -141,6 +142,14 @@ bool twiddles_give(dp_plan* plan)
             t.t.push_back(negated(t.t[k - half]));
         }
     }
+    return true;
+}
+
+bool twiddles_give(dp_plan* plan)
+{
+    std::vector<dp_table> tables;
+    if (!twiddles_read(*plan, &tables))
+        return false;
     std::string why;
     if (!dp_give_twiddles(plan, tables, &why)) {
         report("%s", why.c_str());
