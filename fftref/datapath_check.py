@@ -7,7 +7,8 @@ datapaths of the generic options (computed twiddles and twiddle files of
 every layout, every list form), a pipelined decimation-in-frequency HDL
 core described by generic options alone (growing widths, convergent
 rounding of fused products, per-stage packed twiddle files with //
-comment lines) against a direct model of its description, and --stages.
+comment lines) against a direct model of its description, its tables as
+coefgen --per-stage writes them, and --stages.
 
     datapath_check.py BUILD_DIR [CASES [SEED]]
 
@@ -30,6 +31,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import datapath_model as dm  # noqa: E402
 
 FFTREF = os.path.join(os.path.abspath(sys.argv[1]), "fftref", "fftref")
+COEFGEN = os.path.join(os.path.abspath(sys.argv[1]), "coefgen", "coefgen")
 failures = []
 counts = {}
 
@@ -438,10 +440,32 @@ def hdl_direct(xr, xi, width, inverse=False):
     return [re[rev[k]] for k in range(n)], [im[rev[k]] for k in range(n)]
 
 
+def coefgen_tables(n, cfg, work):
+    """coefgen's per-stage tables for the core's description, in a folder
+    of work, against the ones hdl_files wrote: every stage's twiddles."""
+    stages, _ = dm.plan(cfg, n)
+    folder = os.path.join(work, "coefgen")
+    os.makedirs(folder)
+    widths = ",".join(str(s["twiddle-width"]) for s in stages)
+    p = subprocess.run([COEFGEN, "-n", str(n), "--exact", "--per-stage", "--decimation=frequency",
+                        "--width=" + widths, "--scale=half", "--packed"], cwd=folder,
+                       capture_output=True, text=True)
+    check("hdl-coefgen", "%d status" % n, p.returncode == 0 and p.stdout + p.stderr == "",
+          p.stderr)
+    for i, s in enumerate(stages):
+        if s["multiplier"] and p.returncode == 0:
+            count = s["span"] // 2
+            base = "twid_stage%d" % (i + 1)
+            check("hdl-coefgen", "%d stage %d" % (n, i + 1),
+                  dm._read_pairs(cfg, base, s["twiddle-width"], count, folder) ==
+                  dm._read_pairs(cfg, base, s["twiddle-width"], count, work))
+
+
 def check_hdl(work, rng, sizes):
     for n in sizes:
         clean(work)
         cfg = hdl_files(n, 16, work)
+        coefgen_tables(n, cfg, work)
         opts = ["--model=fixed"] + dm.hdl_core(n, 16)
         sig = signals(n, 16, rng)
         sig["random-real"] = ([rng.randint(-(1 << 15), (1 << 15) - 1) for _ in range(n)], [0] * n)
