@@ -599,11 +599,6 @@ class Result:
     pass
 
 
-# fftref's --input-scale=multiply does nothing at K = 0 (a fault, mended
-# in the engine's rewrite; the model follows once that lands).
-MULTIPLY_AT_0 = False
-
-
 def bring_into(v, w, rule):
     """v into w bits by rule (saturate or wrap); and whether it acted."""
     lo, hi = -(1 << (w - 1)), (1 << (w - 1)) - 1
@@ -697,8 +692,6 @@ def run(cfg, xr, xi, files_dir=None):
         M = ((1 << (w_prev - 1)) - 1) >> K(ins) if insc == "multiply" else None
 
         def scale_in(v):
-            if K(ins) == 0 and not MULTIPLY_AT_0:
-                return v
             if insc == "multiply":
                 return shift_round(v * M, w_prev - 1, ins[1])
             return shift_round(v, K(ins), ins[1])

@@ -1,0 +1,496 @@
+#include "datapath/options.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+#include "datapath/list.h"
+
+namespace {
+
+const char* name_at(const char* names, int i)
+{
+    static thread_local std::string one;
+    const char* n = names;
+    for (int k = 0; k < i; ++k)
+        n = std::strchr(n, '|') + 1;
+    const char* end = std::strchr(n, '|');
+    one.assign(n, end != nullptr ? static_cast<std::size_t>(end - n) : std::strlen(n));
+    return one.c_str();
+}
+
+// The takers of the LISTs: each checks the grammar and keeps the text;
+// the ranges of their numbers are checked once all are taken
+// (dp_option_check), so that a value out of range is refused as --width's.
+template <dp_list_kind K> bool take_list(const char* text, void* at)
+{
+    if (!dp_list_ok(text, K))
+        return false;
+    *static_cast<std::string*>(at) = text;
+    return true;
+}
+
+bool take_fraction(const char* text, void* at)
+{
+    return dp_parse_fraction(text, static_cast<dp_fraction*>(at));
+}
+
+bool take_adders(const char* text, void* at)
+{
+    int& w = *static_cast<int*>(at);
+    if (std::string(text) == "exact") {
+        w = 0;
+        return true;
+    }
+    int v = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || v > 1000)
+            return false;
+        v = 10 * v + (*c - '0');
+    }
+    if (*text == '\0')
+        return false;
+    w = v;
+    return true;
+}
+
+bool take_radix(const char* text, void* at)
+{
+    const std::string t = text;
+    if (t != "2" && t != "4")
+        return false;
+    *static_cast<int*>(at) = t == "2" ? 2 : 4;
+    return true;
+}
+
+// The twiddles' rounding: a rule's name; add:C is the bias's to say.
+bool take_twiddle_round(const char* text, void* at)
+{
+    rounding r;
+    if (!rounding_of(text, std::strlen(text), &r) || r.kind == round_add)
+        return false;
+    *static_cast<rounding_kind*>(at) = r.kind;
+    return true;
+}
+
+// A member's value as text, by its type.
+template <auto M> std::string text_of(const dp_options& o)
+{
+    using T = std::remove_cvref_t<decltype(o.*M)>;
+    const T& v = o.*M;
+    if constexpr (std::is_same_v<T, std::string>)
+        return v;
+    else if constexpr (std::is_same_v<T, dp_fraction>)
+        return std::to_string(v.p) + "/" + std::to_string(v.q);
+    else if constexpr (std::is_same_v<T, int>)
+        return std::to_string(v);
+    else
+        return {};
+}
+
+template <auto M, const char* (*Names)()> std::string name_of(const dp_options& o)
+{
+    return name_at(Names(), static_cast<int>(o.*M));
+}
+
+template <const char* Names> const char* names_of() { return Names; }
+
+std::string format_of(const dp_options& o) { return fmt_name(o.twiddle_format); }
+
+const char* const fixed = "model=fixed|preset";
+using dpo = dp_options;
+
+std::vector<dp_option> rows_made()
+{
+    static const std::string round_help =
+        "the rounding of each right shift (default\nhalf-up), or a LIST: RULE is " +
+        std::string(rounding_rules[0].name) + ", ... add:C\n(fftref.1)";
+    static const std::string round_valid = std::string(rounding_valid()) + ", or a LIST of them";
+    static const std::string tw_round_help =
+        "the twiddles' rounding, a RULE but add:C\n(default half-away)";
+    static const std::string tw_round_valid =
+        std::string(rounding_valid()).substr(0, std::string(rounding_valid()).rfind(", ")) +
+        " (add:C: give --twiddle-bias)";
+    static const std::string overflow_valid = std::string(overflow_names());
+    static const std::string shift_valid = "-31 to 31, or a LIST of them";
+    static const std::string pair_valid = "K or K0/KT, -31 to 31, or a LIST of them";
+    const auto choice = [](const char* name,
+                           const char* meta,
+                           const char* help,
+                           const char* names,
+                           int head,
+                           cli_to to) {
+        return cli_option{.name = name,
+                          .kind = cli_choice,
+                          .meta = meta,
+                          .help = help,
+                          .names = names,
+                          .needs = fixed,
+                          .head = head,
+                          .to = to};
+    };
+    const auto parsed = [](const char* name,
+                           const char* meta,
+                           const char* help,
+                           bool (*parse)(const char*, void*),
+                           const char* valid,
+                           int head,
+                           cli_to to) {
+        return cli_option{.name = name,
+                          .kind = cli_choice,
+                          .meta = meta,
+                          .help = help,
+                          .parse = parse,
+                          .valid = valid,
+                          .needs = fixed,
+                          .head = head,
+                          .to = to};
+    };
+    std::vector<dp_option> r = {
+        {parsed("stage-widths",
+                "LIST",
+                "bits of each stage's outputs (default --width)",
+                take_list<dp_list_widths>,
+                "a LIST of 2 to 32",
+                25,
+                to(&dpo::stage_widths)),
+         text_of<&dpo::stage_widths>,
+         dp_list_widths,
+         false},
+        {parsed("radix", "R", "2 or 4 (default 2)", take_radix, "'2', '4'", 20, to(&dpo::radix)),
+         text_of<&dpo::radix>,
+         -1,
+         false},
+        {choice("radix2-stage",
+                "WHERE",
+                "first or last: the radix-2 stage of a radix-4\ntransform of odd log2 N (default "
+                "first)",
+                dp_place_names,
+                21,
+                to(&dpo::radix2_stage)),
+         name_of<&dpo::radix2_stage, names_of<dp_place_names>>,
+         -1,
+         false},
+        {choice("decimation",
+                "IN",
+                "time or frequency (default time)",
+                dp_decimation_names,
+                22,
+                to(&dpo::decimation)),
+         name_of<&dpo::decimation, names_of<dp_decimation_names>>,
+         -1,
+         false},
+        {choice("memory-order",
+                "ORDER",
+                "digitrev or bitrev: where a radix-4 butterfly puts\nits outputs 1 and 2 (default "
+                "digitrev)",
+                dp_memory_names,
+                23,
+                to(&dpo::memory_order)),
+         name_of<&dpo::memory_order, names_of<dp_memory_names>>,
+         -1,
+         false},
+        {parsed("adder-width",
+                "BITS",
+                "every add wraps at 2 to 32 bits, or exact (default)",
+                take_adders,
+                "2 to 32, or 'exact'",
+                26,
+                to(&dpo::adder_width)),
+         text_of<&dpo::adder_width>,
+         -1,
+         false},
+        {choice("twiddles",
+                "FROM",
+                "files or computed (by the convention below;\ndefault files)",
+                dp_source_names,
+                27,
+                to(&dpo::twiddles)),
+         name_of<&dpo::twiddles, names_of<dp_source_names>>,
+         -1,
+         false},
+        {parsed("twiddle-width",
+                "LIST",
+                "bits of a twiddle value, 2 to 32 (default 16)",
+                take_list<dp_list_widths>,
+                "2 to 32, or a LIST of them",
+                11,
+                to(&dpo::twiddle_width)),
+         text_of<&dpo::twiddle_width>,
+         dp_list_widths,
+         true},
+        {choice("twiddle-scale",
+                "ONE",
+                "1.0 as max 2^(T-1)-1, full 2^(T-1) saturated, or\nhalf 2^(T-2) (default max)",
+                dp_scale_names,
+                28,
+                to(&dpo::twiddle_scale)),
+         name_of<&dpo::twiddle_scale, names_of<dp_scale_names>>,
+         -1,
+         false},
+        {parsed("twiddle-round",
+                "RULE",
+                tw_round_help.c_str(),
+                take_twiddle_round,
+                tw_round_valid.c_str(),
+                29,
+                to(&dpo::twiddle_round)),
+         name_of<&dpo::twiddle_round, rounding_names>,
+         -1,
+         false},
+        {parsed("twiddle-bias",
+                "P/Q",
+                "added to each scaled value before it is rounded\n(default 0)",
+                take_fraction,
+                "a fraction P/Q or a decimal, above -1 and below 1",
+                30,
+                to(&dpo::twiddle_bias)),
+         text_of<&dpo::twiddle_bias>,
+         -1,
+         false},
+        {choice("twiddle-sine",
+                "SIGN",
+                "minus or plus: the imaginary part stored (default\nminus)",
+                dp_sine_names,
+                31,
+                to(&dpo::twiddle_sine)),
+         name_of<&dpo::twiddle_sine, names_of<dp_sine_names>>,
+         -1,
+         false},
+        {choice("twiddle-tables",
+                "HOW",
+                "one or per-stage (twid_stage<s> files; default\none)",
+                dp_tables_names,
+                32,
+                to(&dpo::twiddle_tables)),
+         name_of<&dpo::twiddle_tables, names_of<dp_tables_names>>,
+         -1,
+         false},
+        {choice("twiddle-layout",
+                "HOW",
+                "separate, interlaced or packed (default as -s, -i)",
+                dp_layout_names,
+                33,
+                to(&dpo::twiddle_layout)),
+         name_of<&dpo::twiddle_layout, names_of<dp_layout_names>>,
+         -1,
+         false},
+        {choice("twiddle-format",
+                "FMT",
+                "hex, bin or dec (default hex)",
+                fmt_read_names(),
+                10,
+                to(&dpo::twiddle_format)),
+         format_of,
+         -1,
+         false},
+        {cli_option{.name = "word",
+                    .kind = cli_count,
+                    .meta = "BITS",
+                    .help = "bits of a twiddle word, the value in its upper\nbits (default 24, "
+                            "or the twiddle width if wider)",
+                    .lo = min_word_bits,
+                    .hi = max_word_bits,
+                    .needs = fixed,
+                    .head = 12,
+                    .to = to(&dpo::word)},
+         text_of<&dpo::word>,
+         -1,
+         false},
+        {parsed("trivial-twiddles",
+                "LIST",
+                "multiply or exact: 1, -j, -1, j (default multiply)",
+                take_list<dp_list_trivial>,
+                "'multiply', 'exact', or a LIST of them",
+                34,
+                to(&dpo::trivial_twiddles)),
+         text_of<&dpo::trivial_twiddles>,
+         dp_list_trivial,
+         false},
+        {parsed("input-shift",
+                "LIST",
+                "each butterfly input divided by 2^K, K[:RULE]\n(default 0)",
+                take_list<dp_list_shifts>,
+                shift_valid.c_str(),
+                35,
+                to(&dpo::input_shift)),
+         text_of<&dpo::input_shift>,
+         dp_list_shifts,
+         false},
+        {parsed("input-scale",
+                "LIST",
+                "shift or multiply (by (2^(W-1)-1)/2^K; default shift)",
+                take_list<dp_list_scales>,
+                "'shift', 'multiply', or a LIST of them",
+                36,
+                to(&dpo::input_scale)),
+         text_of<&dpo::input_scale>,
+         dp_list_scales,
+         false},
+        {parsed("level-shift",
+                "LIST",
+                "radix 4: the level-2 operands' shift, K or K0/KT\n(default 0)",
+                take_list<dp_list_pairs>,
+                pair_valid.c_str(),
+                37,
+                to(&dpo::level_shift)),
+         text_of<&dpo::level_shift>,
+         dp_list_pairs,
+         false},
+        {parsed("output-shift",
+                "LIST",
+                "each output's shift, K or K0/KT (default --shift)",
+                take_list<dp_list_pairs>,
+                pair_valid.c_str(),
+                38,
+                to(&dpo::output_shift)),
+         text_of<&dpo::output_shift>,
+         dp_list_pairs,
+         false},
+        {parsed("final-shift",
+                "K",
+                "every word's shift after the last stage; [K]:\nwhere there is a radix-2 stage "
+                "(default 0)",
+                take_list<dp_list_final>,
+                "K, [K] or [K],K, -31 to 31",
+                39,
+                to(&dpo::final_shift)),
+         text_of<&dpo::final_shift>,
+         dp_list_final,
+         false},
+        {parsed("round",
+                "RULE",
+                round_help.c_str(),
+                take_list<dp_list_roundings>,
+                round_valid.c_str(),
+                13,
+                to(&dpo::round)),
+         text_of<&dpo::round>,
+         dp_list_roundings,
+         false},
+        {parsed("products",
+                "LIST",
+                "sum, each, each-term or fused: where a product\nis rounded (default sum)",
+                take_list<dp_list_products>,
+                "'sum', 'each', 'each-term', 'fused', or a LIST of them",
+                40,
+                to(&dpo::products)),
+         text_of<&dpo::products>,
+         dp_list_products,
+         false},
+        {parsed("product-shift",
+                "LIST",
+                "bits a product is shifted by, P[:RULE] (default\nT - 1, T - 2 at "
+                "--twiddle-scale=half)",
+                take_list<dp_list_product_shifts>,
+                "P[:RULE], 0 to 64, or a LIST of them",
+                41,
+                to(&dpo::product_shift)),
+         text_of<&dpo::product_shift>,
+         dp_list_product_shifts,
+         false},
+        {parsed("round-products",
+                "RULE",
+                "the products' shift (default: as --round)",
+                take_list<dp_list_roundings>,
+                round_valid.c_str(),
+                14,
+                to(&dpo::round_products)),
+         text_of<&dpo::round_products>,
+         dp_list_roundings,
+         false},
+        {choice("overflow",
+                "MODE",
+                "saturate, wrap or error (default saturate)",
+                overflow_names(),
+                15,
+                to(&dpo::overflow)),
+         name_of<&dpo::overflow, overflow_names>,
+         -1,
+         false},
+        {choice("overflow-inner",
+                "MODE",
+                "none, saturate or wrap: radix-4 level-1 sums and\nthe multipliers' inputs in "
+                "frequency (default none)",
+                dp_inner_names,
+                42,
+                to(&dpo::overflow_inner)),
+         name_of<&dpo::overflow_inner, names_of<dp_inner_names>>,
+         -1,
+         false},
+        {choice("output-order",
+                "ORDER",
+                "natural, bitrev or digitrev (default natural)",
+                dp_order_names,
+                24,
+                to(&dpo::output_order)),
+         name_of<&dpo::output_order, names_of<dp_order_names>>,
+         -1,
+         false},
+    };
+    return r;
+}
+
+// --name=value, in single quotes where a shell would expand it.
+void put(std::string* s, const char* name, const std::string& value)
+{
+    const bool quote = value.find_first_of("[]*?") != std::string::npos;
+    if (!s->empty())
+        s->push_back(' ');
+    if (quote)
+        s->push_back('\'');
+    s->append("--");
+    s->append(name);
+    s->push_back('=');
+    s->append(value);
+    if (quote)
+        s->push_back('\'');
+}
+
+}  // namespace
+
+const std::vector<dp_option>& dp_option_rows()
+{
+    static const std::vector<dp_option> rows = rows_made();
+    return rows;
+}
+
+const dp_option* dp_option_at(std::size_t offset)
+{
+    for (const dp_option& d : dp_option_rows())
+        if (d.row.to.offset == offset)
+            return &d;
+    return nullptr;
+}
+
+bool dp_option_check(const dp_option& d, const char* text, std::string* why)
+{
+    std::string what;
+    if (d.list >= 0 && !dp_list_check(text, static_cast<dp_list_kind>(d.list), &what)) {
+        *why = std::string("--") + d.row.name + ": '" + text + "' " + what;
+        return false;
+    }
+    if (d.row.to.offset == to(&dpo::adder_width).offset) {
+        const int w = std::strcmp(text, "exact") == 0 ? 0 : std::atoi(text);
+        if (w != 0 && (w < 2 || w > 32)) {
+            *why = std::string("--") + d.row.name + ": '" + text + "' is not 2 to 32 or 'exact'";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string dp_command(const dp_options& o)
+{
+    const dp_options d;
+    std::string s;
+    put(&s, "width", std::to_string(o.width));
+    for (const dp_option& row : dp_option_rows()) {
+        const std::string v = row.text(o);
+        if (row.always || v != row.text(d))
+            put(&s, row.row.name, v);
+    }
+    if (o.inverse)
+        s += " --inverse";
+    return s;
+}
