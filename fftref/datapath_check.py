@@ -273,6 +273,19 @@ def write_twiddle_files(cfg, n, work, rng):
             write("twid_stage%d" % (i + 1), s["twiddle-width"], values(s["twiddle-width"], pairs))
 
 
+def rounding(rng, add=True):
+    """One of the roundings: a rule, or (where add) add:C with a constant
+    near a half or none at all."""
+    if add and rng.random() < 0.15:
+        return "add:" + rng.choice(["0", "1", "0x7FFF", "0x3FFF", "3", "0x8000"])
+    return rng.choice(dm.ROUNDINGS)
+
+
+def ruled(rng, term, add=True):
+    """A shift term, with a rule of its own now and then."""
+    return term + ":" + rounding(rng, add) if rng.random() < 0.3 else term
+
+
 def generic_case(rng, i, work):
     n = 2 ** rng.randint(1, 8)
     log = n.bit_length() - 1
@@ -299,7 +312,7 @@ def generic_case(rng, i, work):
     pick("twiddle-scale", ["max", "full", "half"])
     if computed:
         opts.append("--twiddles=computed")
-        pick("twiddle-round", ["floor", "half-up", "half-away", "even"])
+        pick("twiddle-round", list(dm.ROUNDINGS))
         pick("twiddle-sine", ["minus", "plus"])
         if rng.random() < 0.3:
             opts.append("--twiddle-bias=%s" % rng.choice(["1/20", "-1/3", "0.25"]))
@@ -318,7 +331,8 @@ def generic_case(rng, i, work):
         opts.append("--trivial-twiddles=" + random_list(
             rng, lambda: rng.choice(["multiply", "exact"]), hint))
     if rng.random() < 0.4:
-        opts.append("--input-shift=" + random_list(rng, lambda: str(rng.randint(0, 2)), hint))
+        opts.append("--input-shift=" + random_list(
+            rng, lambda: ruled(rng, str(rng.randint(0, 2))), hint))
         if rng.random() < 0.4:
             opts.append("--input-scale=" + random_list(
                 rng, lambda: rng.choice(["shift", "multiply"]), hint))
@@ -328,22 +342,25 @@ def generic_case(rng, i, work):
     fused_dit = "fused" in products and "--decimation=time" in opts
     if radix == "4" and rng.random() < 0.4 and not fused_dit:
         opts.append("--level-shift=" + random_list(
-            rng, lambda: "%d/%d" % (rng.randint(0, 1), rng.randint(0, 1)), hint))
+            rng, lambda: ruled(rng, "%d/%d" % (rng.randint(0, 1), rng.randint(0, 1))), hint))
     if rng.random() < 0.7:
         opts.append("--output-shift=" + random_list(
-            rng, lambda: rng.choice(["0", "1", "2", "1/0", "0/1", "-1"]), hint))
+            rng, lambda: ruled(rng, rng.choice(["0", "1", "2", "1/0", "0/1", "-1"])), hint))
     else:
         pick("shift", ["all", "none"] + ["".join(str(rng.randint(0, 3)) for _ in range(log))] *
              (radix == "2"))
     if rng.random() < 0.2:
-        opts.append("--final-shift=" + rng.choice(["1", "-1", "[-1]", "[1],0"]))
+        opts.append("--final-shift=" + rng.choice(["1", "-1", "[-1]", "[1],0", "1:ceiling",
+                                                   "[1:zero],0"]))
+    # Not yet add:C beside trivial twiddles applied exactly: fftref gives
+    # such a product x + C / 2^P (rounding x 2^P), not x itself.
+    add = not any(o.startswith("--trivial-twiddles=") and "exact" in o for o in opts)
     if rng.random() < 0.3:
-        opts.append("--product-shift=" + random_list(rng, lambda: str(rng.randint(0, tw)), hint))
-    opts.append("--round=" + random_list(rng, lambda: rng.choice(["floor", "half-up", "even"]),
-                                         hint))
+        opts.append("--product-shift=" + random_list(
+            rng, lambda: ruled(rng, str(rng.randint(0, tw)), add), hint))
+    opts.append("--round=" + random_list(rng, lambda: rounding(rng, add), hint))
     if rng.random() < 0.5:
-        opts.append("--round-products=" + random_list(
-            rng, lambda: rng.choice(["floor", "half-up", "even"]), hint))
+        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng, add), hint))
     pick("overflow", ["saturate", "wrap", "error"])
     pick("overflow-inner", ["none", "saturate", "wrap"])
     if rng.random() < 0.4:

@@ -8,13 +8,15 @@ scale), forward and inverse; and, where the scaling is decided by the
 data, the block exponent the C function returns equal to the model's and
 to the one fftref writes in ref_exponent.dat.
 
-    constructs_check.py BUILD_DIR [--model-only] [NAME...]
+    constructs_check.py BUILD_DIR [--model-only | --pending] [NAME...]
 
 builds each FFT with gcc (the shared main.c reads and writes the words),
 runs it, the model and fftref (with --model-only, the model alone) in a
 scratch folder, and prints a line for each case that differs (the command
 line, size, signal, direction and the first word that differs), a table
-of counts and the total."""
+of counts and the total.  With --pending, an FFT whose line fftref does
+not take yet (an option it does not know) is checked against the model
+alone and listed as pending."""
 
 import os
 import re
@@ -92,12 +94,12 @@ def first_difference(want, got):
 def check(job):
     """One FFT at every size, signal and direction: its failures and the
     counts of its cases."""
-    name, f, variant, opts, sizes, files, root, model_only = job
-    failures, cases = [], 0
+    name, f, variant, opts, sizes, files, root, model_only, pending = job
+    failures, cases, lacks = [], 0, None
     with tempfile.TemporaryDirectory() as work:
         exe = build(work, f, variant, name)
         if not exe.startswith(work):
-            return ["%s: gcc: %s" % (name, exe.strip())], 0
+            return ["%s: gcc: %s" % (name, exe.strip())], 0, None
         if files:
             tool = files.split()
             subprocess.run([program(root, tool[0])] + tool[1:], cwd=work, check=True,
@@ -137,7 +139,7 @@ def check(job):
                     if res.scaled and exponent != res.exponent:
                         failures.append("%s: the model's exponent %d, the C FFT's %d" %
                                         (case, res.exponent, exponent))
-                    if model_only:
+                    if model_only or lacks:
                         continue
                     for out in ("ref_real.dat", "ref_imag.dat", "ref_exponent.dat"):
                         if os.path.exists(os.path.join(work, out)):
@@ -146,9 +148,13 @@ def check(job):
                         "--input=" + os.path.join(sig, "input_real.dat"),
                         "--imag=" + os.path.join(sig, "input_imag.dat")], cwd=work,
                         capture_output=True, text=True)
+                    unknown = re.match(r"fftref: unrecognized option '(--[^=']*)", p.stderr)
+                    if pending and p.returncode == 2 and unknown:
+                        lacks = unknown.group(1)
+                        continue
                     if p.returncode != 0:
                         failures.append("%s: fftref exits %d: %s" %
-                                        (case, p.returncode, p.stderr.strip()))
+                                        (case, p.returncode, p.stderr.splitlines()[0]))
                         continue
                     diff = first_difference(got, (words(os.path.join(work, "ref_real.dat"), bits),
                                                   words(os.path.join(work, "ref_imag.dat"), bits)))
@@ -161,31 +167,36 @@ def check(job):
                         if text.strip() != str(exponent):
                             failures.append("%s: fftref's exponent %r, the C FFT's %d" %
                                             (case, text.strip(), exponent))
-    return failures, cases
+    return failures, cases, lacks
 
 
 def main():
     args = sys.argv[1:]
     model_only = "--model-only" in args
-    args = [a for a in args if a != "--model-only"]
+    pending = "--pending" in args
+    args = [a for a in args if a not in ("--model-only", "--pending")]
     if not args:
         print(__doc__.strip())
         return 2
     root, names = args[0], args[1:]
     t0 = time.time()
-    jobs = [c + (root, model_only) for c in constructs(names)]
+    jobs = [c + (root, model_only, pending) for c in constructs(names)]
     with ProcessPoolExecutor(max_workers=min(2, os.cpu_count() or 1)) as pool:
         results = list(pool.map(check, jobs))
-    failed = 0
-    print("%-28s %5s %6s" % ("construct", "cases", "failed"))
-    for job, (failures, cases) in zip(jobs, results):
+    failed = waiting = 0
+    print("%-20s %5s %6s  %s" % ("construct", "cases", "failed", "checked against"))
+    for job, (failures, cases, lacks) in zip(jobs, results):
         for line in failures:
             print("FAIL", line)
-        print("%-28s %5d %6d" % (job[0], cases, len(failures)))
+        against = "the model" if model_only else \
+            "the model (pending: fftref lacks %s)" % lacks if lacks else "the model and fftref"
+        print("%-20s %5d %6d  %s" % (job[0], cases, len(failures), against))
         failed += len(failures)
-    print("constructs_check: %d constructs, %d cases, %d failures%s (%.1f s)" %
-          (len(jobs), sum(c for _, c in results), failed,
-           ", the model alone" if model_only else "", time.time() - t0))
+        waiting += lacks is not None
+    print("constructs_check: %d constructs, %d cases, %d failures%s%s (%.1f s)" %
+          (len(jobs), sum(c for _, c, _ in results), failed,
+           ", the model alone" if model_only else "",
+           ", %d pending" % waiting if waiting else "", time.time() - t0))
     return 1 if failed else 0
 
 
