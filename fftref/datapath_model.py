@@ -211,7 +211,7 @@ OPTIONS = {
 }
 ELEMS = {
     "trivial": {"multiply", "exact"},
-    "scale": {"shift", "multiply"},
+    "scale": {"shift", "multiply", "radix"},
     "products": {"sum", "each", "each-term", "fused"},
 }
 
@@ -468,8 +468,8 @@ def plan(cfg, n):
         if s["products"] == "fused" and not dif and s["radix"] == 4 and \
                 s["level-shift"][:2] != (0, 0):
             raise OptionError("fused products with a level shift")
-        if s["radix"] not in CORES:
-            raise OptionError("radix %d" % s["radix"])
+        if s["radix"] not in (2, 4) and dif:
+            raise OptionError("radix %d in frequency" % s["radix"])
         stages.append(s)
     final = (final[0], final[1] or stages[-1]["round"])
     return stages, final
@@ -561,16 +561,22 @@ def twiddle_source(cfg, n, stages, files_dir, table):
 
 # ---------------------------------------------------------------------------
 # The butterflies' cores: the operands (in time twiddled) to the outputs
-# before their shift.  add: an add or subtract, wrapping at --adder-width;
-# inner: the inner rule; level: the level shift of output 0 / the others.
+# before their shift.  bf holds the stage's arithmetic: inv, whether the
+# butterfly is the inverse's; add, an add or subtract wrapping at
+# --adder-width; inner, the inner rule; level(v, which), the level shift of
+# output 0 / of the others; smul(v, k), a part times a twiddle's part,
+# rounded as the products; w(k), W_r^k as (c, u), the stored cosine and
+# the signed sine of the products.
 # ---------------------------------------------------------------------------
 
-def core2(t, inv, add, inner, level):
+def core2(t, bf):
+    add = bf.add
     (ar, ai), (br, bi) = t
     return [(add(ar + br), add(ai + bi)), (add(ar - br), add(ai - bi))]
 
 
-def core4(t, inv, add, inner, level):
+def core4(t, bf):
+    add, inner, level = bf.add, bf.inner, bf.level
     u0 = (inner(add(t[0][0] + t[2][0])), inner(add(t[0][1] + t[2][1])))
     u1 = (inner(add(t[0][0] - t[2][0])), inner(add(t[0][1] - t[2][1])))
     v0 = (inner(add(t[1][0] + t[3][0])), inner(add(t[1][1] + t[3][1])))
@@ -579,7 +585,7 @@ def core4(t, inv, add, inner, level):
     U0k, V0k, U1, V1 = level(u0, 1), level(v0, 1), level(u1, 1), level(v1, 1)
     z0 = (add(U0[0] + V0[0]), add(U0[1] + V0[1]))
     z2 = (add(U0k[0] - V0k[0]), add(U0k[1] - V0k[1]))
-    if not inv:  # z1 = u1 - j v1, z3 = u1 + j v1
+    if not bf.inv:  # z1 = u1 - j v1, z3 = u1 + j v1
         z1 = (add(U1[0] + V1[1]), add(U1[1] - V1[0]))
         z3 = (add(U1[0] - V1[1]), add(U1[1] + V1[0]))
     else:
@@ -588,7 +594,50 @@ def core4(t, inv, add, inner, level):
     return [z0, z1, z2, z3]
 
 
-CORES = {2: core2, 4: core4}
+def core3(t, bf):
+    """KISS FFT's radix 3: s = t1 + t2 and d = t1 - t2 (inner), m = t0 -
+    floor(s / 2) (inner), d' = d times the sine of W_3 part by part
+    (inner); outputs t0 + s, m - j d', m + j d' (in the signs of d')."""
+    add, inner = bf.add, bf.inner
+    (x0r, x0i), (s1r, s1i), (s2r, s2i) = t
+    s3 = (inner(add(s1r + s2r)), inner(add(s1i + s2i)))
+    s0 = (inner(add(s1r - s2r)), inner(add(s1i - s2i)))
+    mr, mi = inner(add(x0r - (s3[0] >> 1))), inner(add(x0i - (s3[1] >> 1)))
+    e = bf.w(1)[1]
+    d = (inner(bf.smul(s0[0], e)), inner(bf.smul(s0[1], e)))
+    y0 = (add(x0r + s3[0]), add(x0i + s3[1]))
+    y2 = (add(mr + d[1]), add(mi - d[0]))
+    y1 = (add(mr - d[1]), add(mi + d[0]))
+    return [y0, y1, y2]
+
+
+def core5(t, bf):
+    """KISS FFT's radix 5, on W_5 = a and W_5^2 = b: p = t1 + t4, q = t2 +
+    t3, r = t1 - t4, s = t2 - t3 (inner); y0 = t0 + p + q; u = t0 + p a.c +
+    q b.c, v = (r.im a.u + s.im b.u, -r.re a.u - s.re b.u), y1 = u - v,
+    y4 = u + v; u' = t0 + p b.c + q a.c, v' = (-r.im b.u + s.im a.u,
+    r.re b.u - s.re a.u), y2 = u' + v', y3 = u' - v' (u, v, u', v' inner);
+    every product of a part and a twiddle's part rounded as the products'."""
+    add, inner, m = bf.add, bf.inner, bf.smul
+    x0 = t[0]
+    p7 = [inner(add(t[1][k] + t[4][k])) for k in (0, 1)]
+    p10 = [inner(add(t[1][k] - t[4][k])) for k in (0, 1)]
+    p8 = [inner(add(t[2][k] + t[3][k])) for k in (0, 1)]
+    p9 = [inner(add(t[2][k] - t[3][k])) for k in (0, 1)]
+    (ac, au), (bc, bu) = bf.w(1), bf.w(2)
+    y0 = tuple(add(x0[k] + p7[k] + p8[k]) for k in (0, 1))
+    u = [inner(add(x0[k] + m(p7[k], ac) + m(p8[k], bc))) for k in (0, 1)]
+    v = [inner(add(m(p10[1], au) + m(p9[1], bu))), inner(add(-m(p10[0], au) - m(p9[0], bu)))]
+    u2 = [inner(add(x0[k] + m(p7[k], bc) + m(p8[k], ac))) for k in (0, 1)]
+    v2 = [inner(add(-m(p10[1], bu) + m(p9[1], au))), inner(add(m(p10[0], bu) - m(p9[0], au)))]
+    y1 = (add(u[0] - v[0]), add(u[1] - v[1]))
+    y4 = (add(u[0] + v[0]), add(u[1] + v[1]))
+    y2 = (add(u2[0] + v2[0]), add(u2[1] + v2[1]))
+    y3 = (add(u2[0] - v2[0]), add(u2[1] - v2[1]))
+    return [y0, y1, y2, y3, y4]
+
+
+CORES = {2: core2, 3: core3, 4: core4, 5: core5}
 
 
 # ---------------------------------------------------------------------------
@@ -689,21 +738,22 @@ def run(cfg, xr, xi, files_dir=None):
             b0 = bk = 0
         mult = s["multiplier"]
         perm = slot_perm(r, order)
-        M = ((1 << (w_prev - 1)) - 1) >> K(ins) if insc == "multiply" else None
+        M = (((1 << (w_prev - 1)) - 1) // (r if insc == "radix" else 1)) >> K(ins) \
+            if insc in ("multiply", "radix") else None
 
         def scale_in(v):
-            if insc == "multiply":
+            if M is not None:
                 return shift_round(v * M, w_prev - 1, ins[1])
             return shift_round(v, K(ins), ins[1])
 
         sh = lambda v, term: (shift_round(v[0], K(term), term[1]),
                               shift_round(v[1], K(term), term[1]))
 
-        def times(x, q, j):
-            """x times W_span^(q j) (the inverse: its conjugate); returns
-            (value, bits still to drop)."""
+        def times(x, q, j, e=None):
+            """x times W_span^(q j) (or W_span^e; the inverse: its
+            conjugate); returns (value, bits still to drop)."""
             xr_, xi_ = x
-            e = q * j
+            e = q * j if e is None else e
             if s["exact"] and (4 * e) % span == 0:
                 quarter = 4 * e // span % 4
                 if quarter == 0:
@@ -740,7 +790,17 @@ def run(cfg, xr, xi, files_dir=None):
                                   shift_round(v[1], bk if which else b0, brule))
         out = lambda v, k, extra: (shift_round(v[0], k + extra, orule),
                                    shift_round(v[1], k + extra, orule))
-        core = CORES[r]
+        bf = Result()
+        bf.inv, bf.add, bf.inner, bf.level = inv, add, inner, level
+        bf.smul = lambda v, k: shift_round(v * k, P, rp)
+
+        def w_of(k):
+            c, t = tw(si, k * span // r)
+            return (shift_round(c, K(tws), tws[1]), g * shift_round(t, K(tws), tws[1]))
+        bf.w = w_of
+        core = CORES.get(r)
+        if (core is None or r in (3, 5)) and (mode == "fused" or per_stage):
+            raise OptionError("radix %d with fused products or per-stage tables" % r)
         ys_all = {}
         for g0 in range(0, n, span):
             for j in range(h):
@@ -749,7 +809,7 @@ def run(cfg, xr, xi, files_dir=None):
                 x = [(scale_in(re[i]), scale_in(im[i])) for i in src]
                 if dif:
                     x = [sh(v, oth) for v in x]
-                    zs = core(x, inv, add, inner, level)
+                    zs = core(x, bf)
                     ys = [out(zs[0], o0, 0)]
                     for q in range(1, r):
                         z = sh(zs[q], twd)
@@ -757,6 +817,18 @@ def run(cfg, xr, xi, files_dir=None):
                             z = (inner(z[0]), inner(z[1]))
                         p, e = times(z, q, j)
                         ys.append(out(p, ok, e))
+                elif core is None:
+                    # The generic butterfly (KISS FFT's): output k of the
+                    # span's j + k h is x0 plus each x_q times W_span^(q (j +
+                    # k h)), each product rounded, the sum wrapping as added.
+                    x = [sh(x[0], oth)] + [sh(v, twd) for v in x[1:]]
+                    ys = []
+                    for k in range(r):
+                        y = x[0]
+                        for q in range(1, r):
+                            pv, _ = times(x[q], q, j, q * (j + k * h) % span)
+                            y = (add(y[0] + pv[0]), add(y[1] + pv[1]))
+                        ys.append(out(y, o0 if k == 0 else ok, 0))
                 else:
                     x = [sh(x[0], oth)] + [sh(v, twd) for v in x[1:]]
                     prods = [times(x[q], q, j) for q in range(1, r)]
@@ -767,7 +839,7 @@ def run(cfg, xr, xi, files_dir=None):
                     else:
                         t0 = (x[0][0] << extra, x[0][1] << extra)
                     t = [t0] + [(v[0] << (extra - e), v[1] << (extra - e)) for v, e in prods]
-                    zs = core(t, inv, add, inner, level)
+                    zs = core(t, bf)
                     ys = [out(zs[0], o0, extra)] + [out(z, ok, extra) for z in zs[1:]]
                 for k in range(r):
                     ys_all[idx[perm[k]] if dif else idx[k]] = ys[k]
