@@ -950,10 +950,9 @@ _Q31 = ["--twiddles=computed", "--twiddle-width=32", "--twiddle-scale=full",
 
 
 def _kiss(bits):
-    return ["--input-width=%d" % bits, "--width=%d" % bits, "--radix=4", "--twiddles=computed",
-            "--twiddle-width=%d" % bits, "--twiddle-round=half-up", "--input-shift=[1],2",
-            "--input-scale=multiply", "--output-shift=0", "--overflow=wrap",
-            "--overflow-inner=wrap"]
+    return ["--input-width=%d" % bits, "--width=%d" % bits, "--radices=kissfft",
+            "--twiddles=computed", "--twiddle-width=%d" % bits, "--twiddle-round=half-up",
+            "--input-scale=radix", "--output-shift=0", "--overflow=wrap", "--overflow-inner=wrap"]
 
 
 PRESETS = {

@@ -17,7 +17,7 @@ bool one_width(const model_values& v, std::int64_t, std::vector<int>* widths, st
 }
 
 bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im, const dp_observer*)
+               std::vector<std::int32_t>* im, const dp_observer*, run_account*)
 {
     const auto n = static_cast<std::int64_t>(re->size());
     std::vector<std::int32_t> yr;
@@ -62,7 +62,7 @@ bool fixed_takes(const model_values& v, std::int64_t n, std::string* why)
 {
     if (v.preset != nullptr)
         return dp_preset_takes(*v.preset, n, why);
-    if (n >= 2 && n <= dp_most_points && (n & (n - 1)) == 0)
+    if (n >= 2 && n <= dp_most_points && ((n & (n - 1)) == 0 || !v.datapath.radices.empty()))
         return true;
     *why = "the fixed model takes a power of two from 2 to " + std::to_string(dp_most_points);
     return false;
@@ -88,7 +88,7 @@ const char* verb(bool wrap) { return wrap ? "wrapped" : "saturated"; }
 // brought values into range, and none of the words where --overflow=error
 // refuses them.
 bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im, const dp_observer* observer)
+               std::vector<std::int32_t>* im, const dp_observer* observer, run_account* account)
 {
     const auto n = static_cast<std::int64_t>(re->size());
     const dp_options o = datapath_of(v, stages);
@@ -108,8 +108,45 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
     progress_begin("transform", dp_work(plan));
     const bool ok = dp_run(plan, re, im, &res, hooks);
     progress_end();
-    const bool error = o.overflow == overflow_error;
     const std::size_t count = plan.stages.size();
+    account->stages.clear();
+    for (std::size_t s = 0; s < plan.stages.size(); ++s) {
+        account->stages.push_back({plan.stages[s].radix, res.shifts[s], res.stages[s]});
+        account->data_scaled |= plan.stages[s].scaling != dp_scaling_fixed;
+    }
+    account->exponent = res.exponent;
+    account->final_shift = res.final_shift;
+    if (account->data_scaled && ok) {
+        std::string list;
+        for (const int k : res.shifts)
+            list += (list.empty() ? "" : ",") + std::to_string(k);
+        report("note: block exponent %d (stage shifts %s)", res.exponent, list.c_str());
+    }
+    const bool error = o.overflow == overflow_error;
+    // The words around the stages: --prescale's, the inverse's conjugations.
+    struct around {
+        const dp_counts* counts;
+        const char* at;
+        int refused;  // dp_result::refused where they refused the run
+    };
+    const around arounds[] = {
+        {&res.prescale, "the prescale", -1},
+        {&res.around, "the inverse's conjugations", static_cast<int>(plan.stages.size()) + 2}};
+    for (const around& w : arounds) {
+        const std::int64_t c = w.counts->outputs;
+        if (c > 0 && error && res.refused == w.refused) {
+            report("%s: %lld values overflow %d bits (--overflow=error): no file written",
+                   w.at,
+                   static_cast<long long>(c),
+                   plan.width);
+            return false;
+        }
+        if (c > 0)
+            report("%s: %lld values %s",
+                   w.at,
+                   static_cast<long long>(c),
+                   verb(o.overflow == overflow_wrap));
+    }
     for (std::size_t s = 0; s <= count; ++s) {
         const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
         const std::string at =
@@ -142,6 +179,21 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
 }
 
 }  // namespace
+
+bool model_data_scaled(const model_values& v, std::int64_t n)
+{
+    std::vector<int> stages;
+    std::string why;
+    if (!shift_stages(v.shift, n, &stages, &why))
+        stages.clear();
+    dp_plan plan;
+    if (!dp_plan_of(datapath_of(v, stages), n, &plan, &why))
+        return false;
+    for (const dp_stage& s : plan.stages)
+        if (s.scaling != dp_scaling_fixed)
+            return true;
+    return false;
+}
 
 const ref_model ref_models[model_count] = {
     {"ideal", any_count, one_width, run_ideal},

@@ -8,6 +8,7 @@
 
 #include "compare/compare.h"
 #include "compare/fit.h"
+#include "compare/spectral.h"
 
 // What a report tells besides the result.
 struct summary_about {
@@ -15,6 +16,7 @@ struct summary_about {
     std::vector<std::string> files;  // the files read, as named
     std::vector<std::string> hints;
     bool pass;
+    spectral_result spectral;  // the tone's figures, where the expected output holds one
 };
 
 // The report's lines, each a label ("" where it goes on the one above)
