@@ -468,7 +468,7 @@ def plan(cfg, n):
         if s["products"] == "fused" and not dif and s["radix"] == 4 and \
                 s["level-shift"][:2] != (0, 0):
             raise OptionError("fused products with a level shift")
-        if s["radix"] not in (2, 4) and dif:
+        if s["radix"] not in (2, 4, 8) and dif:
             raise OptionError("radix %d in frequency" % s["radix"])
         stages.append(s)
     final = (final[0], final[1] or stages[-1]["round"])
@@ -637,7 +637,27 @@ def core5(t, bf):
     return [y0, y1, y2, y3, y4]
 
 
-CORES = {2: core2, 3: core3, 4: core4, 5: core5}
+def core8(t, bf):
+    """Radix 8: a_k = x_k + x_k+4 and the differences (inner), difference k
+    times W_8^k (W_8, W_8^3 by the stage's constants, rounded as its
+    products, then inner; 1 and -j exactly), then a radix-4 butterfly of
+    the a (the even outputs) and of the turned differences (the odd ones),
+    their first sums inner."""
+    add, inner = bf.add, bf.inner
+    a = [(inner(add(t[k][0] + t[k + 4][0])), inner(add(t[k][1] + t[k + 4][1]))) for k in range(4)]
+    b = [(inner(add(t[k][0] - t[k + 4][0])), inner(add(t[k][1] - t[k + 4][1]))) for k in range(4)]
+    b[2] = (b[2][1], -b[2][0]) if not bf.inv else (-b[2][1], b[2][0])
+    for k in (1, 3):
+        p = bf.cmul(b[k], k)
+        b[k] = (inner(p[0]), inner(p[1]))
+    four = lambda v: core4(v, bf)
+    ys = [None] * 8
+    ys[0::2] = four(a)
+    ys[1::2] = four(b)
+    return ys
+
+
+CORES = {2: core2, 3: core3, 4: core4, 5: core5, 8: core8}
 
 
 # ---------------------------------------------------------------------------
@@ -798,8 +818,10 @@ def run(cfg, xr, xi, files_dir=None):
             c, t = tw(si, k * span // r)
             return (shift_round(c, K(tws), tws[1]), g * shift_round(t, K(tws), tws[1]))
         bf.w = w_of
+        # x times W_r^k, rounded as the stage's products.
+        bf.cmul = lambda x, k: times(x, 0, 0, k * span // r)[0]
         core = CORES.get(r)
-        if (core is None or r in (3, 5)) and (mode == "fused" or per_stage):
+        if (core is None or r in (3, 5, 8)) and (mode == "fused" or per_stage):
             raise OptionError("radix %d with fused products or per-stage tables" % r)
         ys_all = {}
         for g0 in range(0, n, span):
