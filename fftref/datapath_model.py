@@ -526,6 +526,30 @@ def _read_pairs(cfg, base, bits, count, files_dir):
     return vals
 
 
+def table_size(L, radices):
+    """The entries of one table of W_L^k a transform of those radices reads:
+    L/2 for radix 2 alone, 3L/4 with radix 4, L with any other."""
+    if any(r not in (2, 4) for r in radices):
+        return L
+    return 3 * L // 4 if 4 in radices else max(L // 2, 1)
+
+
+def one_table(cfg, L, radices, bits, files_dir, stride):
+    """tw(stage index, exponent) from the one table of L points: W_L^k at
+    entry k; a radix-4 transform's table may hold L/2 entries, the others
+    W^(k + L/2) = -W^k (saturated at bits)."""
+    count = table_size(L, radices)
+    try:
+        tab = _read_pairs(cfg, "twid", bits, count, files_dir)
+    except OptionError:
+        if count != 3 * L // 4:
+            raise
+        tab = _read_pairs(cfg, "twid", bits, L // 2, files_dir)
+        top = (1 << (bits - 1)) - 1
+        tab += [(min(-c, top), min(-t, top)) for c, t in tab[:L // 4]]
+    return lambda i, e: tab[e * stride(i)]
+
+
 def twiddle_source(cfg, n, stages, files_dir, table):
     """tw(stage index, exponent) -> the stored (c, t) of W_span^e (with
     table, W_span^-e: the inverse's own twiddles)."""
@@ -538,15 +562,12 @@ def twiddle_source(cfg, n, stages, files_dir, table):
             return computed_twiddle(conv, sign * e, s["span"])
         return tw
     if cfg["twiddle-tables"] == "one":
-        if any(s["radix"] not in (2, 4) for s in stages):
-            raise OptionError("a twiddle file for radices other than 2 and 4")
         bits = stages[0]["twiddle-width"]
         L = cfg["twiddle-length"] or n
         if L % n:
             raise OptionError("--twiddle-length=%d: not a multiple of %d" % (L, n))
-        count = 3 * L // 4 if any(s["radix"] == 4 for s in stages) and L >= 4 else L // 2
-        tab = _read_pairs(cfg, "twid", bits, count, files_dir)
-        return lambda i, e: tab[e * (L // stages[i]["span"])]
+        return one_table(cfg, L, [s["radix"] for s in stages], bits, files_dir,
+                         lambda i: L // stages[i]["span"])
     tables = {}
     for i, s in enumerate(stages):
         if not s["multiplier"]:
@@ -617,8 +638,10 @@ def core5(t, bf):
     q b.c, v = (r.im a.u + s.im b.u, -r.re a.u - s.re b.u), y1 = u - v,
     y4 = u + v; u' = t0 + p b.c + q a.c, v' = (-r.im b.u + s.im a.u,
     r.re b.u - s.re a.u), y2 = u' + v', y3 = u' - v' (u, v, u', v' inner);
-    every product of a part and a twiddle's part rounded as the products'."""
-    add, inner, m = bf.add, bf.inner, bf.smul
+    every product of a part and a twiddle's part rounded as the products',
+    then inner."""
+    add, inner = bf.add, bf.inner
+    m = lambda v, k: inner(bf.smul(v, k))
     x0 = t[0]
     p7 = [inner(add(t[1][k] + t[4][k])) for k in (0, 1)]
     p10 = [inner(add(t[1][k] - t[4][k])) for k in (0, 1)]
@@ -650,7 +673,9 @@ def core8(t, bf):
     for k in (1, 3):
         p = bf.cmul(b[k], k)
         b[k] = (inner(p[0]), inner(p[1]))
-    four = lambda v: core4(v, bf)
+    plain = Result()
+    plain.inv, plain.add, plain.inner, plain.level = bf.inv, add, inner, lambda v, which: v
+    four = lambda v: core4(v, plain)
     ys = [None] * 8
     ys[0::2] = four(a)
     ys[1::2] = four(b)
@@ -695,19 +720,41 @@ def run(cfg, xr, xi, files_dir=None):
     res.widths = [cfg["width"]] + [s["stage-widths"] for s in stages]
     res.shifts = []
 
+    res.conj = res.pre = 0
+
     def negated(vals, w):
-        return [bring_into(-v, w, over)[0] for v in vals]
+        out = []
+        for v in vals:
+            v, acted = bring_into(-v, w, over)
+            res.conj += acted
+            out.append(v)
+        return out
+
+    def refuse(what, count, w):
+        res.re = res.im = None
+        res.refused = -1
+        res.refused_note = "fftref: %s: %d values overflow %d bits (--overflow=error): no file " \
+            "written" % (what, count, w)
+        return res
 
     xr, xi = list(xr), list(xi)
     if how == "conjugate":
         xi = negated(xi, cfg["width"])
+        if over_out == "error" and res.conj:
+            return refuse("the inverse's conjugations", res.conj, cfg["width"])
     elif how == "swap":
         xr, xi = xi, xr
     if cfg["prescale"] is not None:
         C, S, rule = cfg["prescale"]
         rule = rule or stages[0]["round"]
-        pre = lambda v: bring_into(shift_round(v * C, S, rule), cfg["width"], over)[0]
+
+        def pre(v):
+            v, acted = bring_into(shift_round(v * C, S, rule), cfg["width"], over)
+            res.pre += acted
+            return v
         xr, xi = [pre(v) for v in xr], [pre(v) for v in xi]
+        if over_out == "error" and res.pre:
+            return refuse("the prescale", res.pre, cfg["width"])
 
     pos = positions(radices, dif, order)
     re, im = [0] * n, [0] * n
@@ -728,7 +775,9 @@ def run(cfg, xr, xi, files_dir=None):
         h = span // r
         w = s["stage-widths"]
         cnt = [0, 0, 0]
+        # Scaling by the data gates the input, level and output shifts.
         K = lambda term: term[0] if on else 0
+        always = lambda term: term[0]
 
         def add(v):
             if A and not -(1 << (A - 1)) <= v < (1 << (A - 1)):
@@ -766,8 +815,8 @@ def run(cfg, xr, xi, files_dir=None):
                 return shift_round(v * M, w_prev - 1, ins[1])
             return shift_round(v, K(ins), ins[1])
 
-        sh = lambda v, term: (shift_round(v[0], K(term), term[1]),
-                              shift_round(v[1], K(term), term[1]))
+        sh = lambda v, term: (shift_round(v[0], always(term), term[1]),
+                              shift_round(v[1], always(term), term[1]))
 
         def times(x, q, j, e=None):
             """x times W_span^(q j) (or W_span^e; the inverse: its
@@ -791,7 +840,7 @@ def run(cfg, xr, xi, files_dir=None):
                     return (p[0] << P, p[1] << P), P
                 return p, 0
             c, t = tw(si, e, q, j) if per_stage else tw(si, e)
-            c, t = shift_round(c, K(tws), tws[1]), shift_round(t, K(tws), tws[1])
+            c, t = shift_round(c, always(tws), tws[1]), shift_round(t, always(tws), tws[1])
             if mode in ("sum", "fused"):
                 pr = xr_ * c - g * xi_ * t
                 pi = xi_ * c + g * xr_ * t
@@ -816,7 +865,7 @@ def run(cfg, xr, xi, files_dir=None):
 
         def w_of(k):
             c, t = tw(si, k * span // r)
-            return (shift_round(c, K(tws), tws[1]), g * shift_round(t, K(tws), tws[1]))
+            return (shift_round(c, always(tws), tws[1]), g * shift_round(t, always(tws), tws[1]))
         bf.w = w_of
         # x times W_r^k, rounded as the stage's products.
         bf.cmul = lambda x, k: times(x, 0, 0, k * span // r)[0]
@@ -834,9 +883,11 @@ def run(cfg, xr, xi, files_dir=None):
                     zs = core(x, bf)
                     ys = [out(zs[0], o0, 0)]
                     for q in range(1, r):
-                        z = sh(zs[q], twd)
+                        # The multiplier's input register, then its shift.
+                        z = zs[q]
                         if mult:
                             z = (inner(z[0]), inner(z[1]))
+                        z = sh(z, twd)
                         p, e = times(z, q, j)
                         ys.append(out(p, ok, e))
                 elif core is None:
@@ -893,10 +944,12 @@ def run(cfg, xr, xi, files_dir=None):
             im[i], b = bring_into(vi, w, over)
             oc += a + b
         cnt[0] = oc
-        # The stage's shift, along the path of its output 0.
+        # The stage's shift, along the path of its output 0: its input,
+        # level and output shifts (as scaling chose them) and the
+        # untwiddled operand's.
         o0 = s["output-shift"][0] if k_out is None else k_out
-        res.shifts.append((s["input-shift"][0] + s["other-shift"][0] + s["level-shift"][0] + o0)
-                          if on else 0)
+        res.shifts.append((s["input-shift"][0] + s["level-shift"][0] + o0 if on else 0) +
+                          s["other-shift"][0])
         res.stages.append((list(re), list(im)))
         res.counts.append(cnt)
         w_prev = w
@@ -924,6 +977,8 @@ def run(cfg, xr, xi, files_dir=None):
     nat_r = [re[bins_at[k]] for k in range(n)]
     nat_i = [im[bins_at[k]] for k in range(n)]
     oo = cfg["output-order"]
+    if oo == "bitrev" and n & (n - 1):
+        raise OptionError("--output-order=bitrev at %d points" % n)
     if oo == "natural":
         res.re, res.im = nat_r, nat_i
     else:
@@ -933,7 +988,10 @@ def run(cfg, xr, xi, files_dir=None):
         for k in range(n):
             res.re[p[k]], res.im[p[k]] = nat_r[k], nat_i[k]
     if how == "conjugate":
+        before = res.conj
         res.im = negated(res.im, res.widths[-1])
+        if over_out == "error" and res.conj > before:
+            return refuse("the inverse's conjugations", res.conj - before, res.widths[-1])
     elif how == "swap":
         res.re, res.im = res.im, res.re
     return res
@@ -943,6 +1001,16 @@ def notes(cfg, res):
     """fftref's notes of a run on standard error, as the model counts."""
     verb = lambda rule: "wrapped" if rule == "wrap" else "saturated"
     lines = []
+    if res.refused == -1:
+        return res.refused_note + "\n"
+    if getattr(res, "scaled", False) and not res.refused:
+        lines.append("fftref: note: block exponent %d (stage shifts %s)" %
+                     (res.exponent, ",".join(map(str, res.shifts))))
+    if getattr(res, "conj", 0):
+        lines.append("fftref: the inverse's conjugations: %d values %s" %
+                     (res.conj, verb(cfg["overflow"])))
+    if getattr(res, "pre", 0):
+        lines.append("fftref: the prescale: %d values %s" % (res.pre, verb(cfg["overflow"])))
     total = len(res.widths) - 1
     for s, c in enumerate(res.counts + [res.final]):
         at = "stage %d" % (s + 1) if s < len(res.counts) else "the final shift"
@@ -1015,13 +1083,12 @@ PRESETS = {
      "--overflow=wrap", "--overflow-inner=wrap"],
 }
 
-# The sizes each library takes (KISS FFT takes every N; the model its powers
-# of two).
+# The sizes each library takes.
 _POW2 = [2 ** k for k in range(1, 25)]
 SIZES = {
     "textbook-radix2": _POW2,
-    "kissfft-int16": _POW2,
-    "kissfft-int32": _POW2,
+    "kissfft-int16": range(2, 2 ** 24 + 1),
+    "kissfft-int32": range(2, 2 ** 24 + 1),
     "cmsis-cfft-q15": [2 ** k for k in range(4, 13)],
     "cmsis-cfft-radix2-q15": [2 ** k for k in range(4, 13)],
     "cmsis-cfft-radix4-q15": [16, 64, 256, 1024, 4096],
