@@ -10,7 +10,8 @@ the first command line naming those options and reproducing the very
 files; one word changed, none matches: exit 1, the nearest one word off.
 The cheap axes beyond the grid (roundings toward zero and with the halves
 down, a first or last stage without a multiplier or without its shift, a
-radix-2 stage last) are found the same way, on fftref's outputs and on the
+radix-2 stage last or second, operands halved before the multiply) are
+found the same way, on fftref's outputs and on the
 small C FFTs of fftref/constructs that use them (built with gcc); an
 impulse or a constant input tells no datapath apart: status 1, verdict
 undecided, a warning that says why.  Where DEVICES (the third-party FFTs
@@ -98,6 +99,9 @@ def constructed(folder, failures, rng):
          ["--trivial-twiddles=exact,multiply*", "--output-shift=0,1*"]),
         ("odd.dat", ["--radix=4", "--radix2-stage=last", "--output-shift=[1],2"],
          ["--radix=4", "--radix2-stage=last"]),
+        ("in.dat", ["--decimation=frequency", "--twiddled-shift=1", "--output-shift=1/0",
+                    "--round=floor"],
+         ["--decimation=frequency", "--twiddled-shift=1", "--output-shift=1/0"]),
         ("odd.dat", ["--radix=4", "--output-shift=[1],2*,0", "--round=even"],
          ["--radix=4", "--output-shift=[1],2*,0", "--round=even"]),
         # Last: its words are changed below.
@@ -164,24 +168,28 @@ def constructed(folder, failures, rng):
 
 def from_constructs(folder, failures, rng):
     """The C FFTs of fftref/constructs whose datapaths are on the cheap
-    axes, on noise of 1024 points: each found word for word, the first
-    command reproducing its files."""
-    names = ["c_division", "roundings-half-down"]
-    write_words(os.path.join(folder, "c_re.dat"), signal(1024, 16, 0.7, rng), 16)
-    write_words(os.path.join(folder, "c_im.dat"), signal(1024, 16, 0.7, rng), 16)
+    axes (C's division, the halves down, the operands halved before the
+    multiply, the radix-2 stage second), on tones and noise: each found
+    word for word, the first command reproducing its files."""
+    sizes = {"c_division": 1024, "roundings-half-down": 1024, "halve_split": 1024,
+             "radix2_second": 512}
+    for n in set(sizes.values()):
+        write_words(os.path.join(folder, f"c{n}_re.dat"), signal(n, 16, 0.7, rng), 16)
+        write_words(os.path.join(folder, f"c{n}_im.dat"), signal(n, 16, 0.7, rng), 16)
     runs = 0
-    for name, f, variant, _, _, _ in constructs_check.constructs(names):
+    for name, f, variant, _, _, _ in constructs_check.constructs(list(sizes)):
+        source = (f"c{sizes[name]}_re.dat", f"c{sizes[name]}_im.dat")
         exe = constructs_check.build(folder, f, variant, name)
         if not exe.startswith(folder):
             failures.append(f"{name}: gcc: {exe.strip()}")
             continue
-        made = subprocess.run([exe, "c_re.dat", "c_im.dat", "dev_real.dat", "dev_imag.dat"],
+        made = subprocess.run([exe, *source, "dev_real.dat", "dev_imag.dat"],
                               cwd=folder, capture_output=True, text=True)
         if made.returncode != 0:
             failures.append(f"{name}: {made.stderr.strip()}")
             continue
         actual = ("dev_real.dat", "dev_imag.dat")
-        p, nearest = fit(folder, ["--fit=c_re.dat", "--imag=c_im.dat", *actual])
+        p, nearest = fit(folder, [f"--fit={source[0]}", f"--imag={source[1]}", *actual])
         runs += 1
         if p.returncode != 0 or not nearest or nearest[0][0] != 0:
             failures.append(f"{name}: status {p.returncode}, {nearest[:1]} {p.stderr.strip()}")

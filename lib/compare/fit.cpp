@@ -118,8 +118,9 @@ std::vector<candidate> grid(const fit_request& q, std::int64_t n)
 // along the cheap ones it does not cross: the roundings toward zero and
 // with the halves down (of the shifts, of the products, or of both); the
 // first or the last stage without a multiplier (its twiddles applied
-// exactly); a radix-4 transform's radix-2 stage last; the first or the
-// last stage without its shift.
+// exactly); a radix-4 transform's radix-2 stage last or second; the first
+// or the last stage without its shift; a radix-2 stage's operands halved
+// before the multiply instead of its sums after it.
 std::vector<dp_options> neighbours(const dp_options& o, const fit_request& q)
 {
     std::vector<dp_options> v;
@@ -141,11 +142,39 @@ std::vector<dp_options> neighbours(const dp_options& o, const fit_request& q)
             with([&c](dp_options& k) {
                 k.radix = c.radix;
                 k.output_shift = c.shift;
+                k.radices.clear();
+                k.input_shift = k.other_shift = k.twiddle_shift = k.twiddled_shift = "0";
             });
-    if (o.radix == 4)
+    if (o.radix == 4 && o.radices.empty()) {
         with([](dp_options& k) {
             k.radix2_stage = k.radix2_stage == dp_radix2_first ? dp_radix2_last : dp_radix2_first;
         });
+        with([](dp_options& k) {
+            k.radices = "4,2,4*";
+            k.radix = 2;
+        });
+    }
+    // Operands halved before the multiply, a stage of radix 2 then adding
+    // without a shift: in time the twiddle and the untwiddled operand, or
+    // both inputs; in frequency the difference entering the multiplier.
+    if (o.radix == 2 && o.output_shift == "1" && o.other_shift == "0" &&
+        o.input_shift == "0") {
+        if (o.decimation == dp_in_time) {
+            with([](dp_options& k) {
+                k.other_shift = k.twiddle_shift = "1:floor";
+                k.output_shift = "0";
+            });
+            with([](dp_options& k) {
+                k.input_shift = "1";
+                k.output_shift = "0";
+            });
+        } else {
+            with([](dp_options& k) {
+                k.twiddled_shift = "1";
+                k.output_shift = "1/0";
+            });
+        }
+    }
     for (const int w : {16, q.width})
         if (o.twiddle_width != std::to_string(w))
             with([w](dp_options& k) { k.twiddle_width = std::to_string(w); });
