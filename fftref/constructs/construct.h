@@ -72,4 +72,83 @@ static inline void bit_reverse(long n, int32_t *re, int32_t *im)
     }
 }
 
+/* The radix-4 butterfly of x0 ... x3, u0, u1 = x0 +- x2 and v0, v1 = x1 +-
+ * x3, into y[0] = u0 + v0, y[step] = u1 - j v1, y[2 step] = u0 - v0 and
+ * y[3 step] = u1 + j v1 (the inverse exchanges -j and +j). */
+static inline void radix4(const int64_t *xr, const int64_t *xi, int inverse, int64_t *yr,
+                          int64_t *yi, int step)
+{
+    int64_t u0r = xr[0] + xr[2], u0i = xi[0] + xi[2], u1r = xr[0] - xr[2], u1i = xi[0] - xi[2];
+    int64_t v0r = xr[1] + xr[3], v0i = xi[1] + xi[3], v1r = xr[1] - xr[3], v1i = xi[1] - xi[3];
+    int64_t jr = inverse ? -v1i : v1i, ji = inverse ? v1r : -v1r; /* -j v1 */
+    yr[0] = u0r + v0r;
+    yi[0] = u0i + v0i;
+    yr[step] = u1r + jr;
+    yi[step] = u1i + ji;
+    yr[2 * step] = u0r - v0r;
+    yi[2 * step] = u0i - v0i;
+    yr[3 * step] = u1r - jr;
+    yi[3 * step] = u1i - ji;
+}
+
+/* The transform of n points in time, of the radices rad[0 .. s - 1] in the
+ * order the stages run: the input in the matching digit-reversed order;
+ * stage i of span m takes its inputs h = m / rad[i] apart, multiplies
+ * inputs 1 ... r - 1 of butterfly j by W_m^qj (times), runs the butterfly
+ * (its outputs before their shift) and shifts each output right by
+ * shift[i] bits, half up, saturated to 16 bits.  0, or -1 where the
+ * radices do not make n points or n is beyond 2^16. */
+typedef void times_fn(int64_t *xr, int64_t *xi, long e, long m, int inverse);
+typedef void butterfly_fn(int r, int inverse, const int64_t *xr, const int64_t *xi, int64_t *yr,
+                          int64_t *yi);
+
+static inline long digit_position(long k, const int *rad, int s, long n)
+{
+    long r = s > 0 ? rad[s - 1] : 1, m = n / r;
+    return s == 0 ? 0 : (k % r) * m + digit_position(k / r, rad, s - 1, m);
+}
+
+static inline int mixed_in_time(long n, const int *rad, int s, const int *shift, int inverse,
+                                times_fn *times, butterfly_fn *butterfly, int32_t *re,
+                                int32_t *im)
+{
+    static int32_t tr[1 << 16], ti[1 << 16];
+    long m = 1, k;
+    int i, q;
+    for (i = 0; i < s; ++i)
+        m *= rad[i];
+    if (m != n || n > (1 << 16))
+        return -1;
+    for (k = 0; k < n; ++k) {
+        tr[digit_position(k, rad, s, n)] = re[k];
+        ti[digit_position(k, rad, s, n)] = im[k];
+    }
+    for (m = 1, i = 0; i < s; ++i) {
+        long h = m, g, j;
+        int r = rad[i];
+        m *= r;
+        for (g = 0; g < n; g += m) {
+            for (j = 0; j < h; ++j) {
+                int64_t xr[16], xi[16], yr[16], yi[16], half = ((int64_t)1 << shift[i]) >> 1;
+                for (q = 0; q < r; ++q) {
+                    xr[q] = tr[g + j + q * h];
+                    xi[q] = ti[g + j + q * h];
+                    if (q > 0)
+                        times(&xr[q], &xi[q], q * j, m, inverse);
+                }
+                butterfly(r, inverse, xr, xi, yr, yi);
+                for (q = 0; q < r; ++q) {
+                    tr[g + j + q * h] = sat((yr[q] + half) >> shift[i], 16);
+                    ti[g + j + q * h] = sat((yi[q] + half) >> shift[i], 16);
+                }
+            }
+        }
+    }
+    for (k = 0; k < n; ++k) {
+        re[k] = tr[k];
+        im[k] = ti[k];
+    }
+    return 0;
+}
+
 #endif

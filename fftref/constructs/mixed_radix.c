@@ -32,14 +32,14 @@ static void twiddle(long k, long n, int inverse, int64_t *c, int64_t *d)
 
 static int64_t mul(int64_t a, int64_t b) { return (a * b + 0x4000) >> 15; }
 
-static long position(long k, const int *rad, int s, long n)
+/* x W_m^e, each part's sum rounded half up from Q15. */
+static void times(int64_t *xr, int64_t *xi, long e, long m, int inverse)
 {
-    long r, m;
-    if (s == 0)
-        return 0;
-    r = rad[s - 1];
-    m = n / r;
-    return (k % r) * m + position(k / r, rad, s - 1, m);
+    int64_t c, d, r;
+    twiddle(e, m, inverse, &c, &d);
+    r = (*xr * c - *xi * d + 0x4000) >> 15;
+    *xi = (*xi * c + *xr * d + 0x4000) >> 15;
+    *xr = r;
 }
 
 /* The butterfly of radix r on x (twiddled), its outputs in y. */
@@ -94,46 +94,13 @@ static void butterfly(int r, int inverse, const int64_t *xr, const int64_t *xi, 
 
 int fft(long n, int inverse, int32_t *re, int32_t *im)
 {
-    static int32_t tr[1 << 16], ti[1 << 16];
-    int rad[32], s = 0, i;
-    long m = 1, k;
-    for (k = n; k > 1; ++s) {
+    int rad[32], shift[32], s = 0;
+    long k;
+    for (k = n; k > 1 && s < 32; k /= rad[s++]) {
         rad[s] = s == 0 ? 2 : s == 1 ? 3 : 5;
-        if (s == 31 || k % rad[s] != 0)
-            return -1;
-        k /= rad[s];
+        shift[s] = s == 0 ? 1 : s == 1 ? 2 : 3;
     }
-    if (s < 3 || n > (1 << 16))
+    if (s < 3)
         return -1;
-    for (k = 0; k < n; ++k) {
-        tr[position(k, rad, s, n)] = re[k];
-        ti[position(k, rad, s, n)] = im[k];
-    }
-    for (i = 0; i < s; ++i) {
-        long h = m, g, j;
-        int q, shift = rad[i] == 2 ? 1 : rad[i] == 3 ? 2 : 3;
-        m *= rad[i];
-        for (g = 0; g < n; g += m) {
-            for (j = 0; j < h; ++j) {
-                int64_t xr[5], xi[5], yr[5], yi[5];
-                for (q = 0; q < rad[i]; ++q) {
-                    int64_t c, d, a = tr[g + j + q * h], b = ti[g + j + q * h];
-                    twiddle(q * j, m, inverse, &c, &d);
-                    xr[q] = q == 0 ? a : (a * c - b * d + 0x4000) >> 15;
-                    xi[q] = q == 0 ? b : (b * c + a * d + 0x4000) >> 15;
-                }
-                butterfly(rad[i], inverse, xr, xi, yr, yi);
-                for (q = 0; q < rad[i]; ++q) {
-                    int64_t half = (int64_t)1 << (shift - 1);
-                    tr[g + j + q * h] = sat((yr[q] + half) >> shift, 16);
-                    ti[g + j + q * h] = sat((yi[q] + half) >> shift, 16);
-                }
-            }
-        }
-    }
-    for (k = 0; k < n; ++k) {
-        re[k] = tr[k];
-        im[k] = ti[k];
-    }
-    return 0;
+    return mixed_in_time(n, rad, s, shift, inverse, times, butterfly, re, im);
 }
