@@ -241,7 +241,7 @@ int fit(const cmp_request& a, const word_set& in, const word_set& act)
     fit_result r;
     fit_search(q, in, act, &r);
     const bool match = fit_matches(r);
-    if (r.plain != nullptr)
+    if (r.plain != nullptr && !a.quiet)
         report("warning: --fit: %s is %s, which most datapaths turn into the same words: none "
                "is told apart (fit on a tone or noise)",
                a.fit.c_str(),
