@@ -104,6 +104,29 @@ def computed_twiddle(conv, k, n):
     return _TW[key]
 
 
+def double_twiddle(conv, k, n):
+    """The stored (c, t) of W_n^k as a C program computes it in doubles: the
+    angle -2 pi k / n (pi the nearest double, -2 pi times k, over n), its
+    cos and sin rounded to doubles, each times the scale rounded to a
+    double, then that value (with the bias) rounded by the rule and
+    saturated; t = the value of S sin (sine minus: the imaginary part of
+    the twiddle) or of -S sin (plus)."""
+    bits, scale, rnd, bias, sine = conv
+    sc = float(twiddle_scale(scale, bits))
+    phase = -2 * math.pi * k / n
+    top = (1 << (bits - 1)) - 1
+
+    def q(x):
+        v = Fraction(x) + bias
+        fl = v.numerator // v.denominator
+        frac = v - fl
+        half = Fraction(1, 2)
+        return min(max(pick(rnd, fl, frac == 0, (frac > half) - (frac < half), v < 0),
+                       -top - 1), top)
+    sn = sc * math.sin(phase)
+    return q(sc * math.cos(phase)), q(sn if sine == "minus" else -sn)
+
+
 # ---------------------------------------------------------------------------
 # Integers and roundings.
 # ---------------------------------------------------------------------------
@@ -180,6 +203,7 @@ OPTIONS = {
     "twiddle-scale": ("max", {"max", "full", "half"}),
     "twiddle-round": ("half-away", set(ROUNDINGS)),
     "twiddle-bias": ("0", "fraction"),
+    "twiddle-math": ("exact", {"exact", "double"}),
     "twiddle-sine": ("minus", {"minus", "plus"}),
     "twiddle-tables": ("one", {"one", "per-stage"}),
     "twiddle-layout": (None, {"separate", "interlaced", "packed"}),
@@ -555,10 +579,15 @@ def twiddle_source(cfg, n, stages, files_dir, table):
     table, W_span^-e: the inverse's own twiddles)."""
     sign = -1 if table else 1
     if cfg["twiddles"] == "computed":
+        L = cfg["twiddle-length"] or n
+
         def tw(i, e):
             s = stages[i]
             conv = (s["twiddle-width"], cfg["twiddle-scale"], cfg["twiddle-round"],
                     cfg["twiddle-bias"], cfg["twiddle-sine"])
+            if cfg["twiddle-math"] == "double":
+                # Entry e L / m of the table of L points, of its own angle.
+                return double_twiddle(conv, sign * (e % s["span"]) * (L // s["span"]), L)
             return computed_twiddle(conv, sign * e, s["span"])
         return tw
     if cfg["twiddle-tables"] == "one":
