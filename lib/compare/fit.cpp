@@ -1,6 +1,7 @@
 #include "compare/fit.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "arith/bits.h"
 #include "datapath/datapath.h"
@@ -341,7 +342,7 @@ struct search {
     std::vector<std::int32_t> zeros;
     std::vector<candidate> runs;
     std::vector<tried> found;
-    std::vector<std::string> keys;  // the options of each run, dp_command's
+    std::unordered_set<std::string> keys;  // the options of each run, dp_command's
     std::int64_t count = 0;         // datapaths run
 };
 
@@ -480,7 +481,7 @@ void fit_search(const fit_request& q, const word_set& in, const word_set& act, f
     // spent.
     if (std::none_of(z.found.begin(), z.found.end(), [](const tried& t) { return t.differ == 0; }))
         for (const candidate& k : z.runs)
-            z.keys.push_back(dp_command(k.o));
+            z.keys.insert(dp_command(k.o));
     std::uint64_t spent = 0;
     std::size_t ran = 0;
     std::vector<std::uint64_t> words_expanded;
@@ -516,7 +517,7 @@ void fit_search(const fit_request& q, const word_set& in, const word_set& act, f
             if (ran == more)
                 break;
             const std::string key = dp_command(o);
-            if (std::find(z.keys.begin(), z.keys.end(), key) != z.keys.end())
+            if (!z.keys.insert(key).second)
                 continue;
             candidate k;
             k.o = o;
@@ -527,7 +528,6 @@ void fit_search(const fit_request& q, const word_set& in, const word_set& act, f
             spent += dp_work(k.plan);
             ++ran;
             z.runs.push_back(std::move(k));
-            z.keys.push_back(key);
             run_one(&z, z.runs.size() - 1, n);
         }
     }
