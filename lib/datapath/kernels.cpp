@@ -22,37 +22,45 @@ using namespace dpk;
 // The butterflies by radix, as a transform library dispatches its passes:
 // 2, 3, 4, 5 and 8 their own, any other the generic one.  A known kind
 // compiles the loops of its radix alone.
+// The radices but 2 and 4, by the stage's radix.
+template <typename L, typename P, typename K>
+void other_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
+                 std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
+{
+    switch (st.radix) {
+    case 3:
+        radix3_stage(r, st, re, im, first, count, j0, j1);
+        break;
+    case 5:
+        radix5_stage(r, st, re, im, first, count, j0, j1);
+        break;
+    case 8:
+        radix8_stage(r, st, re, im, first, count, j0, j1);
+        break;
+    default:
+        generic_stage(r, st, re, im, first, count, j0, j1);
+        break;
+    }
+}
+
 template <typename L, typename P, typename K>
 kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
                         std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
 {
     rows<L, P, K> r{{k, lanes_of<L>(st)}, {}};
     if constexpr (K::fixed) {
-        if constexpr (K::has(f_r4))
+        if constexpr (K::has(f_other))
+            other_stage(r, st, re, im, first, count, j0, j1);
+        else if constexpr (K::has(f_r4))
             radix4_stage(r, st, re, im, first, count, j0, j1);
         else
             radix2_stage(r, st, re, im, first, count, j0, j1);
+    } else if (k.has(f_other)) {
+        other_stage(r, st, re, im, first, count, j0, j1);
+    } else if (k.has(f_r4)) {
+        radix4_stage(r, st, re, im, first, count, j0, j1);
     } else {
-        switch (st.radix) {
-        case 2:
-            radix2_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        case 3:
-            radix3_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        case 4:
-            radix4_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        case 5:
-            radix5_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        case 8:
-            radix8_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        default:
-            generic_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        }
+        radix2_stage(r, st, re, im, first, count, j0, j1);
     }
     return r.total;
 }
@@ -76,17 +84,19 @@ constexpr unsigned cmsis2_31 = f_dif | f_each | f_wrap | f_adder;
 constexpr unsigned cmsis4_31 = f_r4 | f_dif | f_swap | f_wrap | f_adder;
 constexpr int t16 = 1, t32 = 2, t64 = 4;
 constexpr known_kind_of known[] = {
-    {f_mult, 32, t16 | t32},                                    // textbook
-    {f_mult | f_even, 32, t16},                                 // textbook, halves to even
-    {f_mult | f_wrap, 32, t16},                                 // textbook, wrapping
-    {f_mult, 64, t32},                                          // textbook, wide
-    {f_r4 | kiss, 32, t16},                                     // KISS FFT int16: radix 4
-    {kiss, 32, t16},                                            // its radix-2 stage
-    {f_r4 | kiss | f_narrow, 64, t32, 31},                      // int32
-    {kiss | f_narrow, 64, t32, 31},                             //
-    {cmsis2 | f_mult | f_in, 32, t16},                          // CMSIS radix 2 Q15: first stage
-    {cmsis2 | f_mult, 32, t16},                                 // the middle ones
-    {cmsis2, 32, t16},                                          // the last
+    {f_mult, 32, t16 | t32},                // textbook
+    {f_mult | f_even, 32, t16},             // textbook, halves to even
+    {f_mult | f_wrap, 32, t16},             // textbook, wrapping
+    {f_mult, 64, t32},                      // textbook, wide
+    {f_r4 | kiss, 32, t16},                 // KISS FFT int16: radix 4
+    {kiss, 32, t16},                        // its radix-2 stage
+    {f_r4 | kiss | f_narrow, 64, t32, 31},  // int32
+    {kiss | f_narrow, 64, t32, 31},         //
+    {kiss | f_other, 32, t16},              // its radix-3, radix-5, radix-8 and generic stages
+    {kiss | f_other, 64, t32, 31},          //
+    {cmsis2 | f_mult | f_in, 32, t16},      // CMSIS radix 2 Q15: first stage
+    {cmsis2 | f_mult, 32, t16},             // the middle ones
+    {cmsis2, 32, t16},                      // the last
     {cmsis2_31 | f_mult | f_in | f_narrow, 64, t32 | t64, 32},  // Q31
     {cmsis2_31 | f_mult | f_narrow, 64, t32 | t64, 32},
     {cmsis2_31, 64, t16},
