@@ -132,9 +132,8 @@ bool twiddles_give(dp_plan* plan)
         dp_table& t = tables[i];
         if (!read_pairs(cv, base, says, need.bits, need.count, half, &t))
             return false;
-        const std::int64_t top = (std::int64_t{1} << (need.bits - 1)) - 1;
         const auto negated = [&](std::int32_t v) {
-            return static_cast<std::int32_t>(v < -top ? top : -std::int64_t{v});
+            return static_cast<std::int32_t>(into_width(-i128{v}, need.bits, false));
         };
         for (std::size_t k = t.c.size(); k < need.count; ++k) {
             t.c.push_back(negated(t.c[k - half]));

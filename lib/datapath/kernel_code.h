@@ -117,39 +117,16 @@ inline unsigned flags_of(const kernel_stage& st)
     // wrap at its width or narrower, it never acts.
     const bool inner = st.inner.active && !((st.radix == 2 || st.radix == 4) && st.adder.active &&
                                             st.adder.width <= st.inner.width);
-    const auto some_even = [&](std::initializer_list<const kernel_shift*> list) {
-        for (const kernel_shift* s : list)
-            if (s->odd != 0)
-                return true;
-        return false;
+    const auto all = kernel_shifts(st);
+    const auto some = [&](auto term) {
+        return std::any_of(all.begin(), all.end(), [&](const kernel_shift* s) { return term(*s); });
     };
-    const auto some_left = [&](std::initializer_list<const kernel_shift*> list) {
-        for (const kernel_shift* s : list)
-            if (s->left != 0)
-                return true;
-        return false;
-    };
-    const auto some_sign = [&](std::initializer_list<const kernel_shift*> list) {
-        for (const kernel_shift* s : list)
-            if (s->neg != 0)
-                return true;
-        return false;
-    };
-    const std::initializer_list<const kernel_shift*> all = {&st.in,
-                                                            &st.level0,
-                                                            &st.levelk,
-                                                            &st.product,
-                                                            &st.scaled,
-                                                            &st.out0,
-                                                            &st.outk,
-                                                            &st.twiddled,
-                                                            &st.other};
     const bool flags[] = {st.radix == 4,
                           st.dif,
                           st.each,
                           st.outer.wrap,
-                          some_even(all),
-                          some_left(all),
+                          some([](const kernel_shift& s) { return s.odd != 0; }),
+                          some([](const kernel_shift& s) { return s.left != 0; }),
                           st.in_active,
                           st.in_active && st.in_multiply,
                           inner,
@@ -158,7 +135,7 @@ inline unsigned flags_of(const kernel_stage& st)
                           st.multiplier,
                           st.swap,
                           st.narrow,
-                          some_sign(all),
+                          some([](const kernel_shift& s) { return s.neg != 0; }),
                           st.radix != 2 && st.radix != 4,
                           st.twiddled.right != 0 || st.twiddled.left != 0 || st.other.right != 0 ||
                               st.other.left != 0 || st.other_scaled};

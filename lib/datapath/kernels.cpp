@@ -336,15 +336,7 @@ kernel_lanes_of kernel_lanes(const kernel_stage& st)
     }
     // Shifts by a lane's width or more are refused in the lanes' type.
     int most_shift = 0;
-    for (const kernel_shift* s : {&st.in,
-                                  &st.level0,
-                                  &st.levelk,
-                                  &st.product,
-                                  &st.scaled,
-                                  &st.out0,
-                                  &st.outk,
-                                  &st.twiddled,
-                                  &st.other})
+    for (const kernel_shift* s : kernel_shifts(st))
         most_shift = std::max({most_shift, s->left, s->right});
     narrow = narrow && st.tw_bytes <= 4;  // every twiddle within 32 bits
     if (b.most < pow2(31) && most_shift < 31)

@@ -75,10 +75,10 @@ convention convention_of(const dp_convention& o, int bits)
     return c;
 }
 
+// v into a table's bits, saturated (rules.h).
 std::int64_t saturated(std::int64_t v, int bits)
 {
-    const std::int64_t top = std::int64_t{1} << (bits - 1);
-    return v < -top ? -top : v > top - 1 ? top - 1 : v;
+    return static_cast<std::int64_t>(into_width(v, bits, false));
 }
 
 // Q(sign S x + b): x = cos (or sin) of 2 pi k / n given twice where it is
