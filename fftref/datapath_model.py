@@ -161,6 +161,8 @@ OPTIONS = {
     "twiddle-round": ("half-away", {"floor", "half-up", "half-away", "even"}),
     "twiddle-bias": ("0", "fraction"),
     "twiddle-sine": ("minus", {"minus", "plus"}),
+    "twiddle-math": ("exact", {"exact", "double"}),
+    "inverse-by": ("twiddles", {"twiddles", "table"}),
     "twiddle-tables": ("one", {"one", "per-stage"}),
     "twiddle-layout": (None, {"separate", "interlaced", "packed"}),
     "twiddle-format": ("hex", {"hex", "bin", "dec"}),
@@ -425,14 +427,50 @@ def _read_pairs(cfg, base, bits, count, files_dir):
     return vals
 
 
+def double_twiddle(conv, k, n, own):
+    """The stored (c, t) of W_n^k as a C program computes them in doubles:
+    floor-style rounding of scale * cos(phase) with phase = -2 pi k / n
+    (negated for the inverse's own table), the value the double itself."""
+    import math
+    bits, scale, rnd, bias, sine = conv
+    sc = twiddle_scale(scale, bits)
+    phase = -2 * math.pi * k / n
+    if own:
+        phase = -phase
+
+    def q(x):
+        v = Fraction(sc * x + float(bias))
+        fl = v.numerator // v.denominator
+        frac = v - fl
+        half = Fraction(1, 2)
+        if frac == 0 or rnd == "floor":
+            r = fl
+        elif frac != half:
+            r = fl + (1 if frac > half else 0)
+        elif rnd == "half-up":
+            r = fl + 1
+        elif rnd == "half-away":
+            r = fl + 1 if v > 0 else fl
+        else:
+            r = fl + (fl & 1)
+        return min(max(r, -(1 << (bits - 1))), (1 << (bits - 1)) - 1)
+    s = math.sin(phase)
+    return q(math.cos(phase)), q(s if sine == "minus" else -s)
+
+
 def twiddle_source(cfg, n, stages, files_dir):
-    """tw(stage index, exponent) -> the stored (c, t) of W_span^e."""
+    """tw(stage index, exponent) -> the stored (c, t) of W_span^e (with
+    --inverse-by=table and --inverse, of the inverse's own W_span^-e)."""
+    own = cfg["inverse"] and cfg["inverse-by"] == "table"
     if cfg["twiddles"] == "computed":
         def tw(i, e):
             s = stages[i]
             conv = (s["twiddle-width"], cfg["twiddle-scale"], cfg["twiddle-round"],
                     cfg["twiddle-bias"], cfg["twiddle-sine"])
-            return computed_twiddle(conv, e, s["span"])
+            if cfg["twiddle-math"] == "double":
+                # W_span^e as entry e n / span of the n-point table
+                return double_twiddle(conv, e * (n // s["span"]), n, own)
+            return computed_twiddle(conv, (s["span"] - e) % s["span"] if own else e, s["span"])
         return tw
     if cfg["twiddle-tables"] == "one":
         bits = stages[0]["twiddle-width"]
@@ -470,7 +508,8 @@ def run(cfg, xr, xi, files_dir=None):
     per_stage = cfg["twiddles"] == "files" and cfg["twiddle-tables"] == "per-stage"
     A = cfg["adder-width"]
     over_out, over_in = cfg["overflow"], cfg["overflow-inner"]
-    g = 1 if (cfg["twiddle-sine"] == "minus") != inv else -1
+    own = inv and cfg["inverse-by"] == "table"  # the inverse's own twiddles
+    g = 1 if (cfg["twiddle-sine"] == "minus") != (inv and not own) else -1
     res = Result()
     res.counts, res.final, res.refused = [], [0, 0, 0], 0
     res.widths = [cfg["width"]] + [s["stage-widths"] for s in stages]
@@ -704,7 +743,8 @@ _Q31 = ["--twiddles=computed", "--twiddle-width=32", "--twiddle-scale=full",
 def _kiss(bits):
     return ["--input-width=%d" % bits, "--width=%d" % bits, "--radices=kissfft",
             "--twiddles=computed", "--twiddle-width=%d" % bits, "--twiddle-round=half-up",
-            "--input-scale=radix", "--output-shift=0", "--overflow=wrap", "--overflow-inner=wrap"]
+            "--twiddle-math=double", "--input-scale=radix", "--output-shift=0",
+            "--overflow=wrap", "--overflow-inner=wrap", "--inverse-by=table"]
 
 
 PRESETS = {
