@@ -1071,7 +1071,8 @@ _Q31 = ["--twiddles=computed", "--twiddle-width=32", "--twiddle-scale=full",
 def _kiss(bits):
     return ["--input-width=%d" % bits, "--width=%d" % bits, "--radices=kissfft",
             "--twiddles=computed", "--twiddle-width=%d" % bits, "--twiddle-round=half-up",
-            "--input-scale=radix", "--output-shift=0", "--overflow=wrap", "--overflow-inner=wrap"]
+            "--twiddle-math=double", "--input-scale=radix", "--output-shift=0",
+            "--overflow=wrap", "--overflow-inner=wrap", "--inverse-by=table"]
 
 
 PRESETS = {

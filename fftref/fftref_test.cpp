@@ -451,8 +451,7 @@ TEST_F(FftrefRun, ABlockExponentIsToldAndWritten)
     EXPECT_EQ(file("blk_real.dat"),
               lines({"4000", "4000", "4000", "4000", "4000", "4000", "4000", "4000"}));
     EXPECT_NE(out.find("\"exponent\": 0"), std::string::npos) << out;
-    EXPECT_NE(out.find("{\"radix\": 2, \"shift\": 0, \"saturated\": 0"), std::string::npos)
-        << out;
+    EXPECT_NE(out.find("{\"radix\": 2, \"shift\": 0, \"saturated\": 0"), std::string::npos) << out;
     // A threshold below the impulse: every stage shifts, as fixed.
     run("", {"--model=fixed", "--scaling=input:100"});
     ASSERT_EQ(status, 0) << err;
@@ -701,7 +700,7 @@ TEST_F(FftrefRun, NoFileReadIsWrittenAndStagesAreOneSet)
 
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 60, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 61, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

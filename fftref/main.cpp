@@ -130,8 +130,8 @@ std::string run_json(std::int64_t n, const run_account& r, bool wrap)
              ", \"inner\": " + std::to_string(st.counts.inner) +
              ", \"adders\": " + std::to_string(st.counts.adders) + "}";
     }
-    s += "], \"exponent\": " + std::to_string(r.exponent) +
-         ", \"exponents\": [" + std::to_string(r.exponent) + "]}\n";
+    s += "], \"exponent\": " + std::to_string(r.exponent) + ", \"exponents\": [" +
+         std::to_string(r.exponent) + "]}\n";
     return s;
 }
 
@@ -193,8 +193,8 @@ int main(int argc, char* argv[])
     // A block exponent's file beside the output, where the data chose the
     // shifts.
     const bool exponent = a.model == model_fixed && model_data_scaled(a.values, n);
-    const int count = per * (a.stages_dir.empty() ? 1 : static_cast<int>(widths.size() + 1)) +
-                      (exponent ? 1 : 0);
+    const int count =
+        per * (a.stages_dir.empty() ? 1 : static_cast<int>(widths.size() + 1)) + (exponent ? 1 : 0);
     if (count > max_out_files) {
         report("--stages: %d files; a run writes at most %d", count, max_out_files);
         return 1;
@@ -257,8 +257,7 @@ int main(int argc, char* argv[])
     };
     // A model shows its own progress (progress.h), ended here.
     run_account account;
-    const bool ran =
-        model.run(a.values, stages, &re, &im, early ? &observer : nullptr, &account);
+    const bool ran = model.run(a.values, stages, &re, &im, early ? &observer : nullptr, &account);
     progress_end();
     if (!ran)
         return early ? discard() : 1;
@@ -273,8 +272,7 @@ int main(int argc, char* argv[])
     if (!out_commit(all.data(), count, stale))
         return 1;
     if (a.json) {
-        const std::string j =
-            run_json(n, account, a.values.datapath.overflow == overflow_wrap);
+        const std::string j = run_json(n, account, a.values.datapath.overflow == overflow_wrap);
         std::fputs(j.c_str(), stdout);
         return out_flush_stdout() ? 0 : 1;
     }
