@@ -402,23 +402,23 @@ def construct_case(rng, i, work):
         rads = [rng.choice([2, 3, 3, 4, 5, 5, 6, 7, 8]) for _ in range(rng.randint(1, 4))]
         while math.prod(rads) > 3000:
             rads.pop()
-        spec, dif = ",".join(map(str, rads)), False
+        listed, dif = ",".join(map(str, rads)), False
     else:
-        spec = rng.choice(["8,4*", "4,2,4*", "2,8*", "8*", "8,2*", "4,8", "2,4*,8", "8,8,2"])
-        rads = [int(r) for r in spec.split(",")] if "*" not in spec else None
+        listed = rng.choice(["8,4*", "4,2,4*", "2,8*", "8*", "8,2*", "4,8", "2,4*,8", "8,8,2"])
+        rads = [int(r) for r in listed.split(",")] if "*" not in listed else None
         while rads is None:
             try:
-                rads = dm.radices_of(dm.parse(["--radices=" + spec]), 2 ** rng.randint(3, 10))[0]
+                rads = dm.radices_of(dm.parse(["--radices=" + listed]), 2 ** rng.randint(3, 10))[0]
             except dm.OptionError:
                 pass
-        spec = ",".join(map(str, rads)) if rng.random() < 0.5 else spec
+        listed = ",".join(map(str, rads)) if rng.random() < 0.5 else listed
         dif = rng.random() < 0.4
     n = math.prod(rads)
     odd = any(r not in (2, 4) for r in rads)
     win = rng.randint(8, 20)
     w = rng.randint(win, min(32, win + 6))
     hint = len(rads)
-    opts = ["--model=fixed", "--input-width=%d" % win, "--width=%d" % w, "--radices=" + spec,
+    opts = ["--model=fixed", "--input-width=%d" % win, "--width=%d" % w, "--radices=" + listed,
             "--decimation=" + ("frequency" if dif else "time")]
     tw = rng.randint(8, 20)
     computed = rng.random() < 0.7
@@ -433,6 +433,8 @@ def construct_case(rng, i, work):
     if computed:
         opts += ["--twiddles=computed", "--twiddle-round=" + rng.choice(dm.ROUNDINGS),
                  "--twiddle-sine=" + rng.choice(["minus", "plus"] if plus else ["minus"])]
+        if rng.random() < 0.3:
+            opts.append("--twiddle-math=double")
     else:
         opts += ["--twiddle-layout=" + rng.choice(["separate", "interlaced", "packed"])]
     if rng.random() < 0.3:
@@ -473,12 +475,16 @@ def construct_case(rng, i, work):
         opts.append("--round-products=" + random_list(rng, lambda: rounding(rng, add), hint))
     # Not yet the prescale beside the inverse by conjugation (fftref scales
     # the input before conjugating it, not the conjugated input), nor a
-    # prescale that overflows under --overflow=error (fftref crashes).
+    # prescale that overflows under --overflow=error (fftref crashes), nor
+    # --overflow=error beside the inverse by conjugation (fftref saturates
+    # the input's negated -2^(W-1) and goes on).
     prescaled = any(o.startswith("--prescale=") for o in opts)
+    inverse = rng.random() < 0.5
     opts.append("--overflow=" + rng.choice(["saturate", "wrap"] + ["error"] * (not prescaled)))
     opts.append("--overflow-inner=" + rng.choice(["none", "saturate", "wrap"]))
-    ways = ["twiddles", "table"] * plus + ["conjugate"] * (not prescaled) + ["swap"]
-    if rng.random() < 0.5:
+    ways = ["twiddles", "table"] * plus + ["swap"] + ["conjugate"] * (
+        not prescaled and "--overflow=error" not in opts)
+    if inverse:
         opts += ["--inverse", "--inverse-by=" + rng.choice(ways)]
     cfg = dm.parse(opts)
     if not computed:
