@@ -210,7 +210,8 @@ bool ends_crlf(const std::string& name)
 }
 
 // --fit: the datapaths tried on the input, the nearest reported; 0 where
-// one makes the actual words, 1 where none does.
+// one makes the actual words, 1 where none does or the input cannot tell
+// them apart.
 int fit(const cmp_request& a, const word_set& in, const word_set& act)
 {
     // The files named as they stand from where fftcmp was run: -C's
@@ -243,6 +244,11 @@ int fit(const cmp_request& a, const word_set& in, const word_set& act)
     fit_result r;
     fit_search(q, in, act, &r);
     const bool match = fit_matches(r);
+    if (r.plain != nullptr && !a.quiet)
+        report("warning: --fit: %s is %s, which most datapaths turn into the same words: none "
+               "is told apart (fit on a tone or noise)",
+               a.fit.c_str(),
+               r.plain);
     if (a.quiet)
         return match ? 0 : 1;
     std::string text;

@@ -236,7 +236,7 @@ void summary_fit_text(const fit_result& r, std::size_t points, std::string* out)
         count.insert(0, digits - count.size(), ' ');
         t += (i == 0 ? "nearest    " : "           ") + count + of + r.best[i].command + "\n";
     }
-    t += std::string("verdict    ") + (fit_matches(r) ? "match" : "no match") + "\n";
+    t += std::string("verdict    ") + fit_verdict(r) + "\n";
     *out += t;
 }
 
@@ -256,6 +256,8 @@ void summary_fit_json(const fit_result& r, std::size_t points,
         items.push_back("{\"differ\": " + std::to_string(m.differ) +
                         ", \"command\": " + string_json(m.command) + "}");
     j += ", \"nearest\": " + list_json(items);
-    j += ", \"verdict\": \"" + std::string(fit_matches(r) ? "match" : "no match") + "\"}\n";
+    if (r.plain != nullptr)
+        j += ", \"plain\": " + string_json(r.plain);
+    j += ", \"verdict\": \"" + std::string(fit_verdict(r)) + "\"}\n";
     *out += j;
 }

@@ -259,6 +259,7 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
                         round_with(o.twiddle_round),
                         o.twiddle_bias,
                         o.twiddle_sine,
+                        o.twiddle_math,
                         o.twiddle_tables,
                         o.twiddle_layout,
                         o.twiddle_format,
@@ -345,7 +346,8 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
         const rounding out_round = own(out[s], st.round);
         // The values must fit 127 bits whatever the twiddles are.
         const std::int64_t big = std::int64_t{1}
-                                 << std::max(st.twiddle_width - 1, st.exact ? st.product_shift : 0);
+                                 << std::max(st.twiddle_width - 1,
+                                             st.exact && st.multiplier ? st.product_shift : 0);
         st.kernel = kernel_of(*plan, st, in_round, level_round, out_round, pl, big, 2 * big);
         st.scaling = static_cast<dp_scaling>(scaling[s].a);
         st.threshold = scaling[s].b;

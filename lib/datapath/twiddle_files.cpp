@@ -52,10 +52,10 @@ bool read_pairs(const dp_convention& cv, const std::string& base, const std::str
         for (std::size_t i = first; i < words.size(); i += step) {
             const auto w = static_cast<std::uint32_t>(words[i]);
             if (low > 0 && (w & ((std::uint32_t{1} << low) - 1)) != 0) {
-                report("%s: word %zu has bits set below its %d-bit value (%d low bits must be "
+                report("%s: word %llu has bits set below its %d-bit value (%d low bits must be "
                        "zero)",
                        name.c_str(),
-                       i + 1,
+                       static_cast<unsigned long long>(i) + 1,
                        bits,
                        low);
                 return false;
@@ -133,9 +133,8 @@ bool twiddles_read(const dp_plan& plan, std::vector<dp_table>* read)
         dp_table& t = tables[i];
         if (!read_pairs(cv, base, says, need.bits, need.count, half, &t))
             return false;
-        const std::int64_t top = (std::int64_t{1} << (need.bits - 1)) - 1;
         const auto negated = [&](std::int32_t v) {
-            return static_cast<std::int32_t>(v < -top ? top : -std::int64_t{v});
+            return static_cast<std::int32_t>(into_width(-i128{v}, need.bits, false));
         };
         for (std::size_t k = t.c.size(); k < need.count; ++k) {
             t.c.push_back(negated(t.c[k - half]));
