@@ -21,7 +21,7 @@ constexpr const char tw_scale_names[] = "max|full|half";
 // What every entry of one table needs.
 struct tw_exact {
     std::int32_t npts;
-    int width;     // bits of a value
+    int width;  // bits of a value
     tw_scale kind;
     double scale;  // S
     turn_table circle;

@@ -21,7 +21,6 @@
 
 namespace {
 
-
 constexpr int block = 4096;  // entries computed and written together
 
 void say(const char* s) { std::fputs(s, stdout); }
@@ -75,7 +74,9 @@ bool put_table(out_file* fr, out_file* fi, const tw_request& a, std::int32_t npt
     bool ok = words_begin(&real,
                           fr,
                           f,
-                          {two ? stem + "_real" : stem == "twid" ? "twids" : stem,
+                          {two              ? stem + "_real"
+                           : stem == "twid" ? "twids"
+                                            : stem,
                            two || f.packed ? entries_count : 2 * entries_count,
                            a.command}) &&
               (!two || words_begin(&imag, fi, f, {stem + "_imag", entries_count, a.command}));
@@ -163,8 +164,7 @@ int main(int argc, char* argv[])
     if (!a.per_stage)
         tables.push_back({a.npts, a.width, "twid"});
     for (std::size_t s = 0; a.per_stage && s < a.widths.size(); ++s) {
-        const std::int32_t span =
-            a.decimation == tw_in_time ? std::int32_t{2} << s : a.npts >> s;
+        const std::int32_t span = a.decimation == tw_in_time ? std::int32_t{2} << s : a.npts >> s;
         tables.push_back({span, a.widths[s], "twid_stage" + std::to_string(s + 1)});
     }
     const bool two = a.layout == tw_separate;
@@ -193,7 +193,11 @@ int main(int argc, char* argv[])
     progress_begin("twiddles", work);
     for (std::size_t t = 0; ok && t < tables.size(); ++t) {
         out_file* fr = two ? files[2 * t] : files[t];
-        ok = put_table(fr, two ? files[2 * t + 1] : nullptr, a, tables[t].npts, tables[t].width,
+        ok = put_table(fr,
+                       two ? files[2 * t + 1] : nullptr,
+                       a,
+                       tables[t].npts,
+                       tables[t].width,
                        tables[t].stem);
     }
     progress_end();

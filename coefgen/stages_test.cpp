@@ -27,8 +27,12 @@ TEST_F(CoefgenStages, EachStageHoldsTheTableOfItsSpanInTheOrderTheStagesRun)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out + err, "");
     EXPECT_EQ(files(),
-              (names{"twid_stage1_imag.dat", "twid_stage1_real.dat", "twid_stage2_imag.dat",
-                     "twid_stage2_real.dat", "twid_stage3_imag.dat", "twid_stage3_real.dat"}));
+              (names{"twid_stage1_imag.dat",
+                     "twid_stage1_real.dat",
+                     "twid_stage2_imag.dat",
+                     "twid_stage2_real.dat",
+                     "twid_stage3_imag.dat",
+                     "twid_stage3_real.dat"}));
     EXPECT_EQ(file("twid_stage1_real.dat") + file("twid_stage1_imag.dat"), "7FFF00\n000000\n");
     EXPECT_EQ(file("twid_stage2_real.dat"), "7FFF00\n000000\n");
     EXPECT_EQ(file("twid_stage2_imag.dat"), "000000\n800100\n");
@@ -50,8 +54,15 @@ TEST_F(CoefgenStages, WidthsScalesAndPackedPairs)
     // One width a stage, 1.0 as 2^(BITS-1) kept as the largest value, one
     // word {re, im} a twiddle: 4 bits of 7 and 0; 5 bits of 15, 0 and 0,
     // -16; 6 bits of 31, 0; 23, -23; 0, -32; -23, -23.
-    run("", {"-n", "8", "--exact", "--per-stage", "--width=4,5,6", "--scale=full", "--packed",
-             "--eol=lf"});
+    run("",
+        {"-n",
+         "8",
+         "--exact",
+         "--per-stage",
+         "--width=4,5,6",
+         "--scale=full",
+         "--packed",
+         "--eol=lf"});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file("twid_stage1.dat"), "70\n");
     EXPECT_EQ(file("twid_stage2.dat"), "1E0\n010\n");

@@ -28,6 +28,7 @@
 #include "files/proc.h"
 #include "files/progress.h"
 #include "files/report.h"
+#include "ideal/real.h"
 #include "options.h"
 #include "page.h"
 
@@ -42,6 +43,66 @@ bool holds_words(const word_set& set, const std::string& name)
     if (set.re.empty())
         report("%s holds no words", name.c_str());
     return !set.re.empty();
+}
+
+// The expected set of a real-input transform (--real): the input of N real
+// words and the actual set its bins in the layout, or (--inverse) the input
+// the bins and the actual set N real words; false, reported, where their
+// counts do not fit.
+bool load_real(const cmp_request& a, const std::string* actual_names, int files, const word_set& in,
+               std::size_t actual, std::vector<double>* yre, std::vector<double>* yim,
+               double* bound)
+{
+    const auto layout = static_cast<real_layout>(a.bins);
+    const std::string input[] = {a.ideal, a.imag};
+    std::size_t n = 0;
+    const bool fits = a.inverse ? real_points(layout, in.re.size(), &n) && n == actual
+                                : in.re.size() % 2 == 0 && in.re.size() >= 2 &&
+                                      real_words(layout, in.re.size()) == actual;
+    if (!fits) {
+        const char* names[] = {"half", "full", "packed"};
+        report("the input (%s) holds %llu words, the actual output (%s) %llu: no real-input "
+               "transform %s in the %s layout (N/2 + 1 bins for half, N for full, N/2 for packed)",
+               set_names(input, a.imag.empty() ? 1 : 2).c_str(),
+               static_cast<unsigned long long>(in.re.size()),
+               set_names(actual_names, files).c_str(),
+               static_cast<unsigned long long>(actual),
+               a.inverse ? "of whose bins N real words are" : "of N real words has these bins",
+               names[a.bins]);
+        return false;
+    }
+    if (!a.inverse) {
+        n = in.re.size();
+        for (const std::int32_t v : in.im)
+            if (v != 0) {
+                report("the input (%s) has imaginary parts: a real-input transform ('--real') "
+                       "reads real words",
+                       set_names(input, 1).c_str());
+                return false;
+            }
+    }
+    std::vector<int> stages;
+    std::string why;
+    if (!shift_stages(a.shift, static_cast<std::int64_t>(n), &stages, &why)) {
+        report("%s", why.c_str());
+        return false;
+    }
+    progress_end();
+    const double d = shift_divisor(a.shift, static_cast<std::int64_t>(n));
+    if (!a.inverse) {
+        ideal_real_of(in.re, {}, n, a.bins, d, false, a.width, yre, yim, bound);
+        return true;
+    }
+    std::vector<std::int32_t> hr;
+    std::vector<std::int32_t> hi;
+    real_unpack(layout,
+                n,
+                in.re,
+                in.im.empty() ? std::vector<std::int32_t>(in.re.size(), 0) : in.im,
+                &hr,
+                &hi);
+    ideal_real_of(hr, hi, n, a.bins, d, true, a.width, yre, yim, bound);
+    return true;
 }
 
 // Reads the expected set (from files, or the ideal transform of the input,
@@ -89,15 +150,22 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
 {
     const std::string* actual_names = a.names;
     const data_format f = {a.kind, a.width, true, a.packed};
-    const int files = a.interlaced || a.packed ? 1 : 2;
+    const bool real_out = a.real && a.inverse;
+    const int files = a.interlaced || a.packed || real_out ? 1 : 2;
     const std::string& source = a.fit.empty() ? a.ideal : a.fit;
     if (source.empty()) {
         if (!load_set(a.names, a.interlaced, f, x) || !holds_words(*x, a.names[0]))
             return false;
         actual_names = a.names + files;
     }
-    if (!load_set(actual_names, a.interlaced, f, act) || !holds_words(*act, actual_names[0]))
+    // A real set: one file of one word a line (packed: the pairs' real
+    // parts), its imaginary parts 0.
+    if (real_out
+            ? !load_input(actual_names, f, act) || !holds_words(*act, actual_names[0])
+            : !load_set(actual_names, a.interlaced, f, act) || !holds_words(*act, actual_names[0]))
         return false;
+    if (real_out)
+        act->im.assign(act->re.size(), 0);
     const std::size_t n = act->re.size();
     if (source.empty() && x->re.size() != n) {
         report("the expected set (%s) holds %llu points, the actual one (%s) %llu",
@@ -123,6 +191,23 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
     const std::string input[] = {source, a.imag};
     if (!load_input(input, {a.input_kind, a.input_width, true, a.packed}, in))
         return false;
+    if (a.real && a.fit.empty())
+        return load_real(a, actual_names, files, *in, n, yre, yim, bound);
+    if (a.real) {
+        // --fit: the bins of N real words, in a layout their count says.
+        const std::size_t points = in->re.size();
+        if (points < 2 || points % 2 != 0 ||
+            (n != points && n != points / 2 && n != points / 2 + 1)) {
+            report("the input (%s) holds %llu words, the actual output (%s) %llu: no bins of a "
+                   "real-input transform (N/2 + 1, N or N/2 of N even)",
+                   set_names(input, a.imag.empty() ? 1 : 2).c_str(),
+                   static_cast<unsigned long long>(points),
+                   set_names(actual_names, files).c_str(),
+                   static_cast<unsigned long long>(n));
+            return false;
+        }
+        return true;
+    }
     if (in->re.size() != n) {
         // sampgen writes N + 1 samples for -n N but where --exact is given.
         const std::string more =
@@ -234,9 +319,10 @@ int fit(const cmp_request& a, const word_set& in, const word_set& act)
                            a.kind,
                            a.interlaced,
                            a.packed,
-                           ends_crlf(a.names[0])};
-    const auto n = static_cast<std::int64_t>(act.re.size());
-    if (n < 2 || !is_pow2(n)) {
+                           ends_crlf(a.names[0]),
+                           a.real};
+    const auto n = static_cast<std::int64_t>(a.real ? in.re.size() : act.re.size());
+    if (n < 2 || (!is_pow2(n) && !a.real)) {
         report("--fit: the fixed model takes a power of two from 2 to 16777216 points, not %lld",
                static_cast<long long>(n));
         return exit_trouble;

@@ -6,6 +6,7 @@
 #include "cli/cmdline.h"
 #include "datapath/options.h"
 #include "files/report.h"
+#include "ideal/real.h"
 
 namespace {
 
@@ -54,8 +55,20 @@ int take_operands(const cli_args& args, void* request)
     if (stages && cli_has(args, "shift") && cli_has(args, "output-shift"))
         return usage_error("options '--shift' and '--output-shift' say the same: give one");
     const bool input = cli_has(args, "ideal") || cli_has(args, "fit");
+    // A real set, the inverse of a real-input transform's words, is one file.
+    const bool real_out = cli_has(args, "real") && cli_has(args, "inverse");
+    if (cli_has(args, "real") && !input)
+        return usage_error("option '--real' says what '--ideal' or '--fit' takes: give one");
+    if (cli_has(args, "real") && cli_has(args, "fit") && cli_has(args, "inverse"))
+        return usage_error("option '--fit' finds a real-input transform forward: the actual set "
+                           "its bins ('--real' without '--inverse')");
+    if (cli_has(args, "real") && !real_out && cli_has(args, "imag"))
+        return usage_error("option '--imag' gives an imaginary part: a real-input transform "
+                           "('--real') reads real words (its '--inverse' reads the bins)");
     const std::size_t want =
-        stages ? 1 : (cli_has(args, "interlaced") || packed ? std::size_t{1} : 2) * (input ? 1 : 2);
+        stages || real_out
+            ? 1
+            : (cli_has(args, "interlaced") || packed ? std::size_t{1} : 2) * (input ? 1 : 2);
     const std::size_t got = args.operands.size();
     if (got < want) {
         if (stages)
@@ -202,6 +215,19 @@ const cli_option rows[] = {
     {.name = "packed",
      .help = "one file a set (and INPUT), one word {re, im} a\nline of 2 x the width",
      .to = to(&r::packed)},
+    {.name = "real",
+     .help = "a real-input transform: INPUT real, the actual\nset its bins (--bins); with "
+             "--inverse INPUT\nthe bins, the actual set N real words, one file",
+     .needs = input,
+     .to = to(&r::real)},
+    {.name = "bins",
+     .kind = cli_choice,
+     .meta = "LAYOUT",
+     .help = "half (0 to N/2), full (0 to N - 1) or packed\n(Nyquist in bin 0's imaginary part; "
+             "default half)",
+     .names = real_layout_names,
+     .needs = "real",
+     .to = to(&r::bins)},
     {.name = "window",
      .kind = cli_choice,
      .meta = "NAME",

@@ -35,6 +35,11 @@ struct cmp_request {
     shift_plan shift;
     std::string exponent;  // --exponent: E, or the file whose first line is E; empty: none
     bool inverse = false;
+    // --real: INPUT a real signal, the actual set its bins in the layout of
+    // --bins (a real_layout); with --inverse INPUT the bins, the actual set
+    // the N real words (one operand).
+    bool real = false;
+    int bins = 0;
     // --fit: the input whose transform the actual words are, the datapath
     // to be found (its part as --ideal's: imag, input_kind, input_width,
     // inverse).

@@ -306,7 +306,8 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          "fftref: invalid argument 'best' for '--show-preset'; valid arguments are "
          "'textbook-radix2', 'kissfft-int16', 'kissfft-int32', 'cmsis-cfft-q15', "
          "'cmsis-cfft-radix2-q15', 'cmsis-cfft-radix4-q15', 'cmsis-cfft-q31', "
-         "'cmsis-cfft-radix2-q31', 'cmsis-cfft-radix4-q31'\n"},
+         "'cmsis-cfft-radix2-q31', 'cmsis-cfft-radix4-q31', 'kissfft-real-int16', "
+         "'kissfft-real-int32', 'cmsis-rfft-q15', 'cmsis-rfft-q31'\n"},
         {{"--shift=4"},
          nullptr,
          2,
@@ -600,6 +601,96 @@ TEST_F(FftrefRun, APresetIsItsLine)
     EXPECT_NE(file("ref_real.dat") + file("ref_imag.dat"), words);
 }
 
+// A real-input transform: the bins of its layouts, the inverse's real words
+// in one file, the scale said; and what is no real transform refused.
+TEST_F(FftrefRun, RealInputTransformsWriteTheirLayouts)
+{
+    // 8 points of 0x4000 at sample 0 and 0x2000 at sample 1: bin k is
+    // (0x4000 + 0x2000 e^(-2 pi i k / 8)) / 8, and back from its rounded
+    // words the sum over 8 points lies within half a word of the signal.
+    put("input.dat", lines({"4000", "2000", "0000", "0000", "0000", "0000", "0000", "0000"}));
+    run("", {"--real", "--format=dec", "--eol=lf"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(file("ref_real.dat"), "3072\n2772\n2048\n1324\n1024\n");
+    EXPECT_EQ(file("ref_imag.dat"), "0\n-724\n-1024\n-724\n0\n");
+    run("", {"--real", "--bins=packed", "--format=dec", "--eol=lf"});
+    EXPECT_EQ(file("ref_real.dat"), "3072\n2772\n2048\n1324\n");
+    EXPECT_EQ(file("ref_imag.dat"), "1024\n-724\n-1024\n-724\n");
+    run("", {"--real", "--bins=full", "--format=dec", "--eol=lf"});
+    EXPECT_EQ(file("ref_real.dat"), "3072\n2772\n2048\n1324\n1024\n1324\n2048\n2772\n");
+    EXPECT_EQ(file("ref_imag.dat"), "0\n-724\n-1024\n-724\n0\n724\n1024\n724\n");
+    // Back from the packed bins, unscaled: the signal, in one file.
+    put("bins_real.dat", lines({"0C00", "0AD4", "0800", "052C"}));
+    put("bins_imag.dat", lines({"0400", "FD2C", "FC00", "FD2C"}));
+    std::filesystem::remove(dir / "ref_imag.dat");
+    run("",
+        {"--real",
+         "--inverse",
+         "--inverse-bins=packed",
+         "--input=bins_real.dat",
+         "--imag=bins_imag.dat",
+         "--shift=none"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(file("ref_real.dat"),
+              lines({"4000", "2000", "0000", "0000", "0000", "0000", "0000", "0000"}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "ref_imag.dat"));
+    // The fixed model's: a textbook datapath of 4 points and its split,
+    // its scale as the libraries tabulate theirs.
+    run("", {"--preset=kissfft-real-int16", "-n", "256", "--show-scale"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "output 9.7 (input 1.15): the transform / 2^8, 8 bits to upscale\n");
+    run("", {"--preset=kissfft-real-int16", "--json"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(out.find("\"scale\": {\"format\": \"4.12\", \"shift\": 3, \"upscale\": 3}}"),
+              std::string::npos)
+        << out;
+    run("", {"--preset=cmsis-rfft-q31", "-n", "1024", "--show-scale", "--inverse"});
+    EXPECT_EQ(out,
+              "output 11.21 (input 1.31): the inverse's sum / 2^10, 0 bits to upscale to the "
+              "inverse transform (the sum / N)\n");
+    put("odd.dat", lines({"0001", "0002", "0003"}));
+    struct row {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    };
+    const row rows[] = {
+        {{"--real", "--imag=input.dat"},
+         2,
+         "fftref: option '--imag' gives an imaginary part: a real-input transform ('--real') "
+         "reads real words (its '--inverse' reads the bins)\n"},
+        {{"--real", "--input=odd.dat"},
+         1,
+         "fftref: odd.dat: 3 words: a real-input transform takes an even count of points\n"},
+        {{"--real", "--inverse", "--input=odd.dat", "--inverse-bins=full"},
+         1,
+         "fftref: odd.dat: 3 words: no spectrum of a real signal in the full layout (N/2 + 1 "
+         "words for half, N for full, N/2 for packed; N even, from 2)\n"},
+        {{"--model=fixed", "--split=direct"},
+         2,
+         "fftref: option '--split' needs '--real' (or a real-input preset)\n"},
+        {{"--real", "--split=direct"}, 2, "fftref: option '--split' needs '--model=fixed'\n"},
+        {{"--preset=cmsis-rfft-q15", "--split-dc=sum,formula,sum"},
+         2,
+         "fftref: invalid argument 'sum,formula,sum' for '--split-dc'"},
+        {{"--preset=cmsis-rfft-q15", "--stages=."},
+         2,
+         "fftref: option '--stages' shows a complex datapath's memory: not with '--real'\n"},
+        {{"--preset=cmsis-rfft-q15"},
+         1,
+         "fftref: input.dat: 8 words: arm_rfft_q15 (cmsis-rfft-q15) has tables for a power of "
+         "two from 32 to 8192\n"},
+        {{"--show-scale"}, 2, "fftref: option '--show-scale' needs '--points'\n"},
+    };
+    const std::string before = snapshot();
+    for (const row& r : rows) {
+        run("", r.args);
+        EXPECT_EQ(status, r.status) << r.message;
+        EXPECT_EQ(err.substr(0, std::string(r.message).size()), r.message);
+        EXPECT_EQ(snapshot(), before) << r.message;
+    }
+}
+
 // --stages writes the memory before the first stage and after each, in the
 // datapath's own order and the output's format, with the output and as
 // it: a refused run writes none of them.
@@ -700,7 +791,7 @@ TEST_F(FftrefRun, NoFileReadIsWrittenAndStagesAreOneSet)
 
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 61, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 81, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

@@ -3,6 +3,7 @@
 // the textbook radix-2 one fed with the twiddle tables that a device
 // reads, a library's, or one of the generic options.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,10 +11,12 @@
 #include <vector>
 
 #include "cli/cmdline.h"
+#include "datapath/scale.h"
 #include "files/out.h"
 #include "files/proc.h"
 #include "files/progress.h"
 #include "files/report.h"
+#include "ideal/real.h"
 #include "ideal/shift.h"
 #include "models.h"
 #include "options.h"
@@ -32,12 +35,17 @@ std::string stem_of(const std::string& name)
 }
 
 // re and im to f (two files) or to f[0] alone, interlaced (or, in a packed
-// format, as pairs of one word each), each file whole.
+// format, as pairs of one word each), each file whole.  Real words (im
+// empty) go to f[0] alone, one a line (packed, as pairs {x, 0}).
 bool write_words(out_file* const* f, const data_format& out, bool interlaced,
                  const std::string& command, const std::vector<std::int32_t>& re,
                  const std::vector<std::int32_t>& im)
 {
     const auto n = static_cast<std::uint64_t>(re.size());
+    if (im.empty() && !re.empty() && !out.packed)
+        return words_write(f[0], out, {stem_of(f[0]->name), n, command}, re.data(), re.size());
+    if (im.empty() && !re.empty())
+        return write_words(f, out, true, command, re, std::vector<std::int32_t>(re.size(), 0));
     if (interlaced) {
         std::vector<std::int32_t> both(2 * re.size());
         for (std::size_t k = 0; k < re.size(); ++k) {
@@ -115,9 +123,32 @@ std::vector<std::string> stale_stages(const std::string& dir, const std::vector<
     return stale;
 }
 
+// The output's scale as --json tells it: its format and the bits to
+// upscale (datapath/scale.h), or where no power of two the divisor; of a
+// run whose scaling the data chose, of its block exponent.
+std::string scale_json(const ref_request& a, std::int64_t n, const run_account& r)
+{
+    double gain = 0.0;
+    int width = 0;
+    std::string why;
+    if (!model_gain(a.model, a.values, n, &gain, &width, &why))
+        return "null";
+    if (r.data_scaled)
+        gain = std::ldexp(1.0, -r.exponent);
+    const dp_scale_said s = dp_scale_of(gain, n, a.values.inverse, a.signal.width, width);
+    if (!s.pow2) {
+        char d[40];
+        std::snprintf(d, sizeof d, "%.17g", s.divisor);
+        return std::string("{\"divisor\": ") + d + "}";
+    }
+    return "{\"format\": \"" + std::to_string(s.integer) + "." + std::to_string(s.fraction) +
+           "\", \"shift\": " + std::to_string(s.shift) +
+           ", \"upscale\": " + std::to_string(s.upscale) + "}";
+}
+
 // The run as one JSON object: its points and frames, each stage's radix,
-// shift and counts, the block exponent of each frame.
-std::string run_json(std::int64_t n, const run_account& r, bool wrap)
+// shift and counts, the block exponent of each frame, the output's scale.
+std::string run_json(std::int64_t n, const run_account& r, bool wrap, const std::string& scale)
 {
     std::string s = "{\"points\": " + std::to_string(n) + ", \"frames\": 1, \"stages\": [";
     for (std::size_t i = 0; i < r.stages.size(); ++i) {
@@ -131,7 +162,7 @@ std::string run_json(std::int64_t n, const run_account& r, bool wrap)
              ", \"adders\": " + std::to_string(st.counts.adders) + "}";
     }
     s += "], \"exponent\": " + std::to_string(r.exponent) + ", \"exponents\": [" +
-         std::to_string(r.exponent) + "]}\n";
+         std::to_string(r.exponent) + "], \"scale\": " + scale + "}\n";
     return s;
 }
 
@@ -145,6 +176,19 @@ int main(int argc, char* argv[])
     const int rc = ref_options(argc, argv, &a);
     if (rc >= 0)
         return rc;
+    if (a.show_scale) {
+        double gain = 0.0;
+        int width = 0;
+        std::string why;
+        if (!model_gain(a.model, a.values, a.points, &gain, &width, &why)) {
+            report("%s", why.c_str());
+            return 1;
+        }
+        const bool inverse = a.values.inverse;
+        const dp_scale_said said = dp_scale_of(gain, a.points, inverse, a.signal.width, width);
+        std::printf("%s\n", dp_scale_text(said, inverse).c_str());
+        return out_flush_stdout() ? 0 : 1;
+    }
     if (a.dir != nullptr && !enter_dir(a.dir))
         return 1;
 
@@ -157,10 +201,44 @@ int main(int argc, char* argv[])
     progress_end();
     if (!read)
         return 1;
-    const auto n = static_cast<std::int64_t>(re.size());
+    auto n = static_cast<std::int64_t>(re.size());
     const char* input = fmt_file_name(a.signal.re.c_str());
     std::vector<int> stages;
     std::string why;
+    // A real-input transform: n real words, or the inverse's bins of n.
+    const split_options& real = a.values.split;
+    const bool real_out = real.real && a.values.inverse;
+    if (real.real && a.values.inverse) {
+        const auto layout =
+            real.inverse_bins >= 0 ? static_cast<real_layout>(real.inverse_bins) : real.bins;
+        std::size_t points = 0;
+        if (!real_points(layout, re.size(), &points)) {
+            report("%s: %s: no spectrum of a real signal in the %s layout (N/2 + 1 words for "
+                   "half, N for full, N/2 for packed; N even, from 2)",
+                   input,
+                   plural(re.size(), "word").c_str(),
+                   layout == real_half   ? "half"
+                   : layout == real_full ? "full"
+                                         : "packed");
+            return 1;
+        }
+        n = static_cast<std::int64_t>(points);
+    } else if (real.real) {
+        if (n % 2 != 0) {
+            report("%s: %s: a real-input transform takes an even count of points",
+                   input,
+                   plural(re.size(), "word").c_str());
+            return 1;
+        }
+        for (std::size_t k = 0; k < im.size(); ++k)
+            if (im[k] != 0) {
+                report("%s: word %llu has an imaginary part: a real-input transform reads real "
+                       "words",
+                       input,
+                       static_cast<unsigned long long>(k) + 1);
+                return 1;
+            }
+    }
     if (!shift_stages(a.values.shift, n, &stages, &why)) {
         report("%s: %s", input, why.c_str());
         return 1;
@@ -188,7 +266,7 @@ int main(int argc, char* argv[])
     // of pairs; the memory after each stage (--stages) the same.
     const bool packed = a.signal.packed;
     const bool interlaced = a.values.interlaced || packed;
-    const int per = interlaced ? 1 : 2;
+    const int per = interlaced || real_out ? 1 : 2;
     const char* ext = fmt_ext(a.out_kind);
     // A block exponent's file beside the output, where the data chose the
     // shifts.
@@ -205,7 +283,7 @@ int main(int argc, char* argv[])
     std::string imag_path;
     ref_output(a, &real_path, &imag_path);
     files[0].name = real_path + ext;
-    if (!interlaced)
+    if (per == 2)
         files[1].name = imag_path + ext;
     if (exponent)
         files.back().name = (a.output.empty() ? std::string("ref") : a.output) + "_exponent.dat";
@@ -272,7 +350,8 @@ int main(int argc, char* argv[])
     if (!out_commit(all.data(), count, stale))
         return 1;
     if (a.json) {
-        const std::string j = run_json(n, account, a.values.datapath.overflow == overflow_wrap);
+        const std::string j = run_json(
+            n, account, a.values.datapath.overflow == overflow_wrap, scale_json(a, n, account));
         std::fputs(j.c_str(), stdout);
         return out_flush_stdout() ? 0 : 1;
     }

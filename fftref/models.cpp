@@ -1,10 +1,12 @@
 #include "models.h"
 
+#include "datapath/scale.h"
 #include "datapath/twiddle_files.h"
 #include "files/proc.h"
 #include "files/progress.h"
 #include "files/report.h"
 #include "ideal/ideal.h"
+#include "ideal/real.h"
 
 namespace {
 
@@ -16,14 +18,40 @@ bool one_width(const model_values& v, std::int64_t, std::vector<int>* widths, st
     return true;
 }
 
+// The points of the transform of those input words.
+std::int64_t points_of(const model_values& v, std::size_t words)
+{
+    std::size_t n = words;
+    if (v.split.real && v.inverse) {
+        const auto layout = v.split.inverse_bins >= 0
+                                ? static_cast<real_layout>(v.split.inverse_bins)
+                                : v.split.bins;
+        real_points(layout, words, &n);
+    }
+    return static_cast<std::int64_t>(n);
+}
+
 bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::int32_t>* re,
                std::vector<std::int32_t>* im, const dp_observer*, run_account*)
 {
-    const auto n = static_cast<std::int64_t>(re->size());
+    const std::int64_t n = points_of(v, re->size());
+    const double divisor = shift_divisor(v.shift, n);
     std::vector<std::int32_t> yr;
     std::vector<std::int32_t> yi;
     ideal_stats stats;
-    ideal_fft(*re, *im, v.inverse, shift_divisor(v.shift, n), v.width, &yr, &yi, &stats);
+    if (!v.split.real) {
+        ideal_fft(*re, *im, v.inverse, divisor, v.width, &yr, &yi, &stats);
+    } else if (!v.inverse) {
+        ideal_real(*re, divisor, v.width, v.split.bins, &yr, &yi, &stats);
+    } else {
+        std::vector<std::int32_t> hr;
+        std::vector<std::int32_t> hi;
+        const auto layout = v.split.inverse_bins >= 0
+                                ? static_cast<real_layout>(v.split.inverse_bins)
+                                : v.split.bins;
+        real_unpack(layout, static_cast<std::size_t>(n), *re, *im, &hr, &hi);
+        ideal_real_inverse(hr, hi, divisor, v.width, &yr, &stats);
+    }
     re->swap(yr);
     im->swap(yi);
     if (stats.saturated > 0)
@@ -37,13 +65,24 @@ bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::
 // The fixed model's datapath for n points: the options as given, the
 // registers, the direction and, where they come from --shift, the output
 // shifts of the schedule.
-dp_options datapath_of(const model_values& v)
+dp_options datapath_of(const model_values& v, const std::vector<int>& stages)
 {
     dp_options o = v.datapath;
     o.width = v.width;
     o.inverse = v.inverse;
-    if (v.from_shift)
-        o.output_shift = shift_list(v.shift);
+    if (v.from_shift) {
+        if (v.shift.kind == shift_digits) {
+            std::string list;
+            for (const int sh : stages) {
+                if (!list.empty())
+                    list += ',';
+                list += static_cast<char>('0' + sh);
+            }
+            o.output_shift = list;
+        } else {
+            o.output_shift.assign(1, v.shift.kind == shift_none ? '0' : '1');
+        }
+    }
     return o;
 }
 
@@ -53,14 +92,36 @@ bool fixed_takes(const model_values& v, std::int64_t n, std::string* why)
         return dp_preset_takes(*v.preset, n, why);
     if (n >= 2 && n <= dp_most_points && ((n & (n - 1)) == 0 || !v.datapath.radices.empty()))
         return true;
-    *why = "the fixed model takes a power of two from 2 to " + std::to_string(dp_most_points);
+    *why =
+        std::string(v.split.real ? "the fixed model's real-input transform" : "the fixed model") +
+        " takes a power of two from 2 to " + std::to_string(dp_most_points);
     return false;
+}
+
+// The plan of the fixed model at n points (a real-input transform's: its
+// complex part of n/2, the schedule's shifts but the last, which is the
+// split's where its own is not given).
+bool fixed_plan(const model_values& v, std::int64_t n, const std::vector<int>& schedule,
+                dp_plan* plan, std::string* why)
+{
+    if (!v.split.real)
+        return dp_plan_of(datapath_of(v, schedule), n, plan, why);
+    std::vector<int> stages = schedule;
+    if (!stages.empty())
+        stages.pop_back();
+    split_options s = v.split;
+    if (v.from_shift && s.output_shift.empty() && !schedule.empty())
+        s.output_shift = std::to_string(schedule.back());
+    return dp_real_plan_of(datapath_of(v, stages), s, n, plan, why);
 }
 
 bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* widths, std::string* why)
 {
+    std::vector<int> stages;
+    if (!shift_stages(v.shift, n, &stages, why))
+        stages.assign(static_cast<std::size_t>(log2_of(n)), 1);
     dp_plan plan;
-    if (!dp_plan_of(datapath_of(v), n, &plan, why))
+    if (!fixed_plan(v, n, stages, &plan, why))
         return false;
     widths->assign(1, v.width);
     for (const dp_stage& s : plan.stages)
@@ -70,17 +131,114 @@ bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* width
 
 const char* verb(bool wrap) { return wrap ? "wrapped" : "saturated"; }
 
+// A note of one place: its values brought into range, or (--overflow=error
+// and refused there) the refusal; true where it was the refusal.
+bool place_note(const std::string& at, const dp_counts& c, bool refused, overflow_rule rule,
+                const char* option, int width, const dp_plan& plan)
+{
+    if (c.outputs > 0 && refused) {
+        report("%s: %lld values overflow %d bits (%s=error): no file written",
+               at.c_str(),
+               static_cast<long long>(c.outputs),
+               width,
+               option);
+        return true;
+    }
+    if (c.outputs > 0)
+        report("%s: %lld values %s",
+               at.c_str(),
+               static_cast<long long>(c.outputs),
+               verb(rule == overflow_wrap));
+    if (c.inner > 0)
+        report("%s: %lld values %s in the inner registers",
+               at.c_str(),
+               static_cast<long long>(c.inner),
+               verb(plan.inner == dp_inner_wrap));
+    if (c.adders > 0)
+        report("%s: %lld values wrapped in the %d-bit adders",
+               at.c_str(),
+               static_cast<long long>(c.adders),
+               plan.adder_width);
+    return false;
+}
+
+// The notes of a run, in the order of its steps: --prescale's words and
+// the inverse's conjugations, each stage's, the final shift's; of a
+// real-input transform the split's after the stages (forward) or before
+// them (inverse), and the inverse's output shift.  false where a rule of
+// error refused the run.
+bool run_notes(const dp_plan& plan, const dp_result& res)
+{
+    const std::size_t count = plan.stages.size();
+    const int refused = res.refused;
+    const split_stage* split = plan.real ? &plan.real->stage : nullptr;
+    const auto split_note = [&] {
+        return split != nullptr && place_note("the split",
+                                              res.split,
+                                              refused == static_cast<int>(count) + 3,
+                                              split->overflow,
+                                              "--overflow",
+                                              split->width,
+                                              plan);
+    };
+    if (split != nullptr && split->inverse && split_note())
+        return false;
+    // The words around the stages: --prescale's, the inverse's conjugations.
+    struct around {
+        const dp_counts* counts;
+        const char* at;
+        int refused;  // dp_result::refused where they refused the run
+    };
+    const around arounds[] = {
+        {&res.prescale, "the prescale", -1},
+        {&res.around, "the inverse's conjugations", static_cast<int>(plan.stages.size()) + 2}};
+    for (const around& w : arounds)
+        if (place_note(w.at,
+                       *w.counts,
+                       refused == w.refused,
+                       plan.overflow,
+                       "--overflow",
+                       plan.width,
+                       plan))
+            return false;
+    for (std::size_t s = 0; s <= count && count > 0; ++s) {
+        const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
+        const std::string at =
+            s < count ? "stage " + std::to_string(s + 1) : std::string("the final shift");
+        const int width = plan.stages[s < count ? s : count - 1].width;
+        if (place_note(at,
+                       c,
+                       refused == static_cast<int>(s) + 1,
+                       plan.overflow,
+                       "--overflow",
+                       width,
+                       plan))
+            return false;
+    }
+    if (split != nullptr && !split->inverse && split_note())
+        return false;
+    if (split != nullptr && split->inverse &&
+        place_note("the output's shift",
+                   res.real_final,
+                   refused == static_cast<int>(count) + 4,
+                   split->final_overflow,
+                   "--real-final-overflow",
+                   split->final_width,
+                   plan))
+        return false;
+    return true;
+}
+
 // The generic datapath; a note on standard error for each stage that
 // brought values into range, and none of the words where --overflow=error
 // refuses them.
-bool run_fixed(const model_values& v, const std::vector<int>&, std::vector<std::int32_t>* re,
+bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vector<std::int32_t>* re,
                std::vector<std::int32_t>* im, const dp_observer* observer, run_account* account)
 {
-    const auto n = static_cast<std::int64_t>(re->size());
-    const dp_options o = datapath_of(v);
+    const std::int64_t n = points_of(v, re->size());
     dp_plan plan;
     std::string why;
-    if (!dp_plan_of(o, n, &plan, &why)) {
+    if (!fixed_plan(v, n, stages, &plan, &why)) {
         report("%s", why.c_str());
         return false;
     }
@@ -94,9 +252,8 @@ bool run_fixed(const model_values& v, const std::vector<int>&, std::vector<std::
     progress_begin("transform", dp_work(plan));
     const bool ok = dp_run(plan, re, im, &res, hooks);
     progress_end();
-    const std::size_t count = plan.stages.size();
     account->stages.clear();
-    for (std::size_t s = 0; s < plan.stages.size(); ++s) {
+    for (std::size_t s = 0; s < plan.stages.size() && s < res.shifts.size(); ++s) {
         account->stages.push_back({plan.stages[s].radix, res.shifts[s], res.stages[s]});
         account->data_scaled |= plan.stages[s].scaling != dp_scaling_fixed;
     }
@@ -108,69 +265,19 @@ bool run_fixed(const model_values& v, const std::vector<int>&, std::vector<std::
             list += (list.empty() ? "" : ",") + std::to_string(k);
         report("note: block exponent %d (stage shifts %s)", res.exponent, list.c_str());
     }
-    const bool error = o.overflow == overflow_error;
-    // The words around the stages: --prescale's, the inverse's conjugations.
-    struct around {
-        const dp_counts* counts;
-        const char* at;
-        int refused;  // dp_result::refused where they refused the run
-    };
-    const around arounds[] = {
-        {&res.prescale, "the prescale", -1},
-        {&res.around, "the inverse's conjugations", static_cast<int>(plan.stages.size()) + 2}};
-    for (const around& w : arounds) {
-        const std::int64_t c = w.counts->outputs;
-        if (c > 0 && error && res.refused == w.refused) {
-            report("%s: %lld values overflow %d bits (--overflow=error): no file written",
-                   w.at,
-                   static_cast<long long>(c),
-                   plan.width);
-            return false;
-        }
-        if (c > 0)
-            report("%s: %lld values %s",
-                   w.at,
-                   static_cast<long long>(c),
-                   verb(o.overflow == overflow_wrap));
-    }
-    for (std::size_t s = 0; s <= count; ++s) {
-        const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
-        const std::string at =
-            s < count ? "stage " + std::to_string(s + 1) : std::string("the final shift");
-        const int width = plan.stages[s < count ? s : count - 1].width;
-        if (c.outputs > 0 && error && res.refused == static_cast<int>(s) + 1) {
-            report("%s: %lld values overflow %d bits (--overflow=error): no file written",
-                   at.c_str(),
-                   static_cast<long long>(c.outputs),
-                   width);
-            break;
-        }
-        if (c.outputs > 0)
-            report("%s: %lld values %s",
-                   at.c_str(),
-                   static_cast<long long>(c.outputs),
-                   verb(o.overflow == overflow_wrap));
-        if (c.inner > 0)
-            report("%s: %lld values %s in the inner registers",
-                   at.c_str(),
-                   static_cast<long long>(c.inner),
-                   verb(o.overflow_inner == dp_inner_wrap));
-        if (c.adders > 0)
-            report("%s: %lld values wrapped in the %d-bit adders",
-                   at.c_str(),
-                   static_cast<long long>(c.adders),
-                   o.adder_width);
-    }
-    return ok;
+    return run_notes(plan, res) && ok;
 }
 
 }  // namespace
 
 bool model_data_scaled(const model_values& v, std::int64_t n)
 {
+    std::vector<int> stages;
     std::string why;
+    if (!shift_stages(v.shift, n, &stages, &why))
+        stages.clear();
     dp_plan plan;
-    if (!dp_plan_of(datapath_of(v), n, &plan, &why))
+    if (!fixed_plan(v, n, stages, &plan, &why))
         return false;
     for (const dp_stage& s : plan.stages)
         if (s.scaling != dp_scaling_fixed)
@@ -195,4 +302,34 @@ const char* model_names()
         return s;
     }();
     return names.c_str();
+}
+
+std::size_t model_words(const model_values& v, std::int64_t n)
+{
+    if (!v.split.real || !v.inverse)
+        return static_cast<std::size_t>(n);
+    const auto layout =
+        v.split.inverse_bins >= 0 ? static_cast<real_layout>(v.split.inverse_bins) : v.split.bins;
+    return real_words(layout, static_cast<std::size_t>(n));
+}
+
+bool model_gain(int model, const model_values& v, std::int64_t n, double* gain, int* width,
+                std::string* why)
+{
+    std::vector<int> stages;
+    if (!shift_stages(v.shift, n, &stages, why))
+        return false;
+    if (model == model_ideal) {
+        *gain = 1.0 / shift_divisor(v.shift, n);
+        *width = v.width;
+        return true;
+    }
+    dp_plan plan;
+    if (!fixed_plan(v, n, stages, &plan, why))
+        return false;
+    *gain = dp_gain(plan);
+    *width = plan.real
+                 ? plan.real->stage.inverse ? plan.real->stage.final_width : plan.real->stage.width
+                 : plan.stages.back().width;
+    return true;
 }

@@ -10,6 +10,7 @@
 
 #include "datapath/datapath.h"
 #include "datapath/presets.h"
+#include "datapath/split.h"
 #include "ideal/shift.h"
 
 // What a model computes from, besides the signal.
@@ -23,6 +24,9 @@ struct model_values {
     dp_options datapath;
     bool from_shift = true;
     const dp_preset* preset = nullptr;
+    // A real-input transform: n real words in (forward) or out (inverse),
+    // its complex part of n/2 points and the split stage.
+    split_options split;
 };
 
 // What a run of the fixed model did, for the note, the exponent's file
@@ -40,6 +44,16 @@ struct run_account {
     dp_counts final_shift;
 };
 
+// The gain of the model at n points (its output over the unscaled
+// transform, datapath/scale.h) and the output's width; false, with why,
+// where the values describe no transform of n points.
+bool model_gain(int model, const model_values& v, std::int64_t n, double* gain, int* width,
+                std::string* why);
+
+// The words of the input of a transform of n points: forward n, the
+// inverse of a real-input transform the words of its spectrum's layout.
+std::size_t model_words(const model_values& v, std::int64_t n);
+
 struct ref_model {
     const char* name;
     // Whether the model takes n points; false, with what it takes in *why
@@ -53,7 +67,8 @@ struct ref_model {
                    std::string* why);
     // The words of the transform of re and im, in place, with the shift of
     // each stage of the schedule (the fixed model's observer sees its
-    // memory after each stage); false, reported.
+    // memory after each stage); false, reported.  The inverse of a
+    // real-input transform leaves its real words in re, im empty.
     bool (*run)(const model_values& v, const std::vector<int>& stages,
                 std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
                 const dp_observer* observer, run_account* account);

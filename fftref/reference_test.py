@@ -279,6 +279,69 @@ def ideal_case(rng, i, work, xr=None, xi=None, shift=None, w=None):
           "words differ: %s %s / %s %s" % (got_r[:8], got_i[:8], want_r[:8], want_i[:8]))
 
 
+def real_case(rng, i, work, xr=None, shift="all", w=None, win=None, inverse=None, n=None,
+              layout=None):
+    """The ideal real transform: the bins of n real words in a layout, or the
+    n real words of a spectrum's bins 0 ... n/2 (the imaginary parts of bins
+    0 and n/2 taken as 0), from the direct sums of the whole transform."""
+    n = n or (len(xr) if xr else rng.choice([2, 4, 6, 8, 10, 12, 16, 30, 32, 48, 64]))
+    win = win or rng.randint(2, 32)
+    w = w or rng.randint(2, 32)
+    layout = layout or rng.choice(["half", "full", "packed"])
+    inverse = rng.random() < 0.5 if inverse is None else inverse
+    divisor = {"all": n, "none": 1}[shift]
+    amp = 1 << (win - 1)
+    h = n // 2
+    words = {"half": h + 1, "full": n, "packed": h}[layout]
+    if inverse:
+        # The spectrum's words, as the layout holds them; the whole
+        # spectrum its bins 0 ... n/2 and their mirror.
+        yr = xr or [rng.randint(-amp, amp - 1) for _ in range(words)]
+        yi = [rng.randint(-amp, amp - 1) for _ in range(words)] if not xr else [-amp] * words
+        br, bi = yr[:h + 1] + [0] * (h + 1 - len(yr[:h + 1])), yi[:h + 1] + [0] * (h + 1 - len(yi[:h + 1]))
+        if layout == "packed":
+            br[h], bi[0] = yi[0], 0
+        bi[0] = bi[h] = 0
+        full_r = br + [br[n - k] for k in range(h + 1, n)]
+        full_i = bi + [-bi[n - k] for k in range(h + 1, n)]
+        want_r, want_i, saturated = ideal(full_r, full_i, divisor, w, True)
+        want = (want_r, None)
+        files = ("x.dat", "y.dat")
+        write_words(os.path.join(work, "x.dat"), yr, win, "dec", False)
+        write_words(os.path.join(work, "y.dat"), yi, win, "dec", True)
+    else:
+        xr = xr or [rng.randint(-amp, amp - 1) for _ in range(n)]
+        want_r, want_i, _ = ideal(xr, [0] * n, divisor, w, False)
+        lo, hi = -(1 << (w - 1)), (1 << (w - 1)) - 1
+        counted = n if layout == "full" else h + 1
+        full = ideal(xr[:], [0] * n, divisor, 64, False)  # unsaturated, to count
+        saturated = sum(not lo <= v <= hi for v in full[0][:counted] + full[1][:counted])
+        if layout == "packed":
+            want_i[0] = want_r[h]
+        want = (want_r[:words], want_i[:words])
+        files = ("x.dat",)
+        write_words(os.path.join(work, "x.dat"), xr, win, "dec", False)
+    for f in ("ref_real.dat", "ref_imag.dat"):
+        if os.path.exists(os.path.join(work, f)):
+            os.remove(os.path.join(work, f))
+    args = ["--real", "--input=x.dat", "--input-format=dec", "--input-width=%d" % win,
+            "--width=%d" % w, "--shift=" + shift, "--format=dec"] + \
+        (["--imag=y.dat", "--inverse", "--inverse-bins=" + layout] if inverse
+         else ["--bins=" + layout])
+    status, err = run(args, work)
+    name = "real %d: %s" % (i, " ".join(args))
+    note = "fftref: %d word%s saturated to %d bits\n" % (
+        saturated, "" if saturated == 1 else "s", w) if saturated else ""
+    check(name, status == 0 and err == note, "status %d: %r, not %r" % (status, err, note))
+    got_r = read_words(os.path.join(work, "ref_real.dat"), w, "dec")
+    check(name, got_r == want[0], "words differ: %s / %s" % (got_r[:8], want[0][:8]))
+    if inverse:
+        check(name, not os.path.exists(os.path.join(work, "ref_imag.dat")), "an imaginary part")
+    else:
+        got_i = read_words(os.path.join(work, "ref_imag.dat"), w, "dec")
+        check(name, got_i == want[1], "words differ: %s / %s" % (got_i[:8], want[1][:8]))
+
+
 def main():
     rng = random.Random(20261223)
     with tempfile.TemporaryDirectory() as work:
@@ -312,6 +375,13 @@ def main():
                 near.append((p1, q1))
         for k, (p, q) in enumerate(near[-2:]):
             ideal_case(rng, 300 + k, work, [4 - p, q] + [0] * 6, [0] * 8, "all", 32)
+        # The real transform, both ways; an impulse whose bins are all
+        # halves; at 32 bits, bins whose imaginary parts are -2^31, whose
+        # mirror is 2^31.
+        for i in range(CASES // 3):
+            real_case(rng, i, work, shift=rng.choice(["all", "none"]))
+        real_case(rng, 400, work, [16] + [0] * 31, "all", 16, 16, False)
+        real_case(rng, 401, work, [-(1 << 31)] * 9, "none", 32, 32, True, 16, "half")
     for f in failures:
         print("FAIL", f)
     print("reference_test: %d failures" % len(failures))

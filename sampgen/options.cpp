@@ -36,6 +36,24 @@ const char example[] =
 // The options that make a run of the stimuli, each needing --exact.
 const char* const stimuli[] = {"tone", "coherent", "complex", "noise", "seed", "impulse", "dc"};
 
+// --window's name into the window_kind at.
+bool take_window(const char* text, void* at)
+{
+    const std::size_t len = std::strlen(text);
+    const char* name = window_names;
+    for (int k = 0;; ++k) {
+        const char* end = std::strchr(name, '|');
+        const auto n = end != nullptr ? static_cast<std::size_t>(end - name) : std::strlen(name);
+        if (n == len && std::strncmp(name, text, n) == 0) {
+            *static_cast<window_kind*>(at) = static_cast<window_kind>(k);
+            return true;
+        }
+        if (end == nullptr)
+            return false;
+        name = end + 1;
+    }
+}
+
 // --tone's value into *t: HZ, then optionally ",DBFS" (which may be empty
 // when ",DEG" follows) and ",DEG"; false, reported as the other values
 // are, when it is not that.
@@ -91,6 +109,9 @@ int form_of(const cli_args& args, void* request)
         return -1;
     for (const char* s : stimuli)
         a->stimulus = a->stimulus || cli_has(args, s);
+    // A window of none changes no word: the run stays what it would be.
+    if (const char* w = cli_arg(args, "window"); w != nullptr && std::strcmp(w, "none") != 0)
+        a->stimulus = true;
     if (!cli_has(args, "rate"))
         return usage_error("option '--rate' is required");
     if (!cli_has(args, "freq") && !cli_has(args, "tone") && !cli_has(args, "noise") &&
@@ -299,6 +320,16 @@ const cli_option rows[] = {
      .needs = exact,
      .head = 12,
      .to = to(&r::stim, &stim_request::dc)},
+    {.name = "window",
+     .kind = cli_choice,
+     .meta = "NAME",
+     .help = "the whole signal times a window: hann, hamming,\nblackman-harris, flat-top (or "
+             "none)",
+     .parse = take_window,
+     .valid = "'none', 'hann', 'hamming', 'blackman-harris', 'flat-top'",
+     .needs = exact,
+     .head = 16,
+     .to = to(&r::stim, &stim_request::window)},
     {.help = "Guard bits halve every amplitude.\n"},
     {.name = "jobs",
      .letter = 'j',

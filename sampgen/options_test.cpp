@@ -236,7 +236,7 @@ TEST_F(SampgenOptions, RefusedValuesNameTheOptionAndTouchNoFile)
 TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
     put("input.dat", "old samples\r\n");
-    expect_help({"-r", "8000", "--help", "--bogus"}, 22, SAMPGEN_PAGE, "sampgen -r 8000");
+    expect_help({"-r", "8000", "--help", "--bogus"}, 23, SAMPGEN_PAGE, "sampgen -r 8000");
     run("", {"-h"});
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Example: sampgen -r 8000"), std::string::npos);
@@ -397,6 +397,11 @@ TEST_F(SampgenOptions, StimuliNeedExactAndRefuseBadValues)
         {with({"--impulse=0"}), 2, "option '--impulse' needs '--exact'\n"},
         {with({"--dc=0.5", "-g1", "--exact"}), 0, ""},
         {with({"--dc=0.5"}), 2, "option '--dc' needs '--exact'\n"},
+        {with({"--window=hann"}), 2, "option '--window' needs '--exact'\n"},
+        {with({"--exact", "--window=kaiser"}), 2, "invalid argument 'kaiser' for '--window'"},
+        {{"-r", "8000", "-n", "8", "--exact", "--window=hann"},
+         2,
+         "option '--freq' is required, once per wave\n"},
         {with({"--exact", "--seed=3"}), 2, "option '--seed' needs '--noise'\n"},
         {with({"--exact", "--noise=-6", "--noise=-6"}),
          2,
@@ -506,6 +511,25 @@ TEST_F(SampgenOptions, StimuliWriteTheirFilesTheirLogAndTheirNotes)
     EXPECT_EQ(err,
               "sampgen: --coherent: wave 1 at 996.09375 Hz, 85 cycles in 4096 samples\n"
               "sampgen: --coherent: wave 2 at -5003.90625 Hz, -427 cycles in 4096 samples\n");
+
+    // A window over a constant: the window's own words, and its gain and
+    // bandwidth in the log; --window=none changes no word of a run.
+    run("", {"-r", "8000", "-n", "8", "--exact", "--dc=1", "--window=hann", "-g1"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(file("input.dat"),
+              "0000\r\n095F\r\n2000\r\n36A1\r\n4000\r\n36A1\r\n2000\r\n095F\r\n");
+    EXPECT_EQ(file("param.dat"),
+              "Sampling Frequency =   8000 Hertz\r\n"
+              "Number of samples =    8\r\n"
+              "Guard bits = 1\r\n"
+              "DC = 1 of full scale\r\n"
+              "Window = hann\r\n"
+              "Window coherent gain = 0.5\r\n"
+              "Window noise bandwidth = 1.5 bins\r\n");
+    run("", {"-r", "8000", "-f", "1000", "-n", "8", "--exact", "--window=none"});
+    const std::string plain = file("input.dat") + file("param.dat");
+    run("", {"-r", "8000", "-f", "1000", "-n", "8", "--exact"});
+    EXPECT_EQ(file("input.dat") + file("param.dat"), plain);
 
     // An impulse alone reaches full scale, which clamps silently; a sum
     // beyond it is told.

@@ -149,3 +149,30 @@ int log_impulse(char* buf, std::uint32_t k, bool crlf)
     const int n = put(buf, 0, "Impulse at sample = ");
     return put_eol(buf, put_u64(buf, n, k), crlf);
 }
+
+int log_window(char* buf, const char* name, bool crlf)
+{
+    return put_eol(buf, put(buf, put(buf, 0, "Window = "), name), crlf);
+}
+
+namespace {
+
+// "NAME = VALUE UNIT" of a double, with the digits that give it back.
+int double_line(char* buf, const char* name, double v, const char* unit, bool crlf)
+{
+    int n = put(buf, put(buf, 0, name), " = ");
+    n = static_cast<int>(std::to_chars(buf + n, buf + max_param_line, v).ptr - buf);
+    return put_eol(buf, put(buf, n, unit), crlf);
+}
+
+}  // namespace
+
+int log_window_gain(char* buf, double gain, bool crlf)
+{
+    return double_line(buf, "Window coherent gain", gain, "", crlf);
+}
+
+int log_window_bandwidth(char* buf, double bins, bool crlf)
+{
+    return double_line(buf, "Window noise bandwidth", bins, " bins", crlf);
+}

@@ -28,6 +28,11 @@ int log_dc(char* buf, float dc, bool crlf);              // "DC = %s of full sca
 int log_noise(char* buf, float db, bool crlf);           // "Noise = %s dBFS"
 int log_seed(char* buf, std::uint64_t seed, bool crlf);  // "Noise seed = %llu"
 int log_impulse(char* buf, std::uint32_t k, bool crlf);  // "Impulse at sample = %u"
+// "Window = NAME", and its coherent gain and noise bandwidth over the
+// samples with the digits that give their double back.
+int log_window(char* buf, const char* name, bool crlf);
+int log_window_gain(char* buf, double gain, bool crlf);       // "Window coherent gain = %s"
+int log_window_bandwidth(char* buf, double bins, bool crlf);  // "Window noise bandwidth = %s bins"
 
 // v like "%*.0f" with this width; returns the length.  buf needs room for
 // 48 chars or the width, whichever is more.

@@ -4,7 +4,10 @@ mpmath at 160 bits from the values as the program holds them (single
 precision), on random cases from a fixed seed: every word must be the one
 the definition gives, rounded to nearest with halves away from zero (a value
 within 2^-50 of a half taken as that half) and clamped; the count of clamped
-words and the coherent cycles must be the ones the program reports.
+words and the coherent cycles must be the ones the program reports.  A
+window multiplies the whole signal, its coefficients the published
+decimals; its coherent gain and noise bandwidth in param.dat must be the
+sums over the samples, rounded to double.
 
     stim_check.py SAMPGEN [CASES]
 """
@@ -70,6 +73,23 @@ def bins(freqs, fs, n, complex_):
     return chosen
 
 
+# The windows as sums of cosines, a0 - a1 cos(2 pi n / N) + a2 cos(4 pi n / N)
+# - ..., with the coefficients as their authors publish them.
+WINDOWS = {
+    "hann": ["0.5", "0.5"],
+    "hamming": ["0.54", "0.46"],
+    "blackman-harris": ["0.35875", "0.48829", "0.14128", "0.01168"],
+    "flat-top": ["0.21557895", "0.41663158", "0.277263158", "0.083578947", "0.006947368"],
+}
+
+
+def window(name, n):
+    """The window's values over n samples, in mpmath."""
+    terms = [Fraction(a) * (-1) ** k for k, a in enumerate(WINDOWS[name])]
+    return [sum(mpq(a) * mpmath.cospi(mpq(Fraction(2 * k * j % (2 * n), n)))
+                for k, a in enumerate(terms)) for j in range(n)]
+
+
 def word(v, width):
     """v rounded as the program rounds, and whether it was clamped."""
     a = abs(v)
@@ -129,9 +149,12 @@ def random_case(rng):
     if complex_:
         args.append("--complex")
     args += ["-j", rng.choice(["1", "3", "8"])]
+    win = rng.choice([None, None] + sorted(WINDOWS))
+    if win:
+        args.append("--window=" + win)
     return {"fs": fs, "n": n, "width": width, "guard": guard, "tones": tones,
             "coherent": coherent, "complex": complex_, "noise": noise, "seed": seed,
-            "impulse": impulse, "dc": dc, "args": args}
+            "impulse": impulse, "dc": dc, "window": win, "args": args}
 
 
 def reference(c):
@@ -151,6 +174,7 @@ def reference(c):
         waves.append((amp, ph, rate))
     sigma = full * mpf(10) ** (mpq(f32(c["noise"])) / 20) if c["noise"] else None
     dc = mpq(f32(c["dc"])) * full if c["dc"] else mpf(0)
+    win = window(c["window"], c["n"]) if c["window"] else [mpf(1)] * c["n"]
     re, im, clamped = [], [], 0
     for k in range(c["n"]):
         vr, vi = dc, mpf(0)
@@ -165,6 +189,8 @@ def reference(c):
             vi += sigma * g2
         if c["impulse"] == k:
             vr += full
+        vr *= win[k]
+        vi *= win[k]
         w, cl = word(vr, c["width"])
         re.append(w)
         clamped += cl
@@ -178,6 +204,24 @@ def reference(c):
 def words_of(path):
     with open(path, "rb") as f:
         return [int(line) for line in f.read().split(b"\r\n") if line]
+
+
+def window_figures(name, n):
+    """The window's coherent gain and noise bandwidth over n samples, each
+    rounded to double."""
+    w = window(name, n)
+    total = sum(w)
+    return float(total / n), float(n * sum(x * x for x in w) / (total * total))
+
+
+def window_lines(folder):
+    """The gain and bandwidth that param.dat gives."""
+    with open(os.path.join(folder, "param.dat")) as f:
+        lines = f.read().splitlines()
+    gain = [float(x.split("= ")[1]) for x in lines if x.startswith("Window coherent gain = ")]
+    bins = [float(x.split("= ")[1].split()[0]) for x in lines
+            if x.startswith("Window noise bandwidth = ")]
+    return (gain[0] if gain else None), (bins[0] if bins else None)
 
 
 def main():
@@ -220,6 +264,10 @@ def main():
                 failed += 1
             elif ms is not None and got_ms != ms:
                 print(what + ": cycles %s, not %s" % (got_ms, ms))
+                failed += 1
+            elif c["window"] and window_lines(d) != window_figures(c["window"], c["n"]):
+                print(what + ": param.dat says %s, not %s"
+                      % (window_lines(d), window_figures(c["window"], c["n"])))
                 failed += 1
     print("stim_check: %d cases, %d failed" % (cases, failed))
     return 1 if failed else 0

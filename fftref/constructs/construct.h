@@ -19,11 +19,11 @@ extern const int out_bits;
  * out, the inverse where inverse is set; returns the block exponent (the
  * right shifts applied in all; 0 where the scaling is fixed), or -1 where
  * n is not a size it takes or a file it reads is missing. */
-int fft(long n, int inverse, int32_t *re, int32_t *im);
+int fft(long n, int inverse, int32_t* re, int32_t* im);
 
 /* The words of a file of hex lines, sign-extended from bits bits; the
  * count, or -1 where the file cannot be read or holds more than max. */
-long read_words(const char *name, int bits, int32_t *words, long max);
+long read_words(const char* name, int bits, int32_t* words, long max);
 
 /* v brought into bits bits by saturation. */
 static inline int32_t sat(int64_t v, int bits)
@@ -33,7 +33,7 @@ static inline int32_t sat(int64_t v, int bits)
 }
 
 /* cos and sin of 2 pi k / n, exact at the quarter turns. */
-static inline void cos_sin(long k, long n, double *c, double *s)
+static inline void cos_sin(long k, long n, double* c, double* s)
 {
     long x = ((k % n) + n) % n, quadrant = 4 * x / n, rest = 4 * x - quadrant * n;
     double phi = 1.5707963267948966 * (double)rest / (double)n;
@@ -44,7 +44,7 @@ static inline void cos_sin(long k, long n, double *c, double *s)
 
 /* The twiddle W_n^k = e^(-2 pi i k / n) in Q15, rounded to nearest
  * (halves away from zero): c = 32767 cos, d = -32767 sin. */
-static inline void q15_twiddle(long k, long n, int64_t *c, int64_t *d)
+static inline void q15_twiddle(long k, long n, int64_t* c, int64_t* d)
 {
     double cs, sn;
     cos_sin(k, n, &cs, &sn);
@@ -53,7 +53,7 @@ static inline void q15_twiddle(long k, long n, int64_t *c, int64_t *d)
 }
 
 /* The points in bit-reversed order (n a power of two). */
-static inline void bit_reverse(long n, int32_t *re, int32_t *im)
+static inline void bit_reverse(long n, int32_t* re, int32_t* im)
 {
     long i, j = 0;
     for (i = 1; i < n; ++i) {
@@ -75,8 +75,8 @@ static inline void bit_reverse(long n, int32_t *re, int32_t *im)
 /* The radix-4 butterfly of x0 ... x3, u0, u1 = x0 +- x2 and v0, v1 = x1 +-
  * x3, into y[0] = u0 + v0, y[step] = u1 - j v1, y[2 step] = u0 - v0 and
  * y[3 step] = u1 + j v1 (the inverse exchanges -j and +j). */
-static inline void radix4(const int64_t *xr, const int64_t *xi, int inverse, int64_t *yr,
-                          int64_t *yi, int step)
+static inline void radix4(const int64_t* xr, const int64_t* xi, int inverse, int64_t* yr,
+                          int64_t* yi, int step)
 {
     int64_t u0r = xr[0] + xr[2], u0i = xi[0] + xi[2], u1r = xr[0] - xr[2], u1i = xi[0] - xi[2];
     int64_t v0r = xr[1] + xr[3], v0i = xi[1] + xi[3], v1r = xr[1] - xr[3], v1i = xi[1] - xi[3];
@@ -98,19 +98,18 @@ static inline void radix4(const int64_t *xr, const int64_t *xi, int inverse, int
  * (its outputs before their shift) and shifts each output right by
  * shift[i] bits, half up, saturated to 16 bits.  0, or -1 where the
  * radices do not make n points or n is beyond 2^16. */
-typedef void times_fn(int64_t *xr, int64_t *xi, long e, long m, int inverse);
-typedef void butterfly_fn(int r, int inverse, const int64_t *xr, const int64_t *xi, int64_t *yr,
-                          int64_t *yi);
+typedef void times_fn(int64_t* xr, int64_t* xi, long e, long m, int inverse);
+typedef void butterfly_fn(int r, int inverse, const int64_t* xr, const int64_t* xi, int64_t* yr,
+                          int64_t* yi);
 
-static inline long digit_position(long k, const int *rad, int s, long n)
+static inline long digit_position(long k, const int* rad, int s, long n)
 {
     long r = s > 0 ? rad[s - 1] : 1, m = n / r;
     return s == 0 ? 0 : (k % r) * m + digit_position(k / r, rad, s - 1, m);
 }
 
-static inline int mixed_in_time(long n, const int *rad, int s, const int *shift, int inverse,
-                                times_fn *times, butterfly_fn *butterfly, int32_t *re,
-                                int32_t *im)
+static inline int mixed_in_time(long n, const int* rad, int s, const int* shift, int inverse,
+                                times_fn* times, butterfly_fn* butterfly, int32_t* re, int32_t* im)
 {
     static int32_t tr[1 << 16], ti[1 << 16];
     long m = 1, k;

@@ -59,4 +59,12 @@ constexpr double window_bandwidth(window_kind k)
     return (a0 * a0 + sq / 2) / (a0 * a0);
 }
 
+// The coherent gain (the mean) and the equivalent noise bandwidth in bins
+// of the window over n points (n > 0), each its exact value, a ratio of
+// integers, correctly rounded to double: for every n, small ones included,
+// where the cosines of the terms alias.  The bandwidth is a NaN where the
+// window sums to 0 (Hann over one point).
+double window_gain_at(window_kind k, std::uint32_t n);
+double window_bandwidth_at(window_kind k, std::uint32_t n);
+
 #endif

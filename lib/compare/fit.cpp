@@ -6,8 +6,10 @@
 #include "arith/bits.h"
 #include "datapath/datapath.h"
 #include "datapath/presets.h"
+#include "datapath/split.h"
 #include "files/proc.h"
 #include "files/progress.h"
+#include "ideal/real.h"
 
 namespace {
 
@@ -19,7 +21,94 @@ struct candidate {
     int away = 0;
     dp_plan plan;
     std::string family{};  // of the search beyond the grid, once asked for
+    split_options split;   // of a real-input transform (split.real)
 };
+
+// The layout of a real-input transform's bins of n points that a count
+// of words says: n/2 + 1 half, n full, n/2 packed.
+real_layout layout_of(std::size_t words, std::size_t n)
+{
+    return words == n ? real_full : words == n / 2 ? real_packed : real_half;
+}
+
+// The real-input datapaths: the real presets, and the split's grid over
+// the complex part of each and of the textbook datapath (twiddles
+// computed): the butterfly form with the inputs halved by a shift or a
+// multiplication, or not, the bins halved after or not (DC and Nyquist
+// apart); the direct form of coefficients at 2^(T-1), the products' shift
+// T - 1 or T, their sum or each term rounded; each shift half up or
+// floored.  The layout is the actual words' count's.
+std::vector<candidate> real_grid(const fit_request& q, std::int64_t n, real_layout layout)
+{
+    std::vector<candidate> c;
+    std::vector<dp_options> parts;
+    for (const dp_preset& p : dp_presets()) {
+        std::string why;
+        if (!p.split.real || p.input_width != q.input_width || p.options.width != q.width ||
+            !dp_preset_takes(p, n, &why))
+            continue;
+        candidate k;
+        k.o = p.options;
+        k.o.inverse = q.inverse;
+        k.preset = &p;
+        k.split = p.split;
+        c.push_back(k);
+        parts.push_back(p.options);
+    }
+    dp_options textbook;
+    textbook.width = q.width;
+    textbook.twiddles = dp_computed;
+    parts.push_back(textbook);
+    struct variant {
+        const char* form;
+        const char* in;
+        const char* scale;
+        const char* out;
+        const char* products;
+        const char* p_shift;  // relative to T - 1: "" or "+1"
+    };
+    const variant variants[] = {
+        {"butterfly", "0", "shift", "0", "sum", ""},
+        {"butterfly", "0", "shift", "1", "sum", ""},
+        {"butterfly", "0", "shift", "0/1", "sum", ""},
+        {"butterfly", "1", "shift", "0/1", "sum", ""},
+        {"butterfly", "1", "multiply", "0/1", "sum", ""},
+        {"butterfly", "1", "multiply", "0", "sum", ""},
+        {"direct", "0", "shift", "1/0", "sum", "+1"},
+        {"direct", "0", "shift", "1/0", "each-term", "+1"},
+        {"direct", "0", "shift", "0", "sum", ""},
+    };
+    const char* const roundings[] = {rounding_rules[round_half_up].name,
+                                     rounding_rules[round_floor].name};
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        for (const variant& v : variants)
+            for (const char* r : roundings) {
+                candidate k;
+                k.o = parts[p];
+                k.o.inverse = q.inverse;
+                split_options& s = k.split;
+                s.real = true;
+                s.bins = layout;
+                s.form = v.form;
+                s.input_shift = v.in;
+                s.input_scale = v.scale;
+                s.output_shift = v.out;
+                s.products = v.products;
+                s.round = r;
+                if (*v.p_shift != '\0') {
+                    const int t = std::stoi(k.o.twiddle_width.substr(
+                        k.o.twiddle_width.find_last_of(",[]*") == std::string::npos
+                            ? 0
+                            : k.o.twiddle_width.find_last_of(",[]*") + 1));
+                    s.product_shift = std::to_string(t);
+                }
+                if (std::string(v.form) == "direct")
+                    s.twiddle_scale = "full";
+                k.away = 1 + (p + 1 < parts.size() ? 1 : 0);
+                c.push_back(k);
+            }
+    return c;
+}
 
 // One way a candidate's words were compared: natural or bit-reversed,
 // the run saturating or wrapping.
@@ -135,8 +224,14 @@ std::vector<dp_options> neighbours(const dp_options& o, const fit_request& q)
     });
     // The grid's schedules, and theirs with the first or the last stage
     // without its shift.
-    const schedule moves[] = {schedules[0], schedules[1], schedules[2], schedules[3],
-                              {2, "0,1*"},  {2, "1*,0"},  {4, "[0],2"},  {4, "[1],0,2*"},
+    const schedule moves[] = {schedules[0],
+                              schedules[1],
+                              schedules[2],
+                              schedules[3],
+                              {2, "0,1*"},
+                              {2, "1*,0"},
+                              {4, "[0],2"},
+                              {4, "[1],0,2*"},
                               {4, "[1],2*,0"}};
     for (const schedule& c : moves)
         if (c.radix != o.radix || o.output_shift != c.shift)
@@ -158,8 +253,7 @@ std::vector<dp_options> neighbours(const dp_options& o, const fit_request& q)
     // Operands halved before the multiply, a stage of radix 2 then adding
     // without a shift: in time the twiddle and the untwiddled operand, or
     // both inputs; in frequency the difference entering the multiplier.
-    if (o.radix == 2 && o.output_shift == "1" && o.other_shift == "0" &&
-        o.input_shift == "0") {
+    if (o.radix == 2 && o.output_shift == "1" && o.other_shift == "0" && o.input_shift == "0") {
         if (o.decimation == dp_in_time) {
             with([](dp_options& k) {
                 k.other_shift = k.twiddle_shift = "1:floor";
@@ -307,6 +401,8 @@ std::string command_of(const fit_request& q, const candidate& k, bool bitrev, bo
         o.overflow = wrap ? overflow_wrap : o.overflow;
         o.output_order = bitrev ? dp_bitrev : o.output_order;
         s += " --input-width=" + std::to_string(q.input_width) + " " + dp_command(o);
+        if (k.split.real)
+            s += " " + split_command(k.split);
     } else {
         if (wrap)
             s += " --overflow=wrap";
@@ -343,7 +439,7 @@ struct search {
     std::vector<candidate> runs;
     std::vector<tried> found;
     std::unordered_set<std::string> keys;  // the options of each run, dp_command's
-    std::int64_t count = 0;         // datapaths run
+    std::int64_t count = 0;                // datapaths run
 };
 
 // Runs candidate i (its plan given its twiddles), saturating and, where
@@ -360,7 +456,8 @@ void run_one(search* z, std::size_t i, std::int64_t n)
             dp_options o = k.o;
             o.overflow = overflow_wrap;
             std::string why;
-            if (!dp_plan_of(o, n, &plan, &why))
+            if (k.split.real ? !dp_real_plan_of(o, k.split, n, &plan, &why)
+                             : !dp_plan_of(o, n, &plan, &why))
                 break;
             for (std::size_t s = 0; s < plan.stages.size(); ++s)
                 plan.stages[s].twiddles = k.plan.stages[s].twiddles;
@@ -374,7 +471,7 @@ void run_one(search* z, std::size_t i, std::int64_t n)
         if (!dp_run(plan, &re, &im, &res, hooks))
             break;
         ++z->count;
-        for (int b = 0; b < 2; ++b) {
+        for (int b = 0; b < (k.split.real ? 1 : 2); ++b) {
             tried t = {0, k.away + (wrap ? 1 : 0) + b, i, b == 1, wrap, 0, 0.0};
             compare(re, im, *z->act, b == 1 ? &z->rev : nullptr, &t);
             z->found.push_back(t);
@@ -417,29 +514,38 @@ const char* plain_input(const word_set& in)
 void fit_search(const fit_request& q, const word_set& in, const word_set& act, fit_result* r)
 {
     const std::size_t points = act.re.size();
-    const auto n = static_cast<std::int64_t>(points);
+    // A real-input transform's: N points of the input, its bins the actual
+    // words.
+    const auto n = static_cast<std::int64_t>(q.real ? in.re.size() : points);
     r->tried = 0;
-    r->words = 2 * n;
+    r->words = 2 * static_cast<std::int64_t>(points);
     r->best.clear();
     r->plain = plain_input(in);
 
     search z;
     z.in = &in;
     z.act = &act;
-    z.zeros.assign(points, 0);
-    std::vector<candidate> all = grid(q, n);
+    z.zeros.assign(in.re.size(), 0);
+    std::vector<candidate> all =
+        q.real ? real_grid(q, n, layout_of(points, in.re.size())) : grid(q, n);
     std::uint64_t work = 0;
     std::uint64_t unit = 0;  // the most work of one run
     for (candidate& k : all) {
         std::string why;
-        if (!dp_plan_of(k.o, n, &k.plan, &why))
+        if (k.split.real) {
+            k.split.bins = layout_of(points, in.re.size());
+            if (!dp_real_plan_of(k.o, k.split, n, &k.plan, &why) ||
+                real_words(k.split.bins, in.re.size()) != points)
+                continue;
+        } else if (!dp_plan_of(k.o, n, &k.plan, &why)) {
             continue;
+        }
         work += dp_work(k.plan);
         unit = std::max(unit, dp_work(k.plan));
         z.runs.push_back(std::move(k));
     }
     z.rev.resize(points);
-    if (is_pow2(n))
+    if (is_pow2(n) && !q.real)
         for (std::size_t k = 0; k < points; ++k)
             z.rev[k] = bit_reverse(static_cast<std::uint32_t>(k), log2_of(n));
 
@@ -460,7 +566,7 @@ void fit_search(const fit_request& q, const word_set& in, const word_set& act, f
         key.round = key.round_products = "";
         key.output_shift = "";
         key.inverse = false;
-        const std::string name = dp_command(key);
+        const std::string name = dp_command(key) + split_command(k.split);
         if (name != made || with == nullptr) {
             std::string why;
             made.clear();
@@ -495,9 +601,11 @@ void fit_search(const fit_request& q, const word_set& in, const word_set& act, f
             }
             // The nearest in distance, the words that differ telling less
             // where a scale or a rounding differs throughout; a preset's
-            // own options are no grid's, and are not changed.
+            // own options are no grid's, and are not changed, nor are a
+            // real-input transform's (its grid is the split's).
             candidate& k = z.runs[t.index];
-            if (k.preset != nullptr || (next != nullptr && t.distance >= next->distance) ||
+            if (k.preset != nullptr || k.split.real ||
+                (next != nullptr && t.distance >= next->distance) ||
                 std::find(words_expanded.begin(), words_expanded.end(), t.hash) !=
                     words_expanded.end())
                 continue;

@@ -28,7 +28,8 @@ struct fit_request {
     fmt_kind kind = fmt_hex;
     bool interlaced = false;
     bool packed = false;
-    bool crlf = true;  // the actual files' line ends: LF where false (--eol=lf)
+    bool crlf = true;   // the actual files' line ends: LF where false (--eol=lf)
+    bool real = false;  // INPUT N real words, the actual set its bins in the layout of their count
 };
 
 struct fit_match {

@@ -1,11 +1,13 @@
 #include "compare/load.h"
 
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 
 #include "arith/fft.h"
 #include "files/report.h"
+#include "ideal/real.h"
 
 namespace {
 
@@ -108,4 +110,43 @@ double ideal_error(const std::vector<std::int32_t>& re, const std::vector<std::i
     // subtraction's 2^-53 of |a| + |y|.
     const double top = 1.01 * std::sqrt(static_cast<double>(n) * sum) / d;
     return (fft_double_bound(n) + std::ldexp(1.0, -51)) * top + std::ldexp(1.0, width - 1 - 52);
+}
+
+void ideal_real_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
+                   std::size_t n, int layout, double d, bool inverse, int width,
+                   std::vector<double>* yre, std::vector<double>* yim, double* bound)
+{
+    const std::size_t h = n / 2;
+    if (!inverse) {
+        ideal_of(re, {}, d, false, yre, yim);
+        *bound = ideal_error(re, {}, d, width);
+        if (layout == real_packed)
+            (*yim)[0] = (*yre)[h];
+        yre->resize(real_words(static_cast<real_layout>(layout), n));
+        yim->resize(yre->size());
+        return;
+    }
+    // The spectrum and its mirror, exactly in doubles (the conjugate of
+    // -2^31 is 2^31); for the bound's norm the mirror in words, -2^31's
+    // conjugate taken as 2^31 - 1 (within its margin).
+    std::vector<std::complex<double>> x(n);
+    std::vector<std::int32_t> fr(n);
+    std::vector<std::int32_t> fi(n);
+    for (std::size_t k = 0; k <= h; ++k) {
+        const std::int32_t i = k == 0 || k == h ? 0 : im[k];
+        x[k] = {static_cast<double>(re[k]), static_cast<double>(i)};
+        fr[k] = re[k];
+        fi[k] = i;
+        if (k > 0 && k < h) {
+            x[n - k] = std::conj(x[k]);
+            fr[n - k] = re[k];
+            fi[n - k] = i == INT32_MIN ? INT32_MAX : -i;
+        }
+    }
+    fft_double(x.data(), n, true);
+    yre->resize(n);
+    yim->assign(n, 0.0);
+    for (std::size_t k = 0; k < n; ++k)
+        (*yre)[k] = x[k].real() / d;
+    *bound = ideal_error(fr, fi, d, width);
 }

@@ -47,6 +47,15 @@ std::string set_names(const std::string* names, int count);
 void ideal_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, double d,
               bool inverse, std::vector<double>* yre, std::vector<double>* yim);
 
+// The same of a real-input transform of n points: forward, x = re (n
+// real words) and its bins in the layout (ideal/real.h); inverse, re and
+// im the bins 0 ... n/2 (unpacked), the n real parts y (yim zeros), the
+// imaginary parts of bins 0 and n/2 taken as 0.  *bound is ideal_error's
+// of the whole transform.
+void ideal_real_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
+                   std::size_t n, int layout, double d, bool inverse, int width,
+                   std::vector<double>* yre, std::vector<double>* yim, double* bound);
+
 // A bound on how far an error |a - y| that fftcmp computes, a an actual
 // word of width bits and y a value of ideal_of, lies from the exact one:
 // the transform's own error (fft_double_bound), the quotient's rounding

@@ -286,6 +286,9 @@ struct dp_convention {
     int word = 0;
 };
 
+// The split stage of a real-input transform (split.h).
+struct dp_real;
+
 // A transform, resolved whole: its stages in execution order and what is
 // done around them.  Running it needs nothing else.
 struct dp_plan {
@@ -309,6 +312,9 @@ struct dp_plan {
     // around a forward transform (conjugate, swap) where inverse is false.
     bool own_table = false;
     dp_inverse_by around = dp_by_twiddles;
+    // A real-input transform of 2n points: its split stage after the
+    // stages (forward) or before them (inverse); none for a complex one.
+    std::shared_ptr<const dp_real> real;
 };
 
 // The plan of an n-point transform under o; false, with what is wrong in
@@ -352,6 +358,8 @@ struct dp_counts {
 struct dp_result {
     std::vector<dp_counts> stages;  // one a stage, in execution order
     dp_counts final_shift;          // of --final-shift's words
+    dp_counts split;                // of a real-input transform's split stage
+    dp_counts real_final;           // of its inverse's --real-final-shift
     dp_counts around;               // of --inverse-by=conjugate's negations
     dp_counts prescale;             // of --prescale's words
     // The right shifts each stage applied to its values (input, level and
@@ -361,7 +369,8 @@ struct dp_result {
     std::vector<int> shifts;
     int exponent = 0;
     // With overflow_error: the stage whose outputs overflowed (S + 1: the
-    // final shift, S + 2: the inverse's conjugations, -1: --prescale).
+    // final shift, S + 2: the inverse's conjugations, S + 3: a real-input
+    // transform's split, S + 4: its inverse's final shift, -1: --prescale).
     int refused = 0;
 };
 

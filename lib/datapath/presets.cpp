@@ -106,6 +106,61 @@ dp_options cmsis_radix4(bool q31, bool mixed)
     return o;
 }
 
+// The real-input transforms of N points, their complex part of N/2 the
+// library's complex preset's.  KISS FFT's kiss_fftr: the split of its
+// super-twiddles -i W^k (half up at 2^(W-1) - 1, computed in double
+// precision from its phase -pi (k / (N/2) + 1/2): the ties of k / (N/2) =
+// 1/6 and 1/3 go as that arithmetic takes them), every
+// input halved by a multiplication by floor((2^(W-1) - 1) / 2), bins 1 ...
+// N/2 - 1 halved again (a floor) forward; DC and Nyquist the sum and the
+// difference of Z[0]'s halved parts; its sums in C's int (32-bit: the adds
+// wrap before the halving); N/2 + 1 bins.
+split_options kiss_real()
+{
+    split_options s;
+    s.real = true;
+    s.twiddles = split_tw_double;
+    s.input_shift = "1";
+    s.input_scale = "multiply";
+    s.output_shift = "0/1:floor,0";
+    return s;
+}
+
+// CMSIS-DSP's arm_rfft_q15 and _q31: the split of its tables A = (1 - i W^k)
+// / 2 and B = (1 + i W^k) / 2 (each part rounded to nearest at 2^(T-1),
+// 1.0 saturated), the four products of a part shifted by T bits, floored
+// (Q15: their exact sum; Q31: each term rounded half up with its sign);
+// DC and Nyquist forward (Z[0].re +- Z[0].im) >> 1, the inverse's DC by
+// the same products; the forward writes all N bins, the inverse reads N/2
+// + 1 and shifts its output left by 1, saturating (arm_shift).
+split_options cmsis_real(bool q31)
+{
+    split_options s;
+    s.real = true;
+    s.bins = real_full;
+    s.inverse_bins = real_half;
+    s.form = "direct";
+    s.dc = "sum,formula";
+    s.twiddle_round = "half-away";
+    s.output_shift = "1/0,0";
+    s.product_shift = q31 ? "32" : "16";
+    if (q31) {
+        s.products = "each-term";
+        s.round_products = "half-up";
+    }
+    s.final_shift = -1;
+    s.final_overflow = overflow_saturate;
+    return s;
+}
+
+dp_options kiss_wrapping(int bits)
+{
+    dp_options o = kiss(bits);
+    if (bits == 32)
+        o.adder_width = 32;
+    return o;
+}
+
 }  // namespace
 
 const std::vector<dp_preset>& dp_presets()
@@ -188,6 +243,47 @@ const std::vector<dp_preset>& dp_presets()
          true,
          "arm_cfft_radix4_q31 (cmsis-cfft-radix4-q31), of radix-4 stages alone, takes 16, 64, 256, "
          "1024 or 4096"},
+        {"kissfft-real-int16",
+         "KISS FFT kiss_fftr, FIXED_POINT=16: kissfft-int16 of N/2 points and its split, "
+         "N/2 + 1 bins",
+         16,
+         kiss_wrapping(16),
+         2,
+         dp_most_points,
+         false,
+         "KISS FFT's kiss_fftr (kissfft-real-int16) takes an even count of points from 2 to "
+         "16777216",
+         kiss_real()},
+        {"kissfft-real-int32",
+         "KISS FFT kiss_fftr, FIXED_POINT=32: as kissfft-real-int16 at 32 bits",
+         32,
+         kiss_wrapping(32),
+         2,
+         dp_most_points,
+         false,
+         "KISS FFT's kiss_fftr (kissfft-real-int32) takes an even count of points from 2 to "
+         "16777216",
+         kiss_real()},
+        {"cmsis-rfft-q15",
+         "CMSIS-DSP arm_rfft_q15: cmsis-cfft-q15 of N/2 points and the split of its A and B "
+         "tables, all N bins",
+         16,
+         cmsis_radix4(false, true),
+         32,
+         8192,
+         false,
+         "arm_rfft_q15 (cmsis-rfft-q15) has tables for a power of two from 32 to 8192",
+         cmsis_real(false)},
+        {"cmsis-rfft-q31",
+         "CMSIS-DSP arm_rfft_q31: cmsis-cfft-q31 of N/2 points and the split of its A and B "
+         "tables, all N bins",
+         32,
+         cmsis_radix4(true, true),
+         32,
+         8192,
+         false,
+         "arm_rfft_q31 (cmsis-rfft-q31) has tables for a power of two from 32 to 8192",
+         cmsis_real(true)},
     };
     return presets;
 }
@@ -217,8 +313,8 @@ const char* dp_preset_names()
 bool dp_preset_takes(const dp_preset& p, std::int64_t n, std::string* why)
 {
     const bool any = !p.options.radices.empty();
-    const bool fits =
-        n >= p.least && n <= p.most && (any || is_pow2(n)) && (!p.fours || log2_of(n) % 2 == 0);
+    const bool fits = n >= p.least && n <= p.most && (any || is_pow2(n)) &&
+                      (!p.fours || log2_of(n) % 2 == 0) && (!p.split.real || n % 2 == 0);
     if (!fits)
         *why = p.refusal;
     return fits;
@@ -226,6 +322,7 @@ bool dp_preset_takes(const dp_preset& p, std::int64_t n, std::string* why)
 
 std::string dp_preset_command(const dp_preset& p)
 {
+    const std::string split = split_command(p.split);
     return "fftref --model=fixed --input-width=" + std::to_string(p.input_width) + " " +
-           dp_command(p.options);
+           dp_command(p.options) + (split.empty() ? "" : " " + split);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "datapath/datapath.h"
+#include "datapath/split.h"
 
 struct dp_preset {
     const char* name;
@@ -23,6 +24,7 @@ struct dp_preset {
     std::int64_t most;
     bool fours;
     const char* refusal;
+    split_options split{};  // a real-input transform's: N real points, of N/2 complex
 };
 
 // The presets, in the order of --preset's names.

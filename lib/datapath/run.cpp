@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "datapath/datapath.h"
+#include "datapath/split.h"
 
 namespace {
 
@@ -139,6 +140,8 @@ void add_counts(dp_counts* to, const kernel_counts& c)
 bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
             dp_result* result, const dp_hooks& hooks)
 {
+    if (plan.real)
+        return dp_real_run(plan, re, im, result, hooks);
     const auto n = static_cast<std::size_t>(plan.n);
     const std::size_t stages = plan.stages.size();
     const bool dif = plan.dif;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "datapath/split.h"
 #include "files/report.h"
 #include "words/format.h"
 
@@ -110,8 +111,13 @@ bool twiddles_read(const dp_plan& plan, std::vector<dp_table>* read)
     const std::string n = std::to_string(plan.n);
     for (std::size_t i = 0; i < needs.size(); ++i) {
         const dp_table_need& need = needs[i];
-        const std::string base =
-            need.stage == 0 ? "twid" : "twid_stage" + std::to_string(need.stage);
+        // A real-input transform's split: split (S) or split_a and split_b.
+        const bool split = need.stage < 0;
+        const bool direct = split && plan.real->stage.form == split_direct;
+        const std::string base = split
+                                     ? (direct ? need.stage == -1 ? "split_a" : "split_b" : "split")
+                                 : need.stage == 0 ? "twid"
+                                                   : "twid_stage" + std::to_string(need.stage);
         const std::string first = cv.layout == dp_separate
                                       ? base + "_real.dat"
                                       : (base == "twid" ? "twids" : base) + ".dat";
@@ -125,9 +131,11 @@ bool twiddles_read(const dp_plan& plan, std::vector<dp_table>* read)
                    cv.layout == dp_interlaced ? " -i" : "");
             return false;
         }
-        const std::string says = need.stage == 0 ? "a transform of " + n + " points needs"
-                                                 : "stage " + std::to_string(need.stage) +
-                                                       " of a transform of " + n + " points needs";
+        const std::string says =
+            split ? "the split of " + std::to_string(plan.real->stage.n) + " points needs"
+            : need.stage == 0 ? "a transform of " + n + " points needs"
+                              : "stage " + std::to_string(need.stage) + " of a transform of " + n +
+                                    " points needs";
         const std::size_t half =
             need.stage == 0 && !plan.radix2 ? static_cast<std::size_t>(plan.n / 2) : 0;
         dp_table& t = tables[i];

@@ -12,6 +12,7 @@
 #include "arith/bits.h"
 #include "arith/dd.h"
 #include "datapath/datapath.h"
+#include "datapath/split.h"
 
 namespace {
 
@@ -304,12 +305,10 @@ bool generic(const dp_stage& s)
 
 bool own_constants(std::size_t r) { return r == 3 || r == 5 || r == 8; }
 
-}  // namespace
-
-std::vector<dp_table_need> dp_tables_needed(const dp_plan& plan)
+std::vector<dp_table_need> stage_tables_needed(const dp_plan& plan)
 {
     std::vector<dp_table_need> needs;
-    if (plan.convention.source != dp_from_files)
+    if (plan.convention.source != dp_from_files || plan.stages.empty())
         return needs;
     if (plan.convention.tables == dp_one_table) {
         needs.push_back(
@@ -324,6 +323,16 @@ std::vector<dp_table_need> dp_tables_needed(const dp_plan& plan)
         const auto h = static_cast<std::size_t>(s.span) / r;
         needs.push_back({static_cast<int>(si) + 1, (r - 1) * h, s.twiddle_width});
     }
+    return needs;
+}
+
+}  // namespace
+
+std::vector<dp_table_need> dp_tables_needed(const dp_plan& plan)
+{
+    // The stages' tables, then the split's (split.h).
+    std::vector<dp_table_need> needs = stage_tables_needed(plan);
+    split_tables_needed(plan, &needs);
     return needs;
 }
 
@@ -346,9 +355,11 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             *why = "the twiddles: a table of " + std::to_string(needs[i].count) + " pairs needed";
             return false;
         }
+    // The split's tables after the stages'.
+    split_give_tables(plan, tables, stage_tables_needed(*plan).size());
     // One table of W_n^k, k = 0 ... K - 1, as read.
     const dp_table* one = nullptr;
-    if (files && cv.tables == dp_one_table) {
+    if (files && cv.tables == dp_one_table && !plan->stages.empty()) {
         const int bits = plan->stages[0].twiddle_width;
         for (const dp_stage& s : plan->stages)
             if (s.multiplier && s.twiddle_width != bits) {

@@ -12,7 +12,7 @@ namespace {
 // Sums of the parts' magnitudes and squares, exact enough for bounds
 // (every square below 2^62, a sum of 2^25 of them within 2^-28 of its
 // value; the margins below take that in).
-double abs_sum(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im)
+template <typename W> double abs_sum(const std::vector<W>& re, const std::vector<W>& im)
 {
     double s = 0.0;
     for (std::size_t j = 0; j < re.size(); ++j)
@@ -20,7 +20,7 @@ double abs_sum(const std::vector<std::int32_t>& re, const std::vector<std::int32
     return s * (1.0 + 0x1p-20);
 }
 
-double norm2(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im)
+template <typename W> double norm2(const std::vector<W>& re, const std::vector<W>& im)
 {
     double s = 0.0;
     for (std::size_t j = 0; j < re.size(); ++j) {
@@ -270,8 +270,9 @@ std::size_t bluestein_size(std::size_t n)
     return best;
 }
 
-cdd dd_bin(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-           const turn_table& circle, std::int64_t k, bool inverse)
+template <typename W>
+cdd dd_bin(const std::vector<W>& re, const std::vector<W>& im, const turn_table& circle,
+           std::int64_t k, bool inverse)
 {
     const std::int64_t n = circle.n;
     cdd sum = {{0.0, 0.0}, {0.0, 0.0}};
@@ -289,7 +290,7 @@ cdd dd_bin(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>&
     return sum;
 }
 
-double dd_bin_bound(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im)
+template <typename W> double dd_bin_bound(const std::vector<W>& re, const std::vector<W>& im)
 {
     // Each twiddle part is within 2^-98 of its value, each product adds
     // 6 x 2^-106 of itself, so a term's part is within 2^-97 (|xr| + |xi|)
@@ -301,8 +302,8 @@ double dd_bin_bound(const std::vector<std::int32_t>& re, const std::vector<std::
     return 2.0 * s * (0x1p-97 + n * 6.0 * 0x1p-106);
 }
 
-void dd_dft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, bool inverse,
-            dd_whole* w)
+template <typename W>
+void dd_dft(const std::vector<W>& re, const std::vector<W>& im, bool inverse, dd_whole* w)
 {
     const std::size_t n = re.size();
     w->n = n;
@@ -353,8 +354,9 @@ void dd_dft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>
     dit_inverse(&a, radices, circle);
 }
 
-void dd_dft_part(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-                 bool inverse, std::size_t part, dd_whole* w)
+template <typename W>
+void dd_dft_part(const std::vector<W>& re, const std::vector<W>& im, bool inverse, std::size_t part,
+                 dd_whole* w)
 {
     const std::size_t n = re.size();
     const std::size_t q = n / part;
@@ -398,8 +400,8 @@ cdd dd_whole_bin(const dd_whole& w, std::size_t k)
     return cdd_mul(w.buf[k], cdd_conj(chirp_at(w.half, w.n, k, w.inverse)));
 }
 
-double dd_part_bound(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-                     std::size_t part)
+template <typename W>
+double dd_part_bound(const std::vector<W>& re, const std::vector<W>& im, std::size_t part)
 {
     // Each Y_r[k'] within L_P eta sqrt(P) ||x_r||2 as for the whole
     // transform (below), and sum over r of ||x_r||2 <= sqrt(Q) ||x||2: all
@@ -413,7 +415,7 @@ double dd_part_bound(const std::vector<std::int32_t>& re, const std::vector<std:
            2.0 * abs_sum(re, im) * (0x1p-96 + q * 6.0 * 0x1p-106);
 }
 
-double dd_dft_bound(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im)
+template <typename W> double dd_dft_bound(const std::vector<W>& re, const std::vector<W>& im)
 {
     // Higham's bound (thm 24.2) for radix 2 with twiddles within mu =
     // 2^-97 and operations within u = 2^-104: eta = mu + gamma_4 (sqrt 2 +
@@ -433,3 +435,18 @@ double dd_dft_bound(const std::vector<std::int32_t>& re, const std::vector<std::
     const double base = l * 0x1p-96 * std::sqrt(static_cast<double>(m)) * norm2(re, im);
     return 2.0 * (pow2 ? base : 32.0 * base);
 }
+
+// The words of an input: 32 bits, or 64 for the spectra that a real
+// inverse extends by its mirror (the conjugate of -2^31 is 2^31).
+#define FFTDATA_DD_WORDS(W)                                                                        \
+    template cdd dd_bin(                                                                           \
+        const std::vector<W>&, const std::vector<W>&, const turn_table&, std::int64_t, bool);      \
+    template double dd_bin_bound(const std::vector<W>&, const std::vector<W>&);                    \
+    template void dd_dft(const std::vector<W>&, const std::vector<W>&, bool, dd_whole*);           \
+    template double dd_dft_bound(const std::vector<W>&, const std::vector<W>&);                    \
+    template void dd_dft_part(                                                                     \
+        const std::vector<W>&, const std::vector<W>&, bool, std::size_t, dd_whole*);               \
+    template double dd_part_bound(const std::vector<W>&, const std::vector<W>&, std::size_t);
+FFTDATA_DD_WORDS(std::int32_t)
+FFTDATA_DD_WORDS(std::int64_t)
+#undef FFTDATA_DD_WORDS

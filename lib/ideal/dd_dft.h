@@ -10,12 +10,16 @@
 
 #include "arith/dd.h"
 
+// Each takes the input's words as vectors of W, std::int32_t or
+// std::int64_t (of magnitude at most 2^31).
+//
 // X[k] = sum over j of (re[j] + i im[j]) e^(-+2 pi i jk / n) (+ with
 // inverse), as a direct sum; circle is turn_table_of(n).  Each part is
 // within dd_bin_bound(re, im) of the exact sum.
-cdd dd_bin(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-           const turn_table& circle, std::int64_t k, bool inverse);
-double dd_bin_bound(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im);
+template <typename W>
+cdd dd_bin(const std::vector<W>& re, const std::vector<W>& im, const turn_table& circle,
+           std::int64_t k, bool inverse);
+template <typename W> double dd_bin_bound(const std::vector<W>& re, const std::vector<W>& im);
 
 // The whole transform, held for reading bin by bin: radix 2 for a power of
 // two (the bins themselves), otherwise Bluestein's algorithm on m = 2^a
@@ -32,19 +36,20 @@ struct dd_whole {
     turn_table half;       // of 2n, for the chirp
     turn_table circle;     // of n, for the sums of the Q transforms' bins
 };
-void dd_dft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, bool inverse,
-            dd_whole* w);
+template <typename W>
+void dd_dft(const std::vector<W>& re, const std::vector<W>& im, bool inverse, dd_whole* w);
 cdd dd_whole_bin(const dd_whole& w, std::size_t k);
-double dd_dft_bound(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im);
+template <typename W> double dd_dft_bound(const std::vector<W>& re, const std::vector<W>& im);
 
 // For a power of two n and a few bins: the Q = n / P transforms of P points
 // of x[r + Qj] (r < Q), and bin k the sum over r of e^(-+2 pi i rk / n)
 // Y_r[k mod P], each part within dd_part_bound(re, im, P) of the exact
 // sum.  P = n is the whole transform, P = 1 the direct sums.
-void dd_dft_part(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-                 bool inverse, std::size_t part, dd_whole* w);
-double dd_part_bound(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-                     std::size_t part);
+template <typename W>
+void dd_dft_part(const std::vector<W>& re, const std::vector<W>& im, bool inverse, std::size_t part,
+                 dd_whole* w);
+template <typename W>
+double dd_part_bound(const std::vector<W>& re, const std::vector<W>& im, std::size_t part);
 // The P of least cost for that many bins of n points (a power of two), and
 // its cost.
 std::size_t dd_best_part(std::size_t n, std::size_t bins, double* cost);

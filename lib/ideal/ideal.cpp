@@ -79,8 +79,11 @@ struct fast_words {
     bool pow2_divisor;
     double e_y;
     word_range range;
-    std::int64_t* saturated;
+    std::int64_t* saturated;  // of the parts of bins below counted; the others' in *spare
+    std::size_t counted;
+    std::int64_t* spare;
     std::vector<std::size_t>* later;
+    std::int64_t* tally(std::size_t part) const { return part / 2 < counted ? saturated : spare; }
     void put(double v, std::size_t part, std::int32_t* w) const
     {
         const double y = pow2_divisor ? v * (1.0 / divisor) : v / divisor;
@@ -96,7 +99,7 @@ struct fast_words {
                 return;
             }
         }
-        if (!decide({y, 0.0}, err, range, w, saturated))
+        if (!decide({y, 0.0}, err, range, w, tally(part)))
             later->push_back(part);
     }
 };
@@ -105,21 +108,22 @@ struct fast_words {
 // open, in increasing order.  The bins in the plan's layout are taken in
 // tiles of rows, so that the words are written in order, a few at a time.
 // A real signal of even n is transformed as n / 2 complex points.
-void decide_in_double(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-                      bool real, bool inverse, const fast_words& fast,
-                      std::vector<std::int32_t>* out_re, std::vector<std::int32_t>* out_im)
+template <typename W>
+void decide_in_double(const std::vector<W>& re, const std::vector<W>& im, bool real, bool inverse,
+                      const fast_words& fast, std::vector<std::int32_t>* out_re,
+                      std::vector<std::int32_t>* out_im)
 {
     const std::size_t n = re.size();
     // The plan before the buffer: see fft.h.
     const fft_plan plan = real ? fft_plan_real(n, inverse) : fft_plan_of(n, inverse);
     std::vector<std::complex<double>> x(plan.room);
     std::complex<double>* xp = x.data();
-    const std::int32_t* rp = re.data();
+    const W* rp = re.data();
     if (real) {
         for (std::size_t j = 0; j < n / 2; ++j)
             xp[j] = {static_cast<double>(rp[2 * j]), static_cast<double>(rp[2 * j + 1])};
     } else {
-        const std::int32_t* ip = im.data();
+        const W* ip = im.data();
         for (std::size_t j = 0; j < n; ++j)
             xp[j] = {static_cast<double>(rp[j]), static_cast<double>(ip[j])};
     }
@@ -186,9 +190,10 @@ std::size_t bins_of(const std::vector<std::size_t>& open)
 
 }  // namespace
 
-void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-               bool inverse, double divisor, int width, std::vector<std::int32_t>* out_re,
-               std::vector<std::int32_t>* out_im, ideal_stats* stats)
+template <typename W>
+void ideal_fft(const std::vector<W>& re, const std::vector<W>& im, bool inverse, double divisor,
+               int width, std::vector<std::int32_t>* out_re, std::vector<std::int32_t>* out_im,
+               ideal_stats* stats, std::size_t counted)
 {
     const std::size_t n = re.size();
     const word_range range = {-std::ldexp(1.0, width - 1), std::ldexp(1.0, width - 1) - 1.0};
@@ -199,9 +204,9 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     // The norm, in four sums of every fourth square (exact enough for the
     // bound: see below), and whether the signal is real.
     double sums[4] = {0.0, 0.0, 0.0, 0.0};
-    std::int32_t any_im = 0;
-    const std::int32_t* rp = re.data();
-    const std::int32_t* ip = im.data();
+    W any_im = 0;
+    const W* rp = re.data();
+    const W* ip = im.data();
     for (std::size_t j = 0; j < n; ++j) {
         const auto r = static_cast<double>(rp[j]);
         const auto i = static_cast<double>(ip[j]);
@@ -221,8 +226,10 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     out_re->resize(n);  // every part is written below
     out_im->resize(n);
     std::vector<std::size_t> open;  // 2k for the real part of bin k, 2k + 1 for the imaginary
+    std::int64_t spare = 0;         // the saturated parts of bins that are not counted
     if (e_y < 0.25) {
-        const fast_words fast = {divisor, pow2_divisor, e_y, range, &stats->saturated, &open};
+        const fast_words fast = {
+            divisor, pow2_divisor, e_y, range, &stats->saturated, counted, &spare, &open};
         decide_in_double(re, im, real, inverse, fast, out_re, out_im);
     }
     // Where double precision decides nothing but saturation (--shift=none
@@ -238,8 +245,9 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
         std::int32_t* w = part % 2 == 0 ? &(*out_re)[part / 2] : &(*out_im)[part / 2];
         const dd y = scaled(v, divisor, pow2_divisor);
         const double ey = err / divisor + std::fabs(y.hi) * 0x1p-100;
-        if (!decide(y, ey, range, w, &stats->saturated)) {
-            *w = tie(y, range, &stats->saturated);
+        std::int64_t* tally = part / 2 < counted ? &stats->saturated : &spare;
+        if (!decide(y, ey, range, w, tally)) {
+            *w = tie(y, range, tally);
             ++stats->ties;
         }
     };
@@ -302,3 +310,10 @@ void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32
     dd_dft(re, im, inverse, &all);
     each([&](std::size_t k) { return dd_whole_bin(all, k); }, dd_dft_bound(re, im), false);
 }
+
+template void ideal_fft(const std::vector<std::int32_t>&, const std::vector<std::int32_t>&, bool,
+                        double, int, std::vector<std::int32_t>*, std::vector<std::int32_t>*,
+                        ideal_stats*, std::size_t);
+template void ideal_fft(const std::vector<std::int64_t>&, const std::vector<std::int64_t>&, bool,
+                        double, int, std::vector<std::int32_t>*, std::vector<std::int32_t>*,
+                        ideal_stats*, std::size_t);

@@ -5,6 +5,7 @@
 #ifndef FFTREF_IDEAL_H
 #define FFTREF_IDEAL_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,9 +18,12 @@ struct ideal_stats {
 };
 
 // The words of Y into out_re and out_im; divisor is D (a power of two, or n
-// for other n), width is W.
-void ideal_fft(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
-               bool inverse, double divisor, int width, std::vector<std::int32_t>* out_re,
-               std::vector<std::int32_t>* out_im, ideal_stats* stats);
+// for other n), width is W.  The input's words are std::int32_t, or
+// std::int64_t of magnitude at most 2^31 (a spectrum extended by its
+// mirror).  stats->saturated counts the parts of the bins below counted.
+template <typename W>
+void ideal_fft(const std::vector<W>& re, const std::vector<W>& im, bool inverse, double divisor,
+               int width, std::vector<std::int32_t>* out_re, std::vector<std::int32_t>* out_im,
+               ideal_stats* stats, std::size_t counted = SIZE_MAX);
 
 #endif

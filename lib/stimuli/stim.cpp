@@ -123,6 +123,31 @@ void first_pass(const stim_signal& sig, std::uint32_t c, int len, double* vr, do
     }
     if (sig.impulse && sig.at >= c && sig.at - c < static_cast<std::uint32_t>(len))
         vr[sig.at - c] += sig.full;
+    if (sig.terms == 0)
+        return;
+    // The window, its terms walked as the tones are: w_d within 12.2 x 2^-53
+    // < 2^-49.4 of w (each term of c_h within 7.1 |c_h| 2^-53 as a tone's
+    // of amplitude |c_h|, c_0 within |c_0| 2^-53, four additions of partial
+    // sums below sum |c_h| <= 1 + 2^-28 each within 2^-53 of it).  The
+    // product with the sum s_d (within S 2^-46.6 of s, |s| <= S) is then
+    // within S 2^-46.6 (1 + 2^-28) + S 2^-49.4, and its rounding S 2^-53 (1
+    // + 2^-28): below S 2^-46.39, within the band of stim_prepare with the
+    // margin it leaves.
+    double wv[stim_stretch];
+    for (int k = 0; k < stim_stretch; ++k)
+        wv[k] = sig.coef_d[0];
+    const auto nn = static_cast<std::int64_t>(sig.count);
+    for (int h = 1; h < sig.terms; ++h) {
+        const cdd e = turn_at(sig.circle, static_cast<std::int64_t>(h) * c % nn);
+        const double br = dd_mul(sig.coef[h], e.re).hi;
+        const double bi = dd_mul(sig.coef[h], e.im).hi;
+        for (int k = 0; k < stim_stretch; ++k)
+            wv[k] += br * sig.wstep_re[h][k] - bi * sig.wstep_im[h][k];
+    }
+    for (int k = 0; k < stim_stretch; ++k) {
+        vr[k] *= wv[k];
+        vi[k] *= wv[k];
+    }
 }
 
 // The rounded value of a first value v, where band (below 1/2) allows it:
@@ -162,7 +187,8 @@ bool stim_prepare(const stim_request& req, float fs, std::int16_t guard, int wid
     sig->full = std::ldexp(1.0, scale);
 
     std::int64_t m[max_tones] = {};
-    if (req.coherent && req.tones > 0 && count > 0)
+    const bool windowed = req.window != window_none && count > 0;
+    if ((req.coherent && req.tones > 0 && count > 0) || windowed)
         sig->circle = turn_table_of(count);
     if (req.coherent) {
         float f[max_tones] = {};
@@ -230,6 +256,23 @@ bool stim_prepare(const stim_request& req, float fs, std::int16_t guard, int wid
     sig->at = req.impulse;
     // dc F: a float times a power of two, exact.
     sig->dc = {std::ldexp(static_cast<double>(req.dc_given ? req.dc : 0.0f), scale), 0.0};
+    // The window's terms: c_h = +-num_h / den, in double-double within
+    // 2^-106 of it (relative) and in double.
+    if (windowed) {
+        const window_shape& ws = window_shapes[req.window];
+        sig->terms = ws.terms;
+        const auto den = static_cast<double>(ws.den);  // exact, as every num
+        for (int h = 0; h < ws.terms; ++h) {
+            const auto num = static_cast<double>(h % 2 == 0 ? ws.num[h] : -ws.num[h]);
+            sig->coef[h] = dd_div_d({num, 0.0}, den);
+            sig->coef_d[h] = sig->coef[h].hi;
+            for (int k = 0; k < stim_stretch; ++k) {
+                const cdd e = turn_at(sig->circle, static_cast<std::int64_t>(h) * k % count);
+                sig->wstep_re[h][k] = e.re.hi;
+                sig->wstep_im[h][k] = e.im.hi;
+            }
+        }
+    }
     // S, the bound on every partial sum of the first pass (first_pass):
     // |A cos phi| + |A sin phi| >= A for each tone, |g| < 8.6.
     double bound = std::fabs(sig->dc.hi) + (sig->impulse ? sig->full : 0.0);
@@ -281,6 +324,23 @@ void stim_sample(const stim_signal& sig, std::uint32_t n, dd* re, dd* im)
     }
     if (sig.impulse && n == sig.at)
         vr = dd_add(vr, {sig.full, 0.0});
+    // The window: each term c_h cos(2 pi h n / N) within |c_h| (2^-98 +
+    // 2^-104) (the table's cosine, c_h's own error, the product), four
+    // additions within 2^-106 of sums below 1 + 2^-28: w within 2^-97.9
+    // (sum |c_h| <= 1 + 2^-28).  With |v| < 2^44 (the amplitudes above, the
+    // noise's 2^38 x 8.6) the product v w is within 0.8125 x 2^-50 (1 +
+    // 2^-28) + 2^-53.9 + 2^-60 (its own rounding) < 0.88 x 2^-50 of the
+    // value: still below stim_word's band.
+    if (sig.terms > 0) {
+        dd w = sig.coef[0];
+        const auto nn = static_cast<std::int64_t>(sig.count);
+        for (int h = 1; h < sig.terms; ++h) {
+            const cdd e = turn_at(sig.circle, static_cast<std::int64_t>(h) * n % nn);
+            w = dd_add(w, dd_mul(sig.coef[h], e.re));
+        }
+        vr = dd_mul(vr, w);
+        vi = dd_mul(vi, w);
+    }
     *re = vr;
     if (sig.complex)
         *im = vi;

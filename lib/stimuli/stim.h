@@ -1,13 +1,14 @@
 // The stimuli of the exact signal: tones of their own amplitude and phase,
 // coherent frequencies, a complex (I/Q) signal, seeded Gaussian noise, an
-// impulse and a constant.  Sample n, of full scale F = 2^(width - 1 -
-// guard bits), is
+// impulse, a constant and a window over them all.  Sample n, of full scale
+// F = 2^(width - 1 - guard bits), is
 //
-//   sum over the tones of A_i e^(i (2 pi f_i n / fs + phi_i))
-//     + dc F + sigma g(n) + (n = K ? F : 0)
+//   w(n) (sum over the tones of A_i e^(i (2 pi f_i n / fs + phi_i))
+//         + dc F + sigma g(n) + (n = K ? F : 0))
 //
 // with A_i = F 10^(dBFS_i / 20) (or F / tones), g(n) the noise of noise.h
-// (g1 + i g2) and sigma = F 10^(noise dBFS / 20); the real part, and in a
+// (g1 + i g2), sigma = F 10^(noise dBFS / 20) and w(n) the window of
+// arith/window.h over the N samples (1 without one); the real part, and in a
 // complex signal the imaginary part too (of the tones and the noise
 // alone), each rounded to nearest, halves away from zero, and clamped to
 // the word.  The value is defined in double-double from exact fractions
@@ -35,6 +36,7 @@
 #include <cstdint>
 
 #include "arith/dd.h"
+#include "arith/window.h"
 
 constexpr int max_tones = 64;
 constexpr int stim_stretch = 256;  // samples of the first pass from one value of the phase
@@ -62,6 +64,7 @@ struct stim_request {
     std::uint32_t impulse;  // the sample of the impulse
     bool dc_given;
     float dc;  // of full scale, -1 to 1
+    window_kind window;
 };
 
 // One tone as it is computed: its fraction of a turn at sample n is r / den
@@ -96,8 +99,17 @@ struct stim_signal {
     std::uint32_t at;
     double full;  // F, the impulse's height
     dd dc;
-    turn_table circle;  // coherent: e^(2 pi i k / N), for every tone alike
+    turn_table circle;  // coherent or windowed: e^(2 pi i k / N), for every tone alike
     double band;        // the first pass's error bound, and the margin to the definition's
+    // The window: its terms c_h cos(2 pi h n / N), h < terms, with c_h the
+    // signed coefficient, in double-double (within 2^-106 of it, relative)
+    // and rounded to double; for the first pass e^(2 pi i h k / N), k <
+    // stim_stretch, each part within 2^-53 + 2^-98 of it.
+    int terms;  // 0: no window
+    dd coef[5];
+    double coef_d[5];
+    double wstep_re[5][stim_stretch];
+    double wstep_im[5][stim_stretch];
 };
 
 // The signal of req at fs over count samples of width bits with guard

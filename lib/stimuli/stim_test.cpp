@@ -148,11 +148,12 @@ TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
         float dc;
         std::uint32_t n0;
         bool halves;  // some words on a half: computed again
+        window_kind window;
     };
     const stim_tone plain = {6000.0f, false, 0.0f, false, 0.0f};
     const row rows[] = {
-        {"halves", 36000.0f, {plain}, false, false, 1.0f, 4, 3, 0.0f, 0, true},
-        {"half an LSB", 8000.0f, {}, false, false, 1.0f, 8, 0, 0.5f / 128.0f, 0, true},
+        {"halves", 36000.0f, {plain}, false, false, 1.0f, 4, 3, 0.0f, 0, true, window_none},
+        {"half an LSB", 8000.0f, {}, false, false, 1.0f, 8, 0, 0.5f / 128.0f, 0, true, window_none},
         {"complex halves",
          36000.0f,
          {plain, {-6000.0f, false, 0, true, 90.0f}},
@@ -163,7 +164,8 @@ TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
          3,
          0.0f,
          100,
-         true},
+         true,
+         window_none},
         {"three tones",
          48000.0f,
          {{997.0f, true, -10.0f, false, 0.0f},
@@ -176,7 +178,8 @@ TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
          0,
          0.0f,
          4096 * 7,
-         false},
+         false,
+         window_none},
         {"noise, complex",
          48000.0f,
          {{1000.0f, true, -6.0f, true, -30.0f}},
@@ -187,7 +190,8 @@ TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
          1,
          0.1f,
          123456,
-         false},
+         false,
+         window_none},
         {"clamping",
          44100.0f,
          {{440.0f, true, 40.0f, false, 0.0f}, {1250.0f, true, 40.0f, true, 1.0f}},
@@ -198,7 +202,8 @@ TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
          0,
          -1.0f,
          0,
-         false},
+         false,
+         window_none},
         {"coherent",
          48000.0f,
          {{5000.0f, true, -1.0f, false, 0.0f}, {7000.0f, true, -80.0f, true, 45.0f}},
@@ -209,7 +214,8 @@ TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
          0,
          0.0f,
          0,
-         false},
+         false,
+         window_none},
         {"near the end",
          1e-30f,
          {{3e38f, true, -6.0f, true, 12.5f}},
@@ -220,7 +226,46 @@ TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
          2,
          0.0f,
          2147483647u - 9000u,
-         false},
+         false,
+         window_none},
+        // Hann at N / 4 and 3N / 4 is 1/2 exactly: a constant of one LSB
+        // lies on halves there.
+        {"a window on halves",
+         8000.0f,
+         {},
+         false,
+         false,
+         1.0f,
+         8,
+         0,
+         1.0f / 128.0f,
+         0,
+         true,
+         window_hann},
+        {"windowed tones and noise",
+         48000.0f,
+         {{997.0f, true, -3.0f, false, 0.0f}, {3001.5f, true, -10.0f, true, 45.0f}},
+         false,
+         true,
+         -30.0f,
+         24,
+         0,
+         0.0f,
+         0,
+         false,
+         window_flat_top},
+        {"windowed, coherent",
+         48000.0f,
+         {plain},
+         true,
+         false,
+         1.0f,
+         32,
+         0,
+         0.0f,
+         0,
+         false,
+         window_blackman_harris},
     };
     for (const row& r : rows) {
         stim_request req = {};
@@ -236,7 +281,8 @@ TEST(StimTest, EveryWordIsTheWordOfTheDefinitionsValue)
         req.impulse = r.n0 + 77;
         req.dc_given = r.dc != 0.0f;
         req.dc = r.dc;
-        const std::uint32_t count = r.coherent ? 8192 : 2147483647u;
+        req.window = r.window;
+        const std::uint32_t count = r.coherent || r.window != window_none ? 8192 : 2147483647u;
         static stim_signal sig;
         ASSERT_TRUE(stim_prepare(req, r.fs, r.guard, r.width, count, &sig)) << r.what;
         const int n = 9000 < count - r.n0 ? 9000 : static_cast<int>(count - r.n0);
