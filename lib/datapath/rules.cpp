@@ -150,9 +150,9 @@ std::int64_t round_divide(std::int64_t a, std::int64_t d, const rounding& r)
         return q0;  // the twiddles refuse add:C
     const rounding_rule& row = rounding_rules[r.kind];
     const bool neg = a < 0;
-    const int f = neg ? row.neg_f : row.pos_f;
-    const int h = neg ? row.neg_h : row.pos_h;
-    const int one = neg ? row.neg_one : row.pos_one;
+    const std::int64_t f = neg ? row.neg_f : row.pos_f;
+    const std::int64_t h = neg ? row.neg_h : row.pos_h;
+    const std::int64_t one = neg ? row.neg_one : row.pos_one;
     std::int64_t q = 0;
     constexpr std::int64_t small = std::int64_t{1} << 59;
     if (a > -small && a < small && d < small) {
@@ -160,7 +160,7 @@ std::int64_t round_divide(std::int64_t a, std::int64_t d, const rounding& r)
         const std::int64_t den = 2 * d;
         q = num >= 0 ? num / den : -((-num + den - 1) / den);
     } else {
-        const i128 num = 2 * i128{a} + 2 * i128{f} * i128{d} + i128{h} * i128{d} + one;
+        const i128 num = 2 * i128{a} + 2 * i128{f} * i128{d} + i128{h} * i128{d} + i128{one};
         const i128 den = 2 * static_cast<i128>(d);
         q = static_cast<std::int64_t>(num >= 0 ? num / den : -((-num + den - 1) / den));
     }
