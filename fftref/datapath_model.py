@@ -57,6 +57,23 @@ def _mp_cos_sin(k, n):
     return _MP[key]
 
 
+def round_fraction(v, rounding):
+    """The integer of the fraction v by rounding (floor | half-up |
+    half-away | even)."""
+    fl = v.numerator // v.denominator
+    frac = v - fl
+    half = Fraction(1, 2)
+    if rounding == "floor" or frac == 0:
+        return fl
+    if frac != half:
+        return fl + (1 if frac > half else 0)
+    if rounding == "half-up":
+        return fl + 1
+    if rounding == "half-away":
+        return fl + 1 if v > 0 else fl
+    return fl + (fl & 1)
+
+
 def quantise(scale, k, n, part, rounding, bits, bias=Fraction(0), negate=False):
     """The integer of (-1 if negate) scale f(2 pi k / n) + bias, f = cos or
     sin, by rounding (floor | half-up | half-away | even), saturated to
@@ -65,20 +82,7 @@ def quantise(scale, k, n, part, rounding, bits, bias=Fraction(0), negate=False):
     ex = c if part == "cos" else s
     sign = -1 if negate else 1
     if ex is not None:
-        v = Fraction(scale) * ex * sign + bias
-        fl = v.numerator // v.denominator
-        frac = v - fl
-        half = Fraction(1, 2)
-        if rounding == "floor" or frac == 0:
-            q = fl
-        elif frac != half:
-            q = fl + (1 if frac > half else 0)
-        elif rounding == "half-up":
-            q = fl + 1
-        elif rounding == "half-away":
-            q = fl + 1 if v > 0 else fl
-        else:
-            q = fl + (fl & 1)
+        q = round_fraction(Fraction(scale) * ex * sign + bias, rounding)
     else:
         mc, ms = _mp_cos_sin(k % n, n)
         v = mpmath.mpf(scale) * (mc if part == "cos" else ms) * sign + \
@@ -439,20 +443,7 @@ def double_twiddle(conv, k, n, own):
         phase = -phase
 
     def q(x):
-        v = Fraction(sc * x + float(bias))
-        fl = v.numerator // v.denominator
-        frac = v - fl
-        half = Fraction(1, 2)
-        if frac == 0 or rnd == "floor":
-            r = fl
-        elif frac != half:
-            r = fl + (1 if frac > half else 0)
-        elif rnd == "half-up":
-            r = fl + 1
-        elif rnd == "half-away":
-            r = fl + 1 if v > 0 else fl
-        else:
-            r = fl + (fl & 1)
+        r = round_fraction(Fraction(sc * x + float(bias)), rnd)
         return min(max(r, -(1 << (bits - 1))), (1 << (bits - 1)) - 1)
     s = math.sin(phase)
     return q(math.cos(phase)), q(s if sine == "minus" else -s)
