@@ -143,21 +143,30 @@ i128 round_shift(i128 v, int k, const rounding& r)
 std::int64_t round_divide(std::int64_t a, std::int64_t d, const rounding& r)
 {
     // floor((2a + 2 f d + h d + one) / 2d), the doubled terms of the row;
-    // even: a tie (2 rem = d) with an odd quotient goes up.
+    // even: a tie (2 rem = d) with an odd quotient goes up.  In 64 bits
+    // where the terms fit (|a| and d below 2^59), else in 128.
     const std::int64_t q0 = a >= 0 ? a / d : -((-a + d - 1) / d);
     if (r.kind == round_add)
         return q0;  // the twiddles refuse add:C
     const rounding_rule& row = rounding_rules[r.kind];
     const bool neg = a < 0;
-    const i128 f = neg ? row.neg_f : row.pos_f;
-    const i128 h = neg ? row.neg_h : row.pos_h;
-    const i128 num =
-        2 * i128{a} + 2 * f * i128{d} + h * i128{d} + (neg ? row.neg_one : row.pos_one);
-    const i128 den = 2 * static_cast<i128>(d);
-    i128 q = num >= 0 ? num / den : -((-num + den - 1) / den);
+    const std::int64_t f = neg ? row.neg_f : row.pos_f;
+    const std::int64_t h = neg ? row.neg_h : row.pos_h;
+    const std::int64_t one = neg ? row.neg_one : row.pos_one;
+    std::int64_t q = 0;
+    constexpr std::int64_t small = std::int64_t{1} << 59;
+    if (a > -small && a < small && d < small) {
+        const std::int64_t num = 2 * a + 2 * f * d + h * d + one;
+        const std::int64_t den = 2 * d;
+        q = num >= 0 ? num / den : -((-num + den - 1) / den);
+    } else {
+        const i128 num = 2 * i128{a} + 2 * i128{f} * i128{d} + i128{h} * i128{d} + i128{one};
+        const i128 den = 2 * static_cast<i128>(d);
+        q = static_cast<std::int64_t>(num >= 0 ? num / den : -((-num + den - 1) / den));
+    }
     if (row.odd && 2 * (a - q0 * d) == d && (q0 & 1) != 0)
         q = q0 + 1;
-    return static_cast<std::int64_t>(q);
+    return q;
 }
 
 bool rounding_of_halves(const rounding& r)

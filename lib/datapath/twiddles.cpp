@@ -130,20 +130,21 @@ bool quantised(const convention& c, int twice, int sign, dd table_x, bool use_se
     return ok;
 }
 
-// The double nearest to cos or sin of a double angle a (radians): from
-// a / 2 pi as a fraction of a turn in double-double (2 pi within 2^-107 of
-// itself, the quotient within 2^-104 of a's), cos and sin within 2^-100,
-// their leading doubles the nearest but where the value lies within that
-// of a midpoint between two doubles (none is known at a twiddle).
-void double_cos_sin(double a, double* c, double* s)
+// The doubles nearest to cos and sin of the double angle a = -2 pi k / n
+// + d (d its own rounding, tiny): cos a = cos t + sin t' d and sin a =
+// -sin t' + cos t d, t' = 2 pi k / n from the circle (each within 2^-98),
+// d in double-double (2 pi within 2^-107 of itself); d^2 / 2 below 2^-100.
+// Their leading doubles are the nearest but where the value lies within
+// that of a midpoint between two doubles (none is known at a twiddle).
+void double_cos_sin(const turn_table& circle, std::int64_t k, std::int64_t n, double a, double* c,
+                    double* s)
 {
     const dd two_pi = {6.283185307179586, 2.4492935982947064e-16};
-    dd x = dd_div(dd{a, 0.0}, two_pi);
-    if (x.hi < 0.0)
-        x = dd_add(x, {1.0, 0.0});
-    dd cs = {};
-    dd sn = {};
-    dd_turn(x, &cs, &sn);
+    const dd exact = dd_div_d(dd_mul_d(two_pi, static_cast<double>(k)), static_cast<double>(n));
+    const dd d = dd_add({a, 0.0}, exact);
+    const cdd w = turn_at(circle, k * (circle.n / n));  // e^(+2 pi i k / n)
+    const dd cs = dd_add(w.re, dd_mul(w.im, d));
+    const dd sn = dd_add(dd_neg(w.im), dd_mul(w.re, d));
     *c = cs.hi + cs.lo;
     *s = sn.hi + sn.lo;
 }
@@ -166,16 +167,44 @@ std::int64_t quantised_double(const convention& cv, double x)
 // The stored (c, t) of W_n^k by the convention in double precision: the
 // angle -2 pi k / n as C computes it (pi the double nearest; -2 pi, times
 // k, over n), negated for the inverse's own table.
-void computed_double(const convention& cv, std::int64_t k, std::int64_t n, bool own_inverse,
-                     std::int64_t* c, std::int64_t* t)
+void computed_double(const convention& cv, const turn_table& circle, std::int64_t k, std::int64_t n,
+                     bool own_inverse, std::int64_t* c, std::int64_t* t)
 {
+    // Where S x + b, x cos or sin in plain doubles from the circle's two
+    // entries (within 2^-50 of the value), lies more than 2^-12 from where
+    // the rule's result changes, the double of the angle rounds the same
+    // (the angle's doubles, -2 pi k / n, within 1.1e-15 of it: cos and sin
+    // within that and 2^-53 of the value, S times both below 2^-18): x's
+    // rounding is taken.  Elsewhere the angle's own doubles decide.
+    const std::int64_t at = k * (circle.n / n);
+    const std::int64_t mask = (std::int64_t{1} << circle.shift) - 1;
+    const cdd& l = circle.low[static_cast<std::size_t>(at & mask)];
+    const cdd& h = circle.high[static_cast<std::size_t>(at >> circle.shift)];
+    const bool low = at <= mask;
+    const double xr = low ? l.re.hi : h.re.hi * l.re.hi - h.im.hi * l.im.hi;
+    const double xi = low ? l.im.hi : h.re.hi * l.im.hi + h.im.hi * l.re.hi;
+    const bool halves = rounding_of_halves(cv.round);
+    const double bias = static_cast<double>(cv.bias.p) / static_cast<double>(cv.bias.q);
+    // The quick result of x, or false where x lies near an edge.
+    const auto quick = [&](double x, std::int64_t* q) {
+        const double v = static_cast<double>(cv.scale) * x + bias + (halves ? 0.5 : 0.0);
+        const double f = std::floor(v);
+        const double frac = v - f;
+        if (frac < 0x1p-12 || frac > 1.0 - 0x1p-12)
+            return false;
+        *q = saturated(round_from_floor(static_cast<std::int64_t>(f), cv.round), cv.bits);
+        return true;
+    };
+    const double sn0 = own_inverse ? xi : -xi;  // sin of the angle (its negation's)
+    if (quick(xr, c) && quick(cv.minus ? sn0 : -sn0, t))
+        return;
     const double pi = 3.141592653589793;
-    double phase = -2 * pi * static_cast<double>(k) / static_cast<double>(n);
-    if (own_inverse)
-        phase = -phase;
+    const double phase = -2 * pi * static_cast<double>(k) / static_cast<double>(n);
     double cs = 0.0;
     double sn = 0.0;
-    double_cos_sin(phase, &cs, &sn);
+    double_cos_sin(circle, k, n, phase, &cs, &sn);
+    if (own_inverse)
+        sn = -sn;  // of the negated angle: sin is odd, its rounding too
     *c = quantised_double(cv, cs);
     *t = quantised_double(cv, cv.minus ? sn : -sn);
 }
@@ -273,11 +302,11 @@ bool dp_computed_twiddle(const dp_options& o, int bits, std::int64_t k, std::int
     cv.bias = o.twiddle_bias;
     cv.sine = o.twiddle_sine;
     cv.math = o.twiddle_math;
+    const turn_table circle = turn_table_of(n);
     if (cv.math == dp_math_double) {
-        computed_double(convention_of(cv, bits), k, n, false, c, t);
+        computed_double(convention_of(cv, bits), circle, k % n, n, false, c, t);
         return true;
     }
-    const turn_table circle = turn_table_of(n);
     return computed(convention_of(cv, bits), circle, k, n, c, t, why);
 }
 
@@ -413,7 +442,7 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 // The inverse's own table: W_n^-k, its own angle.
                 const auto at = static_cast<std::int64_t>(k);
                 if (cv.math == dp_math_double)
-                    computed_double(cache->cv, at, n, plan->own_table, &c, &t);
+                    computed_double(cache->cv, circle, at, n, plan->own_table, &c, &t);
                 else if (!computed(cache->cv,
                                    circle,
                                    plan->own_table ? (n - at) % n : at,
