@@ -104,6 +104,9 @@ def constructed(folder, failures, rng):
          ["--decimation=frequency", "--twiddled-shift=1", "--output-shift=1/0"]),
         ("odd.dat", ["--radix=4", "--output-shift=[1],2*,0", "--round=even"],
          ["--radix=4", "--output-shift=[1],2*,0", "--round=even"]),
+        # A library's complex datapath: no real-input preset among the
+        # matches, whose command would read the words as a real signal.
+        ("in.dat", ["--preset=cmsis-cfft-q15"], ["--preset=cmsis-cfft-q15"]),
         # Last: its words are changed below.
         ("loud.dat", ["--decimation=frequency", "--output-shift=0", "--overflow=wrap"],
          ["--decimation=frequency", "--output-shift=0", "--overflow=wrap"]),
@@ -126,8 +129,9 @@ def constructed(folder, failures, rng):
         first = shlex.split(nearest[0][1])
         if not all(o in first for o in named):
             failures.append(f"{case}: the first fit, {nearest[0][1]}, does not name {named}")
-        if not reproduces(folder, nearest[0][1], actual):
-            failures.append(f"{case}: {nearest[0][1]} does not write the actual files")
+        for count, command in nearest:
+            if count == 0 and not reproduces(folder, command, actual):
+                failures.append(f"{case}: {command} does not write the actual files")
         # Every listed count is what its command gives.
         for count, command in nearest[1:3]:
             reproduces(folder, command, actual)

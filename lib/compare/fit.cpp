@@ -159,9 +159,10 @@ std::vector<candidate> grid(const fit_request& q, std::int64_t n)
 
     std::vector<candidate> c;
     for (const dp_preset& p : dp_presets()) {
-        // A preset that reads coefgen's tables is the grid's first point.
+        // A preset that reads coefgen's tables is the grid's first point;
+        // a real-input one is real_grid's (its command reads real words).
         std::string why;
-        if (p.options.twiddles != dp_computed || p.input_width != q.input_width ||
+        if (p.split.real || p.options.twiddles != dp_computed || p.input_width != q.input_width ||
             p.options.width != q.width || !dp_preset_takes(p, n, &why))
             continue;
         candidate k;
