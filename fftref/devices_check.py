@@ -6,8 +6,8 @@ impulse, DC and rail-to-rail signals (and, with --full, four more that reach
 the corners); the real-input presets the same on real signals, their
 inverses on the library's own spectrum of the signal and on spectra of any
 words; --show-scale against every row of the tables of the output's format
-in CMSIS-DSP's documentation (read from its sources); then the README's
-walk-through of a CMSIS-DSP preset, as written.
+in CMSIS-DSP's documentation (read from its sources).  (The README's
+walk-through of a CMSIS-DSP preset runs, as written, in docs.blocks.README.)
 
     devices_check.py BUILD_DIR DEVICES_DIR [--full]
 
@@ -169,55 +169,6 @@ def scale_tables():
     return rows, failures
 
 
-def walk_through(work):
-    """The commands of README's CMSIS-DSP walk-through, in a shell whose
-    PATH has the programs and $OLDPWD the checkout; each command's output
-    against the lines below it."""
-    root = os.path.dirname(HERE)
-    with open(os.path.join(root, "README.md")) as f:
-        text = f.read()
-    if "### A CMSIS-DSP device, bit for bit" not in text:
-        return 0, 1
-    section = text[text.index("### A CMSIS-DSP device, bit for bit"):]
-    section = section[:section.index("\n#", 1)]
-    block = []
-    for line in section.splitlines():
-        if line.startswith("    "):
-            block.append(line[4:])
-    steps = []
-    for line in block:
-        if not line.startswith("$ ") and not steps:
-            continue
-        if line.startswith("$ "):
-            steps.append([line[2:], []])
-        elif steps:
-            steps[-1][1].append(line)
-    env = dict(os.environ)
-    env["PATH"] = ":".join(os.path.join(BUILD, p) for p in ("sampgen", "coefgen", "fftref",
-                                                              "fftcmp")) + ":" + env["PATH"]
-    env["OLDPWD"] = root
-    bad = 0
-    for command, expected in steps:
-        command = command.replace("../shared/devices", os.path.relpath(DEVICES, root)) \
-            if not os.path.isdir(os.path.join(root, "../shared/devices")) else command
-        p = subprocess.run(["bash", "-c", command], cwd=work, env=env, capture_output=True,
-                           text=True)
-        # The lines shown, in their order ("..." for the others); a command
-        # shown without output prints nothing.
-        got = (p.stdout + p.stderr).splitlines()
-        want = [e for e in expected if e.strip() != "..."]
-        at = 0
-        for w in want:
-            at = got.index(w, at) + 1 if w in got[at:] else -1
-            if at < 0:
-                break
-        if at < 0 or (not expected and got):
-            bad += 1
-            print("walk-through: %s: status %d\n%s\nexpected\n%s" %
-                  (command, p.returncode, "\n".join(got), "\n".join(expected)))
-    return len(steps), bad
-
-
 def main():
     if not os.path.isdir(DEVICES):
         print("devices_check: skipped: %s does not exist (a fresh clone has no ../shared/devices)"
@@ -288,11 +239,6 @@ def main():
                                                   sum(r[6] for r in rows)))
         rows_scale, bad = scale_tables()
         print("the scale of %d rows of the libraries' tables: %d differ" % (rows_scale, bad))
-        failures += bad
-        walk = os.path.join(work, "walk")
-        os.makedirs(walk)
-        steps, bad = walk_through(walk)
-        print("the README's walk-through: %d commands, %d not as written" % (steps, bad))
         failures += bad
     print("devices_check: %d failures (%.1f s)" % (failures, time.time() - t0))
     return 1 if failures else 0
