@@ -171,29 +171,30 @@ def check_links(root, doc, prose, inside=None):
     problems = []
     base = os.path.dirname(os.path.join(root, doc))
     cache = {}
-    for n, line in enumerate(prose.split("\n"), 1):
-        for m in LINK.finditer(CODE_SPAN.sub(lambda s: " " * len(s.group(0)), line)):
-            target = m.group(1)
-            if re.match(r"^[a-z][a-z0-9+.-]*:", target):
+    text = CODE_SPAN.sub(lambda s: re.sub(r"[^\n]", " ", s.group(0)), prose)
+    for m in LINK.finditer(text):
+        n = text.count("\n", 0, m.start()) + 1
+        target = m.group(1)
+        if re.match(r"^[a-z][a-z0-9+.-]*:", target):
+            continue
+        path, _, frag = target.partition("#")
+        full = os.path.normpath(os.path.join(base, path)) if path else \
+            os.path.join(root, doc)
+        if not os.path.exists(full):
+            problems.append(f"{doc}:{n}: {target}: no such file")
+            continue
+        if inside and not os.path.realpath(full).startswith(os.path.realpath(inside) + os.sep):
+            problems.append(f"{doc}:{n}: {target}: not installed beside the documents")
+            continue
+        if frag:
+            if not full.endswith(".md"):
+                problems.append(f"{doc}:{n}: {target}: an anchor in a file that is no document")
                 continue
-            path, _, frag = target.partition("#")
-            full = os.path.normpath(os.path.join(base, path)) if path else \
-                os.path.join(root, doc)
-            if not os.path.exists(full):
-                problems.append(f"{doc}:{n}: {target}: no such file")
-                continue
-            if inside and not os.path.realpath(full).startswith(os.path.realpath(inside) + os.sep):
-                problems.append(f"{doc}:{n}: {target}: not installed beside the documents")
-                continue
-            if frag:
-                if not full.endswith(".md"):
-                    problems.append(f"{doc}:{n}: {target}: an anchor in a file that is no document")
-                    continue
-                if full not in cache:
-                    with open(full, encoding="utf-8") as f:
-                        cache[full] = anchors(f.read())
-                if frag not in cache[full]:
-                    problems.append(f"{doc}:{n}: {target}: no heading of that anchor")
+            if full not in cache:
+                with open(full, encoding="utf-8") as f:
+                    cache[full] = anchors(f.read())
+            if frag not in cache[full]:
+                problems.append(f"{doc}:{n}: {target}: no heading of that anchor")
     return problems
 
 
@@ -341,16 +342,16 @@ def view(root, build, devices, folder):
     return checkout
 
 
-def unmet(needs, checkout):
+def unmet(needs, checkout, devices):
     """What of a `needs` marker this machine lacks, and whether that may be
     skipped (a missing program is a failure under FFTDATA_REQUIRE_CONSUMERS)."""
     missing, fatal = [], False
     for what in needs.split():
         if what == "devices":
             if not os.access(os.path.join(checkout, "..", "shared", "devices", "build"), os.X_OK):
-                missing.append("../shared/devices beside the checkout (a fresh clone has none)")
+                missing.append(f"needs devices: {devices} does not exist (a fresh clone has none)")
         elif not shutil.which(what):
-            missing.append(f"{what} is not installed")
+            missing.append(f"needs {what}: it is not installed")
             fatal = fatal or bool(os.environ.get("FFTDATA_REQUIRE_CONSUMERS"))
     return missing, fatal
 
@@ -388,7 +389,7 @@ def run_document(root, build, devices, doc, blocks):
                     skipped += 1
                     continue
                 if block.marker and block.marker[0] == "needs":
-                    missing, fatal = unmet(block.marker[1], checkout)
+                    missing, fatal = unmet(block.marker[1], checkout, devices)
                     if missing:
                         if fatal:
                             print(f"{block.where()}: FAIL: {'; '.join(missing)} "
