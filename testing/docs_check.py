@@ -34,6 +34,7 @@ clone has none).
 import os
 import re
 import select
+import signal
 import shutil
 import subprocess
 import sys
@@ -284,7 +285,8 @@ class Shell:
         base = os.path.join(self.work, f"step{self.n}")
         with open(base + ".sh", "w", encoding="utf-8") as f:
             if strict:
-                f.write(f"trap 'printf \"%s\\n\" \"$BASH_COMMAND\" > {q(base)}.failed; "
+                f.write(f"__docs_check_failed={q(base + '.failed')}\n"
+                        "trap 'printf \"%s\\n\" \"$BASH_COMMAND\" > \"$__docs_check_failed\"; "
                         "trap - ERR; return 1' ERR\n")
             f.write(text + "\n")
             if strict:
@@ -297,7 +299,7 @@ class Shell:
         while b"__docs_check_done__\n" not in out:
             left = end - time.time()
             if left <= 0 or not select.select([self.proc.stdout], [], [], left)[0]:
-                self.close()
+                self.close(grace=0)
                 raise TimeoutError(f"still running after {TIMEOUT} s")
             chunk = os.read(self.proc.stdout.fileno(), 65536)
             if not chunk:
@@ -313,13 +315,27 @@ class Shell:
                 failed = f.read().strip()
         return printed, status, failed
 
-    def close(self):
-        if self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, 9)
-            except ProcessLookupError:
-                pass
-            self.proc.wait()
+    def close(self, grace=5.0):
+        """Ends the shell: its input closed, then what is left of its process
+        group (a block's background job, or a command that hangs) killed
+        while the shell, exited or not, is not yet reaped, so that the group
+        is still its own."""
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        end = time.time() + grace
+        try:
+            while time.time() < end and not os.waitid(os.P_PID, self.proc.pid,
+                                                      os.WEXITED | os.WNOHANG | os.WNOWAIT):
+                time.sleep(0.01)
+        except ChildProcessError:
+            return
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.proc.wait()
 
 
 def q(path):
