@@ -6,10 +6,36 @@
 const char* program = "";
 void (*report_before)() = nullptr;
 
+namespace {
+
+thread_local report_sink sink;
+
+}  // namespace
+
+report_sink report_to(report_sink s)
+{
+    const report_sink old = sink;
+    sink = s;
+    return old;
+}
+
+bool report_sunk() { return sink.take != nullptr; }
+
 void report(const char* fmt, ...)
 {
     std::va_list ap;
     va_start(ap, fmt);
+    if (sink.take != nullptr) {
+        std::va_list again;
+        va_copy(again, ap);
+        const int n = std::vsnprintf(nullptr, 0, fmt, again);
+        va_end(again);
+        std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+        std::vsnprintf(text.data(), text.size() + 1, fmt, ap);
+        va_end(ap);
+        sink.take(sink.to, text);
+        return;
+    }
     if (report_before != nullptr)
         report_before();
     std::fprintf(stderr, "%s: ", program);
