@@ -1,0 +1,124 @@
+// The fixed-point datapath of an FFT, bit for bit: the words of fftref
+// --model=fixed, from a preset's name (a library's datapath), from the
+// option text fftref takes ("--radix=4 --decimation=frequency ..."), or
+// from the options as a struct.  The plan of an N-point transform (its
+// stages and twiddles) is built once, when the datapath is made; run()
+// then transforms one frame after another with it.
+//
+//     fftdata::datapath dp("--preset=cmsis-cfft-q15", 1024);
+//     for (const fftdata::frame& x : frames) {
+//         const fftdata::run_result r = dp.run(x);   // r.words: the output
+//         ...
+//     }
+//
+// The generic options, the presets and the LIST grammar are fftref's
+// (docs/datapath.md, fftref(1)).  Twiddles from files (--twiddles=files,
+// the textbook default) are read from the current folder when the
+// datapath is made, as fftref reads them.
+#ifndef FFTDATA_PUBLIC_DATAPATH_H
+#define FFTDATA_PUBLIC_DATAPATH_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fftdata/error.h"
+#include "fftdata/words.h"
+
+namespace fftdata {
+
+// fftref's options of the datapath, each field the value of the option of
+// its name as fftref takes it ("" : not given): radix "4", round
+// "half-up", output_shift "[1],2", ...  The field more holds any further
+// option text, for options newer than these fields.
+struct datapath_options {
+    std::string preset;
+    int input_width = 0;  // 0: 16, or the preset's
+    int width = 0;        // 0: the input width, or the preset's
+    bool inverse = false;
+    bool interlaced = false;  // -i: the twiddle files interlaced (twids.dat)
+    std::string shift;
+    std::string radix, radix2_stage, decimation, memory_order, output_order;
+    std::string stage_widths, adder_width;
+    std::string twiddles, twiddle_format, twiddle_width, word, twiddle_scale, twiddle_round,
+        twiddle_bias, twiddle_sine, twiddle_tables, twiddle_layout, trivial_twiddles;
+    std::string input_shift, input_scale, level_shift, output_shift, final_shift;
+    std::string products, product_shift, round, round_products;
+    std::string overflow, overflow_inner;
+    std::string more;
+
+    // The same options as one option text, as fftref's command line takes
+    // them (each value quoted where a shell would split it).
+    FFTDATA_API std::string text() const;
+};
+
+// Of a stage (or the final shift): how many values its rules brought into
+// range.
+struct stage_counts {
+    std::int64_t outputs = 0;  // by --overflow, at its outputs
+    std::int64_t inner = 0;    // by --overflow-inner
+    std::int64_t adders = 0;   // wrapped at --adder-width
+};
+
+struct run_result {
+    frame words;                       // the output, in --output-order, of the last stage's width
+    std::vector<stage_counts> stages;  // one a stage, in execution order
+    stage_counts final_shift;
+    // The right shift each stage applied and the block exponent E (the
+    // output approximates the transform / 2^E), where a stage's scaling
+    // depends on the data; empty where every shift is fixed by the options.
+    std::vector<int> shifts;
+    std::optional<int> exponent;
+    // What fftref says on standard error of such a run, each line without
+    // "fftref: " ("stage 3: 12 values saturated").
+    std::vector<std::string> notes;
+};
+
+// One stage of the plan, in execution order.
+struct stage_info {
+    int radix;
+    std::int64_t span;  // the points of its groups
+    int width_in;       // bits of its inputs
+    int width;          // bits of its outputs
+    int twiddle_width;
+};
+
+class FFTDATA_API datapath {
+public:
+    // The datapath of the option text (or a preset's name alone,
+    // "cmsis-cfft-q15") for frames of points words; error, with fftref's
+    // message, where fftref refuses the options or the count.
+    datapath(const std::string& options, std::size_t points);
+    datapath(const datapath_options& options, std::size_t points);
+
+    std::size_t points() const;
+    int input_width() const;   // bits of an input word
+    int output_width() const;  // bits of an output word
+    const std::vector<stage_info>& stages() const;
+    // The fftref command line that gives these words ("fftref --model=fixed
+    // --input-width=16 --width=16 ...").
+    std::string command() const;
+
+    // The transform of x (points words; an empty im: zeros), each word
+    // within the input width; error where x does not fit, or where
+    // --overflow=error refuses the run.  Safe to call from several threads
+    // at once.
+    run_result run(const frame& x) const;
+    // The same into r, its vectors reused from call to call.
+    void run(const frame& x, run_result* r) const;
+
+    struct plan;  // the library's own
+
+private:
+    std::shared_ptr<const plan> plan_;
+};
+
+// The names of the presets, in fftref's order.
+FFTDATA_API std::vector<std::string> preset_names();
+
+}  // namespace fftdata
+
+#endif

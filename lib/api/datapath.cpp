@@ -1,0 +1,230 @@
+// The public API's datapath (include/fftdata/datapath.h): the option text
+// read by the rows of datapath/options.h, the plan and the twiddles made
+// once, and the engine's run (datapath/datapath.h) on each frame.
+#include "fftdata/datapath.h"
+
+#include "api/calls.h"
+#include "api/convert.h"
+#include "datapath/datapath.h"
+#include "datapath/options.h"
+#include "datapath/presets.h"
+#include "ideal/shift.h"
+
+namespace fftdata {
+
+struct datapath::plan {
+    std::size_t points = 0;
+    dp_values values;
+    dp_options o;
+    dp_plan p;
+    dp_twiddles tw;
+    std::vector<stage_info> stages;
+};
+
+namespace {
+
+// A word as a shell takes it back: in single quotes where it holds
+// anything a shell would read otherwise.
+std::string shell_word(const std::string& s)
+{
+    if (!s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789_-+./:,@%=") == std::string::npos)
+        return s;
+    std::string q = "'";
+    for (const char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The plan of v for n points, or the error fftref reports.
+std::shared_ptr<const datapath::plan> make_plan(const dp_values& v, std::size_t points,
+                                                calls::messages& m)
+{
+    auto pl = std::make_shared<datapath::plan>();
+    pl->points = points;
+    pl->values = v;
+    const auto n = static_cast<std::int64_t>(points);
+    std::vector<int> stages;
+    std::string why;
+    if (!shift_stages(v.shift, n, &stages, &why))
+        throw error(std::to_string(points) + " points: " + why);
+    if (!dp_takes(v, n, &why))
+        throw error(why + " points, not " + std::to_string(points));
+    pl->o = dp_datapath_of(v, stages);
+    if (!dp_plan_of(pl->o, n, &pl->p, &why))
+        throw error(why);
+    if (!dp_twiddles_of(pl->o, pl->p, &pl->tw, &why)) {
+        if (why.empty())
+            m.fail();
+        throw error(why);
+    }
+    for (const dp_stage& s : pl->p.stages)
+        pl->stages.push_back({s.radix, s.span, s.width_in, s.width, s.twiddle_width});
+    return pl;
+}
+
+const char* verb(bool wrap) { return wrap ? "wrapped" : "saturated"; }
+
+}  // namespace
+
+std::string datapath_options::text() const
+{
+    std::string t;
+    const auto put = [&t](const char* name, const std::string& value) {
+        if (value.empty())
+            return;
+        if (!t.empty())
+            t += ' ';
+        t += shell_word(std::string("--") + name + "=" + value);
+    };
+    put("preset", preset);
+    if (input_width != 0)
+        put("input-width", std::to_string(input_width));
+    if (width != 0)
+        put("width", std::to_string(width));
+    if (inverse)
+        t += t.empty() ? "--inverse" : " --inverse";
+    if (interlaced)
+        t += t.empty() ? "-i" : " -i";
+    put("shift", shift);
+    put("radix", radix);
+    put("radix2-stage", radix2_stage);
+    put("decimation", decimation);
+    put("memory-order", memory_order);
+    put("output-order", output_order);
+    put("stage-widths", stage_widths);
+    put("adder-width", adder_width);
+    put("twiddles", twiddles);
+    put("twiddle-format", twiddle_format);
+    put("twiddle-width", twiddle_width);
+    put("word", word);
+    put("twiddle-scale", twiddle_scale);
+    put("twiddle-round", twiddle_round);
+    put("twiddle-bias", twiddle_bias);
+    put("twiddle-sine", twiddle_sine);
+    put("twiddle-tables", twiddle_tables);
+    put("twiddle-layout", twiddle_layout);
+    put("trivial-twiddles", trivial_twiddles);
+    put("input-shift", input_shift);
+    put("input-scale", input_scale);
+    put("level-shift", level_shift);
+    put("output-shift", output_shift);
+    put("final-shift", final_shift);
+    put("products", products);
+    put("product-shift", product_shift);
+    put("round", round);
+    put("round-products", round_products);
+    put("overflow", overflow);
+    put("overflow-inner", overflow_inner);
+    if (!more.empty() && !t.empty())
+        t += ' ';
+    t += more;
+    return t;
+}
+
+datapath::datapath(const std::string& options, std::size_t points)
+{
+    plan_ = calls::guarded([&] {
+        // A preset's name alone is that preset.
+        const std::string text =
+            dp_preset_named(options.c_str()) != nullptr ? "--preset=" + options : options;
+        calls::messages m;
+        dp_values v;
+        if (!dp_parse_text(text, &v))
+            m.fail();
+        return make_plan(v, points, m);
+    });
+}
+
+datapath::datapath(const datapath_options& options, std::size_t points)
+    : datapath(options.text(), points)
+{
+}
+
+std::size_t datapath::points() const { return plan_->points; }
+
+int datapath::input_width() const { return plan_->values.input_width; }
+
+int datapath::output_width() const { return plan_->p.stages.back().width; }
+
+const std::vector<stage_info>& datapath::stages() const { return plan_->stages; }
+
+std::string datapath::command() const
+{
+    return "fftref --model=fixed --input-width=" + std::to_string(plan_->values.input_width) + " " +
+           dp_command(plan_->o);
+}
+
+run_result datapath::run(const frame& x) const
+{
+    run_result r;
+    run(x, &r);
+    return r;
+}
+
+void datapath::run(const frame& x, run_result* r) const
+{
+    calls::guarded([&] {
+        const plan& pl = *plan_;
+        if (x.size() != pl.points)
+            throw error("a frame of " + std::to_string(x.size()) + " points, not the " +
+                        std::to_string(pl.points) + " of the datapath");
+        const int w = pl.values.input_width;
+        const std::int64_t top = (std::int64_t{1} << (w - 1)) - 1;
+        const auto fits = [&](const std::vector<std::int32_t>& v, const char* part) {
+            for (std::size_t k = 0; k < v.size(); ++k)
+                if (v[k] > top || v[k] < -top - 1)
+                    throw error("word " + std::to_string(k) + " (" + part +
+                                "): " + std::to_string(v[k]) + " is beyond " + std::to_string(w) +
+                                " bits, the input width");
+        };
+        fits(x.re, "real");
+        r->words.re = x.re;
+        if (x.im.empty()) {
+            r->words.im.assign(x.size(), 0);
+        } else {
+            fits(x.im, "imaginary");
+            r->words.im = calls::imag_of(x);
+        }
+        dp_result res;
+        const bool ok = dp_run(pl.o, pl.p, pl.tw, &r->words.re, &r->words.im, &res);
+        const std::size_t count = pl.p.stages.size();
+        r->stages.resize(count);
+        r->notes.clear();
+        r->shifts.clear();
+        r->exponent.reset();
+        for (std::size_t s = 0; s <= count; ++s) {
+            const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
+            stage_counts& to = s < count ? r->stages[s] : r->final_shift;
+            to = {c.outputs, c.inner, c.adders};
+            const std::string at =
+                s < count ? "stage " + std::to_string(s + 1) : std::string("the final shift");
+            const int width = pl.p.stages[s < count ? s : count - 1].width;
+            if (!ok && c.outputs > 0 && res.refused == static_cast<int>(s) + 1)
+                throw error(at + ": " + std::to_string(c.outputs) + " values overflow " +
+                            std::to_string(width) + " bits (--overflow=error)");
+            if (c.outputs > 0)
+                r->notes.push_back(at + ": " + std::to_string(c.outputs) + " values " +
+                                   verb(pl.o.overflow == overflow_wrap));
+            if (c.inner > 0)
+                r->notes.push_back(at + ": " + std::to_string(c.inner) + " values " +
+                                   verb(pl.o.overflow_inner == dp_inner_wrap) +
+                                   " in the inner registers");
+            if (c.adders > 0)
+                r->notes.push_back(at + ": " + std::to_string(c.adders) +
+                                   " values wrapped in the " + std::to_string(pl.o.adder_width) +
+                                   "-bit adders");
+        }
+        return 0;
+    });
+}
+
+std::vector<std::string> preset_names()
+{
+    std::vector<std::string> names;
+    for (const dp_preset& p : dp_presets())
+        names.emplace_back(p.name);
+    return names;
+}
+
+}  // namespace fftdata
