@@ -666,4 +666,9 @@ vhdl), the file replaced whole once written; packed, two rows (2, N) as N
 pairs {re, im}.  The path is taken as given (no extension added).)doc");
 
     m.def("preset_names", &fftdata::preset_names, "fftref's presets, in its order.");
+    m.def(
+        "extension",
+        [](const std::string& format) { return fftdata::extension(format_of(format)); },
+        py::arg("format"),
+        "The extension of a file of that format: .dat, .coe, .mif, .h or .vhd.");
 }
