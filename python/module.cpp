@@ -226,29 +226,36 @@ fftdata.Error, with the message the programs print after their name.
     >>> fftdata.compare(y, fftdata.fixed(x, preset="cmsis-cfft-q15"))["verdict"]
     'pass'
 
-A scoreboard in a cocotb testbench (cocotb's own triggers; the module
-itself needs no cocotb): a coroutine collects one frame of the core's
-output, a word a clock where out_valid is high, and checks it against
-the datapath that describes the core.
+A scoreboard in a cocotb testbench (examples/cocotb/scoreboard.py): a
+coroutine collects one frame of the core's output, a word a clock where
+out_valid is high, read at falling edges, where every register has
+settled; the frame is checked against the datapath that describes the
+core.  It names no trigger of its own, so that it runs unchanged under
+cocotb and, driven by a model of the core, without it.
 
-    from cocotb.triggers import RisingEdge
+    import numpy as np
+    from cocotb.triggers import FallingEdge
 
-    async def collect_frame(dut, points):
-        words = [[], []]
+    async def collect_frame(dut, points, edge):
+        words = ([], [])
         while len(words[0]) < points:
-            await RisingEdge(dut.clk)
-            if dut.out_valid.value:
+            await edge()
+            if int(dut.out_valid.value):
                 words[0].append(dut.out_re.value.signed_integer)
                 words[1].append(dut.out_im.value.signed_integer)
-        return words
+        return np.array(words, dtype=np.int32)
 
-    async def scoreboard(dut, stimuli, options, points):
+    async def check_frames(dut, stimuli, options, points):
+        datapath = fftdata.Datapath(options, points)   # the plan made once
+        edge = lambda: FallingEdge(dut.clk)
         for f, x in enumerate(stimuli):
-            report = fftdata.compare(await collect_frame(dut, points),
-                                     fftdata.fixed(x, options=options))
-            assert report["verdict"] == "pass", (f, report["first"][:1])
+            await send_frame(dut, x, edge)               # the driver
+            report = fftdata.compare(await collect_frame(dut, points, edge),
+                                     datapath.run(x))
+            assert report["verdict"] == "pass", (f, report["first"][0])
 
-examples/cocotb/scoreboard.py holds it, with its test that runs without
+(examples/cocotb/test_fft256.py runs it on the core of
+examples/verilator; python/test_scoreboard.py runs its logic without
 cocotb.)doc";
 
 }  // namespace
