@@ -354,8 +354,8 @@ dc.  A real signal is one row of N words, a complex one two rows.  With
 details=True also a dict: clamped, frequencies and cycles (coherent), and
 notes (what sampgen says on standard error, without "sampgen: ").
 
-    >>> fftdata.stimulus(rate=8000, freq=[1000], samples=8, exact=True)
-    array([ 32767,  23170,      0, -23170, -32768, -23170,      0,  23170], dtype=int32))doc");
+    >>> fftdata.stimulus(rate=8000, freq=[1000], samples=8, exact=True).tolist()
+    [32767, 23170, 0, -23170, -32768, -23170, 0, 23170])doc");
 
     m.def(
         "ideal",
