@@ -278,3 +278,12 @@ def test_files_that_fail_raise_the_programs_messages(programs):
     with pytest.raises(fftdata.Error):
         fftdata.write_words("kept.dat", np.arange(4), format="coe", width=40)
     assert programs.bytes("kept.dat") == b"0000\r\n0001\r\n0002\r\n0003\r\n"
+
+
+def test_a_presets_command_is_show_presets(programs):
+    programs.run("coefgen", "-n", 1024, "--exact")
+    for name in fftdata.preset_names():
+        line = programs.run("fftref", f"--show-preset={name}").stdout.strip()
+        assert fftdata.Datapath(name, 1024).command == line, name
+        # The line itself is option text the module takes.
+        assert fftdata.Datapath(line, 1024).command == line, name
