@@ -513,10 +513,10 @@ def run(cfg, xr, xi, files_dir=None):
         M = ((1 << (w_prev - 1)) - 1) >> ins if insc == "multiply" else None
 
         def scale_in(v):
-            if ins == 0:
-                return v
             if insc == "multiply":
                 return shift_round(v * M, w_prev - 1, rnd)
+            if ins == 0:
+                return v
             return shift_round(v, ins, rnd)
 
         def times(x, q, j):

@@ -15,6 +15,7 @@
 #include "arith/fft.h"
 #include "datapath/datapath.h"
 #include "datapath/presets.h"
+#include "files/proc.h"
 #include "files/out.h"
 #include "ideal/ideal.h"
 #include "words/format.h"
@@ -97,10 +98,10 @@ void run_datapath(benchmark::State& state, dp_options o, int bits)
     const data v = make(n);
     o.twiddles = dp_computed;
     dp_plan plan;
-    dp_twiddles tw;
+
     std::string why;
     if (!dp_plan_of(o, static_cast<std::int64_t>(n), &plan, &why) ||
-        !dp_twiddles_of(o, plan, &tw, &why)) {
+        !dp_give_twiddles(&plan, {}, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
@@ -112,7 +113,9 @@ void run_datapath(benchmark::State& state, dp_options o, int bits)
         words r = re;
         words i = v.im;
         dp_result result;
-        dp_run(o, plan, tw, &r, &i, &result);
+        dp_hooks hooks;
+        hooks.threads = proc_processors();
+        dp_run(plan, &r, &i, &result, hooks);
         benchmark::DoNotOptimize(r.data());
     }
 }

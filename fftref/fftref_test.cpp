@@ -175,7 +175,11 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          "1\r\n2\r\n3\r\n",
          1,
          "fftref: input.dat: 3 words: the fixed model takes a power of two from 2 to 16777216\n"},
-        {{"--model=fixed", "-i"}, nullptr, 1, "fftref: twids.dat: No such file or directory\n"},
+        {{"--model=fixed", "-i"},
+         nullptr,
+         1,
+         "fftref: twids.dat: No such file or directory; the twiddles of 8 points come from "
+         "'coefgen -n 8 -i' or '--twiddles=computed'\n"},
         {{"--model=fixed", "--word=16"},
          nullptr,
          1,
@@ -329,6 +333,33 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          "fftref: invalid argument 'coe' for '--input-format'; valid arguments are 'hex', "
          "'bin', 'dec'\n"},
         {{"extra"}, nullptr, 2, "fftref: unexpected argument 'extra'\n"},
+        // A number out of range is a refused value, as --width=33 is.
+        {{"--model=fixed", "--twiddle-width=33"},
+         nullptr,
+         1,
+         "fftref: --twiddle-width: '33' holds a value out of range: 2 to 32\n"},
+        {{"--model=fixed", "--stage-widths=16,33"},
+         nullptr,
+         1,
+         "fftref: --stage-widths: '16,33' holds a value out of range: 2 to 32\n"},
+        {{"--model=fixed", "--output-shift=40"},
+         nullptr,
+         1,
+         "fftref: --output-shift: '40' holds a value out of range: -31 to 31\n"},
+        {{"--model=fixed", "--product-shift=[65],1"},
+         nullptr,
+         1,
+         "fftref: --product-shift: '[65],1' holds a value out of range: 0 to 64\n"},
+        {{"--model=fixed", "--adder-width=33"},
+         nullptr,
+         1,
+         "fftref: --adder-width: '33' is not 2 to 32 or 'exact'\n"},
+        // 2^63 and 2^64 are no exact twiddle of 63 bits.
+        {{"--model=fixed", "--trivial-twiddles=exact", "--product-shift=63"},
+         nullptr,
+         1,
+         "fftref: stage 3: --trivial-twiddles=exact holds 1 as 2^P: --product-shift must be 62 "
+         "or less\n"},
     };
     for (const row& r : rows) {
         put_impulse();
@@ -346,6 +377,29 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
         EXPECT_EQ(err, r.message + hint);
         EXPECT_EQ(snapshot(), before) << r.message;
     }
+}
+
+// The tables a device reads in other layouts: packed words with copies of
+// the sign in their leading digits, as every other reader takes them, and
+// coefgen's interlaced table of N/2 pairs under a radix-4 datapath.
+TEST_F(FftrefRun, TwiddleTablesOfEveryLayoutAreRead)
+{
+    put_impulse();
+    run("", {"--model=fixed"});
+    ASSERT_EQ(status, 0) << err;
+    const std::string want = file("ref_real.dat");
+    put("twids.dat", lines({"007FFF0000", "5A82A57E", "00008001", "FFA57EA57E"}));
+    run("", {"--model=fixed", "--twiddle-layout=packed"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(file("ref_real.dat"), want);
+    int rc = 0;
+    shell(std::string("'") + COEFGEN_EXE + "' -n 8 -i", dir, &rc);
+    ASSERT_EQ(rc, 0);
+    run("", {"--model=fixed", "--radix=4", "-i", "--output=files"});
+    EXPECT_EQ(status, 0) << err;
+    run("", {"--model=fixed", "--radix=4", "-i", "--twiddles=computed", "--output=computed"});
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(file("files.dat"), file("computed.dat"));
 }
 
 TEST_F(FftrefRun, ProgressOnATerminalAlone)

@@ -1,5 +1,7 @@
 #include "models.h"
 
+#include "datapath/twiddle_files.h"
+#include "files/proc.h"
 #include "files/progress.h"
 #include "files/report.h"
 #include "ideal/ideal.h"
@@ -60,9 +62,9 @@ bool fixed_takes(const model_values& v, std::int64_t n, std::string* why)
 {
     if (v.preset != nullptr)
         return dp_preset_takes(*v.preset, n, why);
-    if (n >= 2 && n <= (std::int64_t{1} << 24) && (n & (n - 1)) == 0)
+    if (n >= 2 && n <= dp_most_points && (n & (n - 1)) == 0)
         return true;
-    *why = "the fixed model takes a power of two from 2 to 16777216";
+    *why = "the fixed model takes a power of two from 2 to " + std::to_string(dp_most_points);
     return false;
 }
 
@@ -96,15 +98,15 @@ bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vecto
         report("%s", why.c_str());
         return false;
     }
-    dp_twiddles tw;
-    if (!dp_twiddles_of(o, plan, &tw, &why)) {
-        if (!why.empty())
-            report("%s", why.c_str());
+    if (!twiddles_give(&plan))
         return false;
-    }
     dp_result res;
+    dp_hooks hooks;
+    hooks.observer = observer;
+    hooks.progress = [](std::uint64_t done) { progress_add(done); };
+    hooks.threads = proc_processors();
     progress_begin("transform", dp_work(plan));
-    const bool ok = dp_run(o, plan, tw, re, im, &res, observer);
+    const bool ok = dp_run(plan, re, im, &res, hooks);
     progress_end();
     const bool error = o.overflow == overflow_error;
     const std::size_t count = plan.stages.size();

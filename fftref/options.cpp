@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cmdline.h"
+#include "datapath/options.h"
 #include "datapath/presets.h"
 #include "files/out.h"
 #include "files/report.h"
@@ -122,6 +123,15 @@ int cross_check(const cli_args& args, void* request)
     model_values& v = a->values;
     dp_options& d = v.datapath;
     const bool preset = v.preset != nullptr;
+    // A datapath value out of its range is refused as --width's is.
+    for (const dp_option& o : dp_option_rows())
+        if (const char* text = cli_arg(args, o.row.name); text != nullptr) {
+            std::string why;
+            if (!dp_option_check(o, text, &why)) {
+                report("%s", why.c_str());
+                return 1;
+            }
+        }
     if (!cli_has(args, "width") && !preset)
         v.width = a->signal.width;
     if (a->model == model_fixed && v.width < a->signal.width)
@@ -176,48 +186,6 @@ int cross_check(const cli_args& args, void* request)
     return -1;
 }
 
-// The takers of the LISTs: each checks the text and keeps it.
-template <dp_list_kind K> bool take_list(const char* text, void* at)
-{
-    if (!dp_list_ok(text, K))
-        return false;
-    *static_cast<std::string*>(at) = text;
-    return true;
-}
-
-bool take_fraction(const char* text, void* at)
-{
-    return dp_parse_fraction(text, static_cast<dp_fraction*>(at));
-}
-
-bool take_adders(const char* text, void* at)
-{
-    int& w = *static_cast<int*>(at);
-    if (std::string(text) == "exact") {
-        w = 0;
-        return true;
-    }
-    int v = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9' || v > 32)
-            return false;
-        v = 10 * v + (*c - '0');
-    }
-    if (*text == '\0' || v < 2 || v > 32)
-        return false;
-    w = v;
-    return true;
-}
-
-bool take_radix(const char* text, void* at)
-{
-    const std::string t = text;
-    if (t != "2" && t != "4")
-        return false;
-    *static_cast<int*>(at) = t == "2" ? 2 : 4;
-    return true;
-}
-
 const std::string format_help = fmt_help("", " files");
 const char* const fixed = "model=fixed|preset";
 const char* const empty_name = "a file name cannot be empty";
@@ -226,7 +194,7 @@ using r = ref_request;
 using mv = model_values;
 using dpo = dp_options;
 
-const cli_option rows[] = {
+const cli_option head_rows[] = {
     {.name = "model",
      .letter = 'm',
      .kind = cli_choice,
@@ -308,60 +276,6 @@ const cli_option rows[] = {
      .head = 18,
      .group = "layout",
      .to = to(&r::values, &mv::interlaced)},
-    {.name = "twiddle-format",
-     .kind = cli_choice,
-     .meta = "FMT",
-     .help = "hex, bin or dec (default hex)",
-     .names = fmt_read_names(),
-     .needs = fixed,
-     .head = 10,
-     .to = to(&r::values, &mv::datapath, &dpo::twiddle_format)},
-    {.name = "twiddle-width",
-     .kind = cli_choice,
-     .meta = "LIST",
-     .help = "bits of a twiddle value, 2 to 32 (default 16)",
-     .parse = take_list<dp_list_widths>,
-     .valid = "2 to 32, or a LIST of them",
-     .needs = fixed,
-     .head = 11,
-     .to = to(&r::values, &mv::datapath, &dpo::twiddle_width)},
-    {.name = "word",
-     .kind = cli_count,
-     .meta = "BITS",
-     .help = "bits of a twiddle word, the value in its upper\nbits (default 24, or the twiddle "
-             "width if wider)",
-     .lo = min_word_bits,
-     .hi = max_word_bits,
-     .needs = fixed,
-     .head = 12,
-     .to = to(&r::values, &mv::datapath, &dpo::word)},
-    {.name = "round",
-     .kind = cli_choice,
-     .meta = "MODE",
-     .help = "floor, half-up or even: each right shift of the\nfixed model (default half-up); or "
-             "a LIST",
-     .parse = take_list<dp_list_roundings>,
-     .valid = "'floor', 'half-up', 'even', or a LIST of them",
-     .needs = fixed,
-     .head = 13,
-     .to = to(&r::values, &mv::datapath, &dpo::round)},
-    {.name = "round-products",
-     .kind = cli_choice,
-     .meta = "MODE",
-     .help = "the products' shift (default: as --round)",
-     .parse = take_list<dp_list_roundings>,
-     .valid = "'floor', 'half-up', 'even', or a LIST of them",
-     .needs = fixed,
-     .head = 14,
-     .to = to(&r::values, &mv::datapath, &dpo::round_products)},
-    {.name = "overflow",
-     .kind = cli_choice,
-     .meta = "MODE",
-     .help = "saturate, wrap or error (default saturate)",
-     .names = overflow_names,
-     .needs = fixed,
-     .head = 15,
-     .to = to(&r::values, &mv::datapath, &dpo::overflow)},
     {.help = "\nDatapaths of the fixed model (LIST: one value a stage, see the manual page):"},
     {.name = "preset",
      .kind = cli_choice,
@@ -384,206 +298,9 @@ const cli_option rows[] = {
      .why = "a folder name cannot be empty",
      .needs = fixed,
      .to = to(&r::stages_dir)},
-    {.name = "radix",
-     .kind = cli_choice,
-     .meta = "R",
-     .help = "2 or 4 (default 2)",
-     .parse = take_radix,
-     .valid = "'2', '4'",
-     .needs = fixed,
-     .head = 20,
-     .to = to(&r::values, &mv::datapath, &dpo::radix)},
-    {.name = "radix2-stage",
-     .kind = cli_choice,
-     .meta = "WHERE",
-     .help = "first or last: the radix-2 stage of a radix-4\ntransform of odd log2 N (default "
-             "first)",
-     .names = dp_place_names,
-     .needs = fixed,
-     .head = 21,
-     .to = to(&r::values, &mv::datapath, &dpo::radix2_stage)},
-    {.name = "decimation",
-     .kind = cli_choice,
-     .meta = "IN",
-     .help = "time or frequency (default time)",
-     .names = dp_decimation_names,
-     .needs = fixed,
-     .head = 22,
-     .to = to(&r::values, &mv::datapath, &dpo::decimation)},
-    {.name = "memory-order",
-     .kind = cli_choice,
-     .meta = "ORDER",
-     .help = "digitrev or bitrev: where a radix-4 butterfly puts\nits outputs 1 and 2 (default "
-             "digitrev)",
-     .names = dp_memory_names,
-     .needs = fixed,
-     .head = 23,
-     .to = to(&r::values, &mv::datapath, &dpo::memory_order)},
-    {.name = "output-order",
-     .kind = cli_choice,
-     .meta = "ORDER",
-     .help = "natural, bitrev or digitrev (default natural)",
-     .names = dp_order_names,
-     .needs = fixed,
-     .head = 24,
-     .to = to(&r::values, &mv::datapath, &dpo::output_order)},
-    {.name = "stage-widths",
-     .kind = cli_choice,
-     .meta = "LIST",
-     .help = "bits of each stage's outputs (default --width)",
-     .parse = take_list<dp_list_widths>,
-     .valid = "a LIST of 2 to 32",
-     .needs = fixed,
-     .head = 25,
-     .to = to(&r::values, &mv::datapath, &dpo::stage_widths)},
-    {.name = "adder-width",
-     .kind = cli_choice,
-     .meta = "BITS",
-     .help = "every add wraps at 2 to 32 bits, or exact (default)",
-     .parse = take_adders,
-     .valid = "2 to 32, or 'exact'",
-     .needs = fixed,
-     .head = 26,
-     .to = to(&r::values, &mv::datapath, &dpo::adder_width)},
-    {.name = "twiddles",
-     .kind = cli_choice,
-     .meta = "FROM",
-     .help = "files or computed (by the convention below;\ndefault files)",
-     .names = dp_source_names,
-     .needs = fixed,
-     .head = 27,
-     .to = to(&r::values, &mv::datapath, &dpo::twiddles)},
-    {.name = "twiddle-scale",
-     .kind = cli_choice,
-     .meta = "ONE",
-     .help = "1.0 as max 2^(T-1)-1, full 2^(T-1) saturated, or\nhalf 2^(T-2) (default max)",
-     .names = dp_scale_names,
-     .needs = fixed,
-     .head = 28,
-     .to = to(&r::values, &mv::datapath, &dpo::twiddle_scale)},
-    {.name = "twiddle-round",
-     .kind = cli_choice,
-     .meta = "MODE",
-     .help = "floor, half-up, half-away or even (default\nhalf-away)",
-     .names = dp_tw_round_names,
-     .needs = fixed,
-     .head = 29,
-     .to = to(&r::values, &mv::datapath, &dpo::twiddle_round)},
-    {.name = "twiddle-bias",
-     .kind = cli_choice,
-     .meta = "P/Q",
-     .help = "added to each scaled value before it is rounded\n(default 0)",
-     .parse = take_fraction,
-     .valid = "a fraction P/Q or a decimal, above -1 and below 1",
-     .needs = fixed,
-     .head = 30,
-     .to = to(&r::values, &mv::datapath, &dpo::twiddle_bias)},
-    {.name = "twiddle-sine",
-     .kind = cli_choice,
-     .meta = "SIGN",
-     .help = "minus or plus: the imaginary part stored (default\nminus)",
-     .names = dp_sine_names,
-     .needs = fixed,
-     .head = 31,
-     .to = to(&r::values, &mv::datapath, &dpo::twiddle_sine)},
-    {.name = "twiddle-tables",
-     .kind = cli_choice,
-     .meta = "HOW",
-     .help = "one or per-stage (twid_stage<s> files; default\none)",
-     .names = dp_tables_names,
-     .needs = fixed,
-     .head = 32,
-     .to = to(&r::values, &mv::datapath, &dpo::twiddle_tables)},
-    {.name = "twiddle-layout",
-     .kind = cli_choice,
-     .meta = "HOW",
-     .help = "separate, interlaced or packed (default as -s, -i)",
-     .names = dp_layout_names,
-     .needs = fixed,
-     .head = 33,
-     .to = to(&r::values, &mv::datapath, &dpo::twiddle_layout)},
-    {.name = "trivial-twiddles",
-     .kind = cli_choice,
-     .meta = "LIST",
-     .help = "multiply or exact: 1, -j, -1, j (default multiply)",
-     .parse = take_list<dp_list_trivial>,
-     .valid = "'multiply', 'exact', or a LIST of them",
-     .needs = fixed,
-     .head = 34,
-     .to = to(&r::values, &mv::datapath, &dpo::trivial_twiddles)},
-    {.name = "input-shift",
-     .kind = cli_choice,
-     .meta = "LIST",
-     .help = "each butterfly input divided by 2^K (default 0)",
-     .parse = take_list<dp_list_shifts>,
-     .valid = "-31 to 31, or a LIST of them",
-     .needs = fixed,
-     .head = 35,
-     .to = to(&r::values, &mv::datapath, &dpo::input_shift)},
-    {.name = "input-scale",
-     .kind = cli_choice,
-     .meta = "LIST",
-     .help = "shift or multiply (by (2^(W-1)-1)/2^K; default shift)",
-     .parse = take_list<dp_list_scales>,
-     .valid = "'shift', 'multiply', or a LIST of them",
-     .needs = fixed,
-     .head = 36,
-     .to = to(&r::values, &mv::datapath, &dpo::input_scale)},
-    {.name = "level-shift",
-     .kind = cli_choice,
-     .meta = "LIST",
-     .help = "radix 4: the level-2 operands' shift, K or K0/KT\n(default 0)",
-     .parse = take_list<dp_list_pairs>,
-     .valid = "K or K0/KT, -31 to 31, or a LIST of them",
-     .needs = fixed,
-     .head = 37,
-     .to = to(&r::values, &mv::datapath, &dpo::level_shift)},
-    {.name = "output-shift",
-     .kind = cli_choice,
-     .meta = "LIST",
-     .help = "each output's shift, K or K0/KT (default --shift)",
-     .parse = take_list<dp_list_pairs>,
-     .valid = "K or K0/KT, -31 to 31, or a LIST of them",
-     .needs = fixed,
-     .head = 38,
-     .to = to(&r::values, &mv::datapath, &dpo::output_shift)},
-    {.name = "final-shift",
-     .kind = cli_choice,
-     .meta = "K",
-     .help = "every word's shift after the last stage; [K]:\nwhere there is a radix-2 stage "
-             "(default 0)",
-     .parse = take_list<dp_list_final>,
-     .valid = "K, [K] or [K],K, -31 to 31",
-     .needs = fixed,
-     .head = 39,
-     .to = to(&r::values, &mv::datapath, &dpo::final_shift)},
-    {.name = "products",
-     .kind = cli_choice,
-     .meta = "LIST",
-     .help = "sum, each, each-term or fused: where a product\nis rounded (default sum)",
-     .parse = take_list<dp_list_products>,
-     .valid = "'sum', 'each', 'each-term', 'fused', or a LIST of them",
-     .needs = fixed,
-     .head = 40,
-     .to = to(&r::values, &mv::datapath, &dpo::products)},
-    {.name = "product-shift",
-     .kind = cli_choice,
-     .meta = "LIST",
-     .help = "bits a product is shifted by (default T - 1,\nT - 2 at --twiddle-scale=half)",
-     .parse = take_list<dp_list_product_shifts>,
-     .valid = "0 to 64, or a LIST of them",
-     .needs = fixed,
-     .head = 41,
-     .to = to(&r::values, &mv::datapath, &dpo::product_shift)},
-    {.name = "overflow-inner",
-     .kind = cli_choice,
-     .meta = "MODE",
-     .help = "none, saturate or wrap: radix-4 level-1 sums and\nthe multipliers' inputs in "
-             "frequency (default none)",
-     .names = dp_inner_names,
-     .needs = fixed,
-     .head = 42,
-     .to = to(&r::values, &mv::datapath, &dpo::overflow_inner)},
+};
+
+const cli_option tail_rows[] = {
     {.name = "output",
      .kind = cli_text,
      .meta = "NAME",
@@ -601,16 +318,38 @@ const cli_option rows[] = {
     cli_eol_row(to(&r::crlf), "line ends (default crlf)", 17),
 };
 
-const cli_program line = {.usage = usage,
-                          .options = rows,
-                          .count = std::size(rows),
-                          .column = 27,
-                          .dir_help = "read and write the files in DIR",
-                          .example = "fftref --model=fixed --shift=all",
-                          .dir = to(&r::dir),
-                          .command = to(&r::command),
-                          .check = take_preset,
-                          .finish = cross_check};
+// fftref's rows, the datapath's (dp_option_rows, their values put into
+// the request's datapath) among them.
+const std::vector<cli_option>& rows()
+{
+    static const std::vector<cli_option> all = [] {
+        std::vector<cli_option> v(std::begin(head_rows), std::end(head_rows));
+        const std::size_t base = to(&r::values, &mv::datapath).offset;
+        for (const dp_option& d : dp_option_rows()) {
+            cli_option o = d.row;
+            o.to.offset += base;
+            v.push_back(o);
+        }
+        v.insert(v.end(), std::begin(tail_rows), std::end(tail_rows));
+        return v;
+    }();
+    return all;
+}
+
+const cli_program& line()
+{
+    static const cli_program p = {.usage = usage,
+                                  .options = rows().data(),
+                                  .count = rows().size(),
+                                  .column = 27,
+                                  .dir_help = "read and write the files in DIR",
+                                  .example = "fftref --model=fixed --shift=all",
+                                  .dir = to(&r::dir),
+                                  .command = to(&r::command),
+                                  .check = take_preset,
+                                  .finish = cross_check};
+    return p;
+}
 
 }  // namespace
 
@@ -638,4 +377,4 @@ void ref_output(const ref_request& a, std::string* real, std::string* imag)
     *imag = a.output + "_imag";
 }
 
-int ref_options(int argc, char* argv[], ref_request* a) { return cli_parse(line, a, argc, argv); }
+int ref_options(int argc, char* argv[], ref_request* a) { return cli_parse(line(), a, argc, argv); }

@@ -6,8 +6,10 @@
 #include "api/calls.h"
 #include "api/convert.h"
 #include "datapath/datapath.h"
-#include "datapath/options.h"
 #include "datapath/presets.h"
+#include "datapath/request.h"
+#include "datapath/twiddle_files.h"
+#include "files/proc.h"
 #include "ideal/shift.h"
 
 namespace fftdata {
@@ -17,7 +19,6 @@ struct datapath::plan {
     dp_values values;
     dp_options o;
     dp_plan p;
-    dp_twiddles tw;
     std::vector<stage_info> stages;
 };
 
@@ -53,11 +54,8 @@ std::shared_ptr<const datapath::plan> make_plan(const dp_values& v, std::size_t 
     pl->o = dp_datapath_of(v, stages);
     if (!dp_plan_of(pl->o, n, &pl->p, &why))
         throw error(why);
-    if (!dp_twiddles_of(pl->o, pl->p, &pl->tw, &why)) {
-        if (why.empty())
-            m.fail();
-        throw error(why);
-    }
+    if (!twiddles_give(&pl->p))
+        m.fail();
     for (const dp_stage& s : pl->p.stages)
         pl->stages.push_back({s.radix, s.span, s.width_in, s.width, s.twiddle_width});
     return pl;
@@ -187,7 +185,9 @@ void datapath::run(const frame& x, run_result* r) const
             r->words.im = calls::imag_of(x);
         }
         dp_result res;
-        const bool ok = dp_run(pl.o, pl.p, pl.tw, &r->words.re, &r->words.im, &res);
+        dp_hooks hooks;
+        hooks.threads = proc_processors();
+        const bool ok = dp_run(pl.p, &r->words.re, &r->words.im, &res, hooks);
         const std::size_t count = pl.p.stages.size();
         r->stages.resize(count);
         r->notes.clear();

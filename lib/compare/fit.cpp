@@ -5,6 +5,7 @@
 #include "arith/bits.h"
 #include "datapath/datapath.h"
 #include "datapath/presets.h"
+#include "files/proc.h"
 #include "files/progress.h"
 
 namespace {
@@ -46,15 +47,17 @@ std::vector<candidate> grid(const fit_request& q, std::int64_t n)
     const schedule schedules[] = {{2, "1"}, {2, "0"}, {4, "[1],2"}, {4, "0"}};
     struct convention {
         dp_scale scale;
-        dp_tw_round round;
+        rounding_kind round;
         dp_sine sine;
     };
-    const convention conventions[] = {{dp_scale_max, dp_tw_half_away, dp_sine_minus},
-                                      {dp_scale_max, dp_tw_floor, dp_sine_minus},
-                                      {dp_scale_full, dp_tw_half_away, dp_sine_minus},
-                                      {dp_scale_full, dp_tw_floor, dp_sine_minus},
-                                      {dp_scale_full, dp_tw_floor, dp_sine_plus}};
-    const char* const roundings[] = {"half-up", "floor", "even"};
+    const convention conventions[] = {{dp_scale_max, round_half_away, dp_sine_minus},
+                                      {dp_scale_max, round_floor, dp_sine_minus},
+                                      {dp_scale_full, round_half_away, dp_sine_minus},
+                                      {dp_scale_full, round_floor, dp_sine_minus},
+                                      {dp_scale_full, round_floor, dp_sine_plus}};
+    const char* const roundings[] = {rounding_rules[round_half_up].name,
+                                     rounding_rules[round_floor].name,
+                                     rounding_rules[round_even].name};
     const char* const products[] = {"sum", "each", "each-term", "fused"};
     std::vector<int> widths = {16};
     if (q.width != 16)
@@ -222,37 +225,50 @@ void fit_search(const fit_request& q, const word_set& in, const word_set& act, f
     // convention and the products alone: made once for the roundings and
     // overflow rules, which the grid runs through one after another.
     std::string made;
-    dp_twiddles twiddles;
+    const dp_plan* with = nullptr;  // the last plan given its twiddles
     std::vector<tried> found;
     const std::vector<std::int32_t> zeros(points, 0);
     progress_begin("fitting", work);
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        const candidate& k = runs[i];
+        candidate& k = runs[i];
         dp_options key = k.o;
         key.round = key.round_products = "";
         key.output_shift = "";
         key.inverse = false;
         const std::string name = dp_command(key);
-        if (name != made) {
+        if (name != made || with == nullptr) {
             std::string why;
             made.clear();
-            twiddles = dp_twiddles{};
-            if (!dp_twiddles_of(k.o, k.plan, &twiddles, &why))
+            with = nullptr;
+            if (!dp_give_twiddles(&k.plan, {}, &why))
                 continue;
             made = name;
+            with = &k.plan;
+        } else {
+            for (std::size_t s = 0; s < k.plan.stages.size(); ++s)
+                k.plan.stages[s].twiddles = with->stages[s].twiddles;
         }
         for (int variant = 0; variant < 2; ++variant) {
             const bool wrap = variant == 1;
-            dp_options o = k.o;
+            dp_plan plan = k.plan;
             if (wrap) {
-                if (o.overflow == overflow_wrap)
+                if (k.o.overflow == overflow_wrap)
                     break;
+                dp_options o = k.o;
                 o.overflow = overflow_wrap;
+                std::string why;
+                if (!dp_plan_of(o, n, &plan, &why))
+                    break;
+                for (std::size_t s = 0; s < plan.stages.size(); ++s)
+                    plan.stages[s].twiddles = k.plan.stages[s].twiddles;
             }
             std::vector<std::int32_t> re = in.re;
             std::vector<std::int32_t> im = in.im.empty() ? zeros : in.im;
             dp_result res;
-            if (!dp_run(o, k.plan, twiddles, &re, &im, &res))
+            dp_hooks hooks;
+            hooks.progress = [](std::uint64_t done) { progress_add(done); };
+            hooks.threads = proc_processors();
+            if (!dp_run(plan, &re, &im, &res, hooks))
                 break;
             ++r->tried;
             for (int b = 0; b < 2; ++b) {

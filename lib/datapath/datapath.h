@@ -2,9 +2,9 @@
 // radix-2 datapath (every option at its default), the libraries' (KISS
 // FFT, CMSIS-DSP; see presets.h) and pipelined HDL cores, bit for bit.
 //
-// The transform of n points (a power of two from 2) runs in S stages, in
-// execution order s = 1 ... S, each of radix 2 or 4 (radix 4: one stage of
-// radix 2 where log2 n is odd, first or last).  A stage of span m works on
+// The transform of n points (a power of two from 2 to dp_most_points)
+// runs in S stages, in execution order s = 1 ... S, each of radix 2 or 4
+// (radix 4: one stage of radix 2 where log2 n is odd, first or last).  A stage of span m works on
 // groups of m points, its butterflies of radix r take inputs h = m / r
 // apart; decimation in time: spans r_1, r_1 r_2, ..., the input permuted,
 // the twiddles on the butterflies' inputs 1 ... r - 1; in frequency: spans
@@ -53,11 +53,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "datapath/kernels.h"
 #include "datapath/rules.h"
 #include "words/format.h"
+
+// The most points of a transform.
+constexpr std::int64_t dp_most_points = std::int64_t{1} << 24;
 
 enum dp_decimation { dp_in_time, dp_in_frequency };
 enum dp_place { dp_radix2_first, dp_radix2_last };
@@ -69,7 +74,6 @@ enum dp_source { dp_from_files, dp_computed };
 // A twiddle's 1.0: 2^(T-1) - 1, 2^(T-1) (saturated to 2^(T-1) - 1), or
 // 2^(T-2), exact.
 enum dp_scale { dp_scale_max, dp_scale_full, dp_scale_half };
-enum dp_tw_round { dp_tw_floor, dp_tw_half_up, dp_tw_half_away, dp_tw_even };
 enum dp_sine { dp_sine_minus, dp_sine_plus };
 enum dp_tables { dp_one_table, dp_table_per_stage };
 enum dp_layout { dp_separate, dp_interlaced, dp_packed };
@@ -83,7 +87,6 @@ constexpr const char dp_memory_names[] = "digitrev|bitrev";
 constexpr const char dp_order_names[] = "natural|bitrev|digitrev";
 constexpr const char dp_source_names[] = "files|computed";
 constexpr const char dp_scale_names[] = "max|full|half";
-constexpr const char dp_tw_round_names[] = "floor|half-up|half-away|even";
 constexpr const char dp_sine_names[] = "minus|plus";
 constexpr const char dp_tables_names[] = "one|per-stage";
 constexpr const char dp_layout_names[] = "separate|interlaced|packed";
@@ -100,7 +103,8 @@ struct dp_fraction {
 // radix-2 decimation-in-time FFT of W-bit registers, the twiddles read
 // from coefgen's tables, a shift of 1 after every stage rounded half up,
 // saturation, the output in natural order.  The per-stage options hold a
-// LIST as text (datapath.h's grammar above).
+// LIST as text (datapath.h's grammar above).  dp_option_rows (options.h)
+// names them as the command line takes them.
 struct dp_options {
     int radix = 2;
     dp_place radix2_stage = dp_radix2_first;
@@ -113,8 +117,8 @@ struct dp_options {
     dp_source twiddles = dp_from_files;
     std::string twiddle_width = "16";  // LIST of T
     dp_scale twiddle_scale = dp_scale_max;
-    dp_tw_round twiddle_round = dp_tw_half_away;
-    dp_fraction twiddle_bias{};  // added to the scaled value before its rounding
+    rounding_kind twiddle_round = round_half_away;  // of rounding_names (no add:C)
+    dp_fraction twiddle_bias{};                     // added to the scaled value before its rounding
     dp_sine twiddle_sine = dp_sine_minus;
     dp_tables twiddle_tables = dp_one_table;
     dp_layout twiddle_layout = dp_separate;
@@ -126,7 +130,7 @@ struct dp_options {
     std::string level_shift = "0";              // LIST of K or K0/KT
     std::string output_shift = "1";             // LIST of K or K0/KT
     std::string final_shift = "0";              // K, [K] or [K],K
-    std::string round = "half-up";              // LIST of floor|half-up|even
+    std::string round = "half-up";              // LIST of roundings (rules.h)
     std::string products = "sum";               // LIST of sum|each|each-term|fused
     std::string product_shift{};                // LIST of P; empty: T - 1 (T - 2 at scale half)
     std::string round_products{};               // LIST; empty: as round
@@ -136,7 +140,7 @@ struct dp_options {
 };
 
 // The kinds of LIST, by their values: widths (2 to 32), shifts (K, -31 to
-// 31), pairs (K or K0/KT), product shifts (0 to 64), names of
+// 31), pairs (K or K0/KT), product shifts (0 to 62), names of
 // --trivial-twiddles, --input-scale, the roundings and --products; and
 // --final-shift's K, [K] or [K],K.
 enum dp_list_kind {
@@ -151,15 +155,41 @@ enum dp_list_kind {
     dp_list_final
 };
 
-// Whether text is a LIST of that kind (whether it fits a transform is the
-// plan's to say).
+// Whether text is a LIST of that kind, its numbers of any size
+// (dp_list_ok), or within their ranges too (dp_list_check: false, with
+// what is out of range in *why).  Whether a LIST fits a transform is the
+// plan's to say.
 bool dp_list_ok(const char* text, dp_list_kind kind);
+bool dp_list_check(const char* text, dp_list_kind kind, std::string* why);
 
 // A fraction "P/Q" or a decimal ("0.05"), |f| < 1, Q up to 2^20; false
 // where text is none.
 bool dp_parse_fraction(const char* text, dp_fraction* f);
 
-// One stage, its LISTs resolved.
+// The twiddles of a stage as its butterflies read them: of input (in
+// time) or output (in frequency) q and butterfly j, W_m^(qj) as (c, u), u
+// = g t (each: t itself); a trivial twiddle of an exact stage as its
+// value times 2^P (1 where the stage has no multiplier).
+struct dp_stage_twiddles {
+    // The entries, for q = 1 ... r - 1: c[0..h), then u[0..h), in the
+    // narrowest of the three types that holds them (bytes: 2, 4 or 8).
+    int bytes = 4;
+    std::vector<std::int16_t> e16;
+    std::vector<std::int32_t> e32;
+    std::vector<std::int64_t> e64;
+    std::int64_t part = 0;  // the largest |c| or |u|
+    std::int64_t sum = 0;   // the largest |c| + |u|
+    const void* entries() const
+    {
+        return bytes == 2   ? static_cast<const void*>(e16.data())
+               : bytes == 4 ? static_cast<const void*>(e32.data())
+                            : static_cast<const void*>(e64.data());
+    }
+};
+
+// One stage, resolved whole: its LISTs' values, and the kernel's view of
+// it (every shift and rule as kernels.h takes it), with its twiddles once
+// they are handed in (dp_give_twiddles).
 struct dp_stage {
     int radix;
     bool radix2_of_4;   // the radix-2 stage of a radix-4 transform
@@ -177,52 +207,71 @@ struct dp_stage {
     rounding round_products;
     dp_products products;
     int product_shift;  // P
+    kernel_stage kernel;
+    std::shared_ptr<const dp_stage_twiddles> twiddles;
 };
 
+// The twiddles' convention: how a computed table is made, and how the
+// files hold one.
+struct dp_convention {
+    dp_source source = dp_from_files;
+    dp_scale scale = dp_scale_max;
+    rounding round = round_with(round_half_away);
+    dp_fraction bias{};
+    dp_sine sine = dp_sine_minus;
+    dp_tables tables = dp_one_table;
+    dp_layout layout = dp_separate;
+    fmt_kind format = fmt_hex;
+    int word = 0;
+};
+
+// A transform, resolved whole: its stages in execution order and what is
+// done around them.  Running it needs nothing else.
 struct dp_plan {
     std::int64_t n = 0;
     std::vector<dp_stage> stages;
+    int width = 16;  // W, of the input words
+    bool dif = false;
+    bool inverse = false;
+    bool bitrev_slots = false;  // --memory-order=bitrev
+    bool radix2 = true;         // every stage of radix 2
+    dp_order output_order = dp_natural;
+    overflow_rule overflow = overflow_saturate;
     int final_shift = 0;
+    rounding final_round{};
+    int adder_width = 0;  // for the notes
+    dp_inner inner = dp_inner_none;
+    dp_convention convention;
 };
 
 // The plan of an n-point transform under o; false, with what is wrong in
 // *why, where o does not describe one (n not a power of two from 2 to
-// 2^24, a LIST that does not fit the stages, ...).
+// dp_most_points, a LIST that does not fit the stages, ...).  Its stages
+// have no twiddles yet.
 bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string* why);
 
-// The twiddles of a plan, every stage's as its butterflies read them: of
-// input (in time) or output (in frequency) q and butterfly j, W_m^(qj) as
-// (c, u), u = g t (each: t itself); a trivial twiddle of an exact stage as
-// its value times 2^P (1 where the stage has no multiplier).
-struct dp_twiddles {
-    struct stage {
-        // The entries, for q = 1 ... r - 1: c[0..h), then u[0..h), in the
-        // narrowest of the three types that holds them (bytes: 2, 4 or 8).
-        int bytes = 4;
-        std::vector<std::int16_t> e16;
-        std::vector<std::int32_t> e32;
-        std::vector<std::int64_t> e64;
-        std::int64_t part = 0;  // the largest |c| or |u|
-        std::int64_t sum = 0;   // the largest |c| + |u|
-        const void* entries() const
-        {
-            return bytes == 2   ? static_cast<const void*>(e16.data())
-                   : bytes == 4 ? static_cast<const void*>(e32.data())
-                                : static_cast<const void*>(e64.data());
-        }
-    };
-    std::vector<stage> stages;
+// A table of twiddles a plan reads from files: of stage (1 ... S), or
+// the one table of W_n^k (stage 0); count pairs (c, t) of bits bits.
+struct dp_table_need {
+    int stage;
+    std::size_t count;
+    int bits;
+};
+std::vector<dp_table_need> dp_tables_needed(const dp_plan& plan);
+
+// A table as read: the stored values, c[i] and t[i] (of 32 bits at most).
+struct dp_table {
+    std::vector<std::int32_t> c, t;
 };
 
-// The twiddles of the plan: computed by the convention, or read from the
-// files in the current folder.  false where they cannot be had: a file
-// that cannot be read or holds a line that is not a word has been reported
-// through the format layer and *why is empty; any other fault is in *why.
-bool dp_twiddles_of(const dp_options& o, const dp_plan& plan, dp_twiddles* t, std::string* why);
+// Hands the plan its twiddles: computed by the convention, or from the
+// tables read (one a need of dp_tables_needed, in its order).  false,
+// with why, where they cannot be had.
+bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::string* why);
 
-// The stored (c, t) of W_n^k (n a power of two, 0 <= k < n) under o's
-// convention at bits bits; false, with why, where the rounding cannot be
-// decided (none is known to be so).
+// The stored (c, t) of W_n^k (0 <= k < n) under o's convention at bits
+// bits; false, with why, where the rounding cannot be decided (none is
+// known to be so).
 bool dp_computed_twiddle(const dp_options& o, int bits, std::int64_t k, std::int64_t n,
                          std::int64_t* c, std::int64_t* t, std::string* why);
 
@@ -246,22 +295,28 @@ struct dp_result {
 using dp_observer = std::function<bool(int s, int width, const std::vector<std::int32_t>& re,
                                        const std::vector<std::int32_t>& im)>;
 
-// Runs the plan over re and im (plan.n words each, sign-extended to W
-// bits) in place: the output words, of w_S bits, in --output-order, and
-// the counts of each stage.  Threads share the work (at most the
-// processors there are, and 8); the words and counts are the same for any
-// count.  false where an observer ended the run, or --overflow=error
-// refused it (result->refused says where; the words are then not the
-// output).  Its progress (progress.h) counts the points of each stage as
-// they are done, dp_work(plan) in all, in the phase the caller began.
+// What a run tells its caller as it goes: the observer (or none), the
+// progress (points done, from any of the threads at once: dp_work(plan)
+// in all), and the threads it may take (at most 8).
+struct dp_hooks {
+    const dp_observer* observer = nullptr;
+    std::function<void(std::uint64_t)> progress{};
+    int threads = 1;
+};
+
 inline std::uint64_t dp_work(const dp_plan& plan)
 {
     return static_cast<std::uint64_t>(plan.n) * plan.stages.size();
 }
 
-bool dp_run(const dp_options& o, const dp_plan& plan, const dp_twiddles& t,
-            std::vector<std::int32_t>* re, std::vector<std::int32_t>* im, dp_result* result,
-            const dp_observer* observer = nullptr);
+// Runs the plan over re and im (plan.n words each, sign-extended to W
+// bits) in place: the output words, of w_S bits, in --output-order, and
+// the counts of each stage.  The words and counts are the same for any
+// count of threads.  false where an observer ended the run, or
+// --overflow=error refused it (result->refused says where; the words are
+// then not the output).
+bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
+            dp_result* result, const dp_hooks& hooks = {});
 
 // The options that differ from the defaults, as a shell command line takes
 // them ("--radix=4 --decimation=frequency '--input-shift=1,0*' ..."), the

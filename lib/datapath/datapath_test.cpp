@@ -9,37 +9,68 @@
 
 namespace {
 
+// Every rule on the values around its cuts: ties both ways, below zero
+// and above, a shift of 0 (the value itself), and add:C's ties that go
+// down.
 TEST(DatapathTest, ShiftsRoundAsTheyAreNamed)
 {
     struct row {
         std::int64_t v;
         int k;
-        std::int64_t floor, half_up, even;
+        // floor, ceiling, zero, away, half-up, half-down, even, half-away, half-zero
+        std::int64_t want[9];
     };
     const row rows[] = {
-        {5, 0, 5, 5, 5},
-        {5, 1, 2, 3, 2},
-        {7, 1, 3, 4, 4},
-        {-5, 1, -3, -2, -2},
-        {-7, 1, -4, -3, -4},
-        {6, 2, 1, 2, 2},
-        {10, 2, 2, 3, 2},
-        {-6, 2, -2, -1, -2},
-        {-10, 2, -3, -2, -2},
-        {9, 2, 2, 2, 2},
-        {-9, 2, -3, -2, -2},
-        {11, 2, 2, 3, 3},
-        {-(std::int64_t{1} << 62),
+        {5, 0, {5, 5, 5, 5, 5, 5, 5, 5, 5}},
+        {5, 1, {2, 3, 2, 3, 3, 2, 2, 3, 2}},
+        {7, 1, {3, 4, 3, 4, 4, 3, 4, 4, 3}},
+        {-5, 1, {-3, -2, -2, -3, -2, -3, -2, -3, -2}},
+        {-7, 1, {-4, -3, -3, -4, -3, -4, -4, -4, -3}},
+        {9, 2, {2, 3, 2, 3, 2, 2, 2, 2, 2}},
+        {-9, 2, {-3, -2, -2, -3, -2, -2, -2, -2, -2}},
+        {11, 2, {2, 3, 2, 3, 3, 3, 3, 3, 3}},
+        {-10, 2, {-3, -2, -2, -3, -2, -3, -2, -3, -2}},
+        {8, 2, {2, 2, 2, 2, 2, 2, 2, 2, 2}},
+        {-(std::int64_t{1} << 62) - 1,
          31,
-         -(std::int64_t{1} << 31),
-         -(std::int64_t{1} << 31),
-         -(std::int64_t{1} << 31)},
+         {-(std::int64_t{1} << 31) - 1,
+          -(std::int64_t{1} << 31),
+          -(std::int64_t{1} << 31),
+          -(std::int64_t{1} << 31) - 1,
+          -(std::int64_t{1} << 31),
+          -(std::int64_t{1} << 31),
+          -(std::int64_t{1} << 31),
+          -(std::int64_t{1} << 31),
+          -(std::int64_t{1} << 31)}},
     };
-    for (const row& r : rows) {
-        EXPECT_EQ(shift_round(r.v, r.k, round_floor), r.floor) << r.v << " " << r.k;
-        EXPECT_EQ(shift_round(r.v, r.k, round_half_up), r.half_up) << r.v << " " << r.k;
-        EXPECT_EQ(shift_round(r.v, r.k, round_even), r.even) << r.v << " " << r.k;
-    }
+    for (const row& r : rows)
+        for (int k = 0; k < 9; ++k) {
+            const rounding rule = round_with(static_cast<rounding_kind>(k));
+            EXPECT_EQ(static_cast<std::int64_t>(round_shift(r.v, r.k, rule)), r.want[k])
+                << rounding_rules[k].name << " " << r.v << " " << r.k;
+            // A division by 2^k rounds as the shift does.
+            if (r.k > 0 && r.k < 8) {
+                EXPECT_EQ(round_divide(r.v, std::int64_t{1} << r.k, rule), r.want[k])
+                    << rounding_rules[k].name << " " << r.v << " / 2^" << r.k;
+            }
+        }
+    // (x + 0x7FFF) >> 16: a tie goes down.
+    rounding add;
+    ASSERT_TRUE(rounding_of("add:0x7FFF", 10, &add));
+    EXPECT_EQ(static_cast<std::int64_t>(round_shift(0x18000, 16, add)), 1);
+    EXPECT_EQ(static_cast<std::int64_t>(round_shift(0x18001, 16, add)), 2);
+    EXPECT_EQ(static_cast<std::int64_t>(round_shift(-0x8000, 16, add)), -1);
+    EXPECT_EQ(rounding_text(add), "add:32767");
+    EXPECT_FALSE(rounding_of("add:", 4, &add));
+    EXPECT_FALSE(rounding_of("add:-1", 6, &add));
+    EXPECT_FALSE(rounding_of("nearest", 7, &add));
+    // Divisions by any d: thirds and halves of 3.
+    const rounding even = round_with(round_even);
+    EXPECT_EQ(round_divide(3, 2, even), 2);
+    EXPECT_EQ(round_divide(5, 2, even), 2);
+    EXPECT_EQ(round_divide(-7, 3, round_with(round_zero)), -2);
+    EXPECT_EQ(round_divide(-7, 3, round_with(round_away)), -3);
+    EXPECT_EQ(round_divide(-3, 2, round_with(round_half_zero)), -1);
 }
 
 // The run of o over re and im: the words, the counts, whether it ran.
@@ -54,10 +85,9 @@ outcome run(const dp_options& o, std::vector<std::int32_t> re, std::vector<std::
     dp_plan plan;
     std::string why;
     EXPECT_TRUE(dp_plan_of(o, static_cast<std::int64_t>(re.size()), &plan, &why)) << why;
-    dp_twiddles tw;
-    EXPECT_TRUE(dp_twiddles_of(o, plan, &tw, &why)) << why;
+    EXPECT_TRUE(dp_give_twiddles(&plan, {}, &why)) << why;
     outcome r{};
-    r.ok = dp_run(o, plan, tw, &re, &im, &r.result);
+    r.ok = dp_run(plan, &re, &im, &r.result);
     r.re = re;
     r.im = im;
     return r;
@@ -92,6 +122,39 @@ TEST(DatapathTest, TwoPointsByHand)
     const outcome r = run(o, {127, 127}, {0, 0});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.result.refused, 1);
+}
+
+// --input-scale=multiply scales at K = 0 too: x (2^(W-1) - 1) >> (W - 1).
+TEST(DatapathTest, MultiplyScalesWithoutAShift)
+{
+    dp_options o;
+    o.width = 8;
+    o.twiddles = dp_computed;
+    o.twiddle_width = "8";
+    o.output_shift = "0";
+    o.input_scale = "multiply";
+    // 127 x 127 / 128 = 126.0078 and -128 x 127 / 128 = -127: half up.
+    const outcome r = run(o, {127, 0}, {-128, 0});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.re, (std::vector<std::int32_t>{126, 126}));
+    EXPECT_EQ(r.im, (std::vector<std::int32_t>{-127, -127}));
+}
+
+// Every term of a shift LIST may carry its own rounding.
+TEST(DatapathTest, ShiftsTakeTheirOwnRounding)
+{
+    dp_options o;
+    o.width = 8;
+    o.twiddles = dp_computed;
+    o.twiddle_width = "8";
+    const outcome half = run(o, {3, 0}, {-3, 0});
+    o.output_shift = "1:zero";
+    const outcome zero = run(o, {3, 0}, {-3, 0});
+    // 3 / 2 = 1.5: half up 2, toward zero 1; -3 / 2 = -1.5: -1 both.
+    EXPECT_EQ(half.re, (std::vector<std::int32_t>{2, 2}));
+    EXPECT_EQ(zero.re, (std::vector<std::int32_t>{1, 1}));
+    EXPECT_EQ(half.im, (std::vector<std::int32_t>{-1, -1}));
+    EXPECT_EQ(zero.im, (std::vector<std::int32_t>{-1, -1}));
 }
 
 // The LISTs, resolved stage by stage: bracketed terms with and without a
@@ -153,7 +216,7 @@ TEST(DatapathTest, RationalTwiddlesAreExact)
 {
     struct row {
         dp_scale scale;
-        dp_tw_round round;
+        rounding_kind round;
         dp_sine sine;
         dp_fraction bias;
         int bits;
@@ -163,23 +226,23 @@ TEST(DatapathTest, RationalTwiddlesAreExact)
     const dp_fraction none{};
     const dp_fraction twentieth{1, 20};
     const row rows[] = {
-        {dp_scale_max, dp_tw_half_away, dp_sine_minus, none, 16, 0, 8, 32767, 0},
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, none, 16, 0, 8, 32767, 0},
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, none, 16, 4, 8, -32768, 0},
-        {dp_scale_half, dp_tw_even, dp_sine_minus, none, 20, 2, 8, 0, -262144},
+        {dp_scale_max, round_half_away, dp_sine_minus, none, 16, 0, 8, 32767, 0},
+        {dp_scale_full, round_floor, dp_sine_plus, none, 16, 0, 8, 32767, 0},
+        {dp_scale_full, round_floor, dp_sine_plus, none, 16, 4, 8, -32768, 0},
+        {dp_scale_half, round_even, dp_sine_minus, none, 20, 2, 8, 0, -262144},
         // cos 60 = 1/2: 32767 / 2 = 16383.5; -sin 30 = -1/2: -16383.5.
         // (cos 30 = 28377.05 of 32767, irrational.)
-        {dp_scale_max, dp_tw_half_up, dp_sine_minus, none, 16, 1, 12, 28377, -16383},
-        {dp_scale_max, dp_tw_half_away, dp_sine_minus, none, 16, 1, 12, 28377, -16384},
-        {dp_scale_max, dp_tw_floor, dp_sine_minus, none, 16, 1, 12, 28377, -16384},
-        {dp_scale_max, dp_tw_even, dp_sine_minus, none, 16, 2, 12, 16384, -28377},
-        {dp_scale_max, dp_tw_even, dp_sine_plus, none, 16, 1, 12, 28377, 16384},
+        {dp_scale_max, round_half_up, dp_sine_minus, none, 16, 1, 12, 28377, -16383},
+        {dp_scale_max, round_half_away, dp_sine_minus, none, 16, 1, 12, 28377, -16384},
+        {dp_scale_max, round_floor, dp_sine_minus, none, 16, 1, 12, 28377, -16384},
+        {dp_scale_max, round_even, dp_sine_minus, none, 16, 2, 12, 16384, -28377},
+        {dp_scale_max, round_even, dp_sine_plus, none, 16, 1, 12, 28377, 16384},
         // With 1/20 added: floor(2^31 + 1/20) saturates, floor(2^31 / 2 +
         // 1/20) is 2^30, sin 60 deg floor(1859775393.38 + 0.05); cos 45 deg:
         // floor(1518500249.99 + 0.05).
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, twentieth, 32, 0, 8, 2147483647, 0},
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, twentieth, 32, 2, 12, 1073741824, 1859775393},
-        {dp_scale_full, dp_tw_floor, dp_sine_plus, twentieth, 32, 1, 8, 1518500250, 1518500250},
+        {dp_scale_full, round_floor, dp_sine_plus, twentieth, 32, 0, 8, 2147483647, 0},
+        {dp_scale_full, round_floor, dp_sine_plus, twentieth, 32, 2, 12, 1073741824, 1859775393},
+        {dp_scale_full, round_floor, dp_sine_plus, twentieth, 32, 1, 8, 1518500250, 1518500250},
     };
     for (const row& r : rows) {
         dp_options o;

@@ -8,17 +8,10 @@
 #include <cstdint>
 
 #include "arith/bits.h"
-#include "datapath/datapath.h"
+#include "datapath/rules.h"
 
-// A shift R(v, k), resolved: v shifted left by left bits, then add (and,
-// where odd is 1, the bit above the rounding's cut: halves to even) added
-// and shifted right by right bits.
-struct kernel_shift {
-    int left = 0;
-    int right = 0;
-    i128 add = 0;
-    i128 odd = 0;
-};
+// A shift R(v, k), resolved by its rounding rule (rules.h).
+using kernel_shift = shift_terms;
 
 // A rule that brings a value into the range lo ... hi of w bits: where it
 // is active, by saturation or (wrap) modulo 2^w.

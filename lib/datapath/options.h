@@ -1,63 +1,36 @@
-// The options that describe a datapath, as fftref's command line takes
-// them: one row each, for fftref's table and for the option text of the
-// public API (include/fftdata/datapath.h), read by the one parser of
-// cli/cmdline.h; a preset under the options given; and the checks of the
-// values together.
+// The datapath's options, one table: each row the command line's option
+// (its name, help, values and place in the heads of files, its value put
+// into dp_options) and its value as text.  fftref's rows, dp_command and
+// the plan's messages are all made from it; a new option is one row.
 #ifndef FFTDATA_DATAPATH_OPTIONS_H
 #define FFTDATA_DATAPATH_OPTIONS_H
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "cli/cmdline.h"
 #include "datapath/datapath.h"
-#include "datapath/presets.h"
-#include "ideal/shift.h"
 
-// What the options say of a transform: its direction, its shifts, the
-// widths of its input and its registers, and the fixed model's datapath,
-// whose output shifts come from --shift where from_shift, and the preset
-// it started from, if any.
-struct dp_values {
-    bool inverse = false;
-    shift_plan shift;
-    int input_width = 16;
-    int width = 16;           // W: bits of an output word (and of the fixed model's registers)
-    bool interlaced = false;  // -i: the twiddle files' layout, by default
-    dp_options datapath;
-    bool from_shift = true;
-    const dp_preset* preset = nullptr;
+struct dp_option {
+    cli_option row;  // row.to: a member of dp_options
+    // The value as the command line gives it.
+    std::string (*text)(const dp_options& o);
+    // The kind of LIST it holds, or -1; whether dp_command names it
+    // always (else where it differs from the default).
+    int list;
+    bool always;
 };
 
-// The row of the option of that long name (null where there is none),
-// its value's place at base bytes plus its offset in dp_values: a program
-// puts the dp_values at base in its own request.
-cli_option dp_row(const char* name, std::size_t base);
+// The rows, in the order of dp_command.
+const std::vector<dp_option>& dp_option_rows();
 
-// The preset of --preset under the options given (a program's check,
-// before the values are taken): v is at base in the request.
-void dp_take_preset(const cli_args& args, void* request, std::size_t base);
+// The option whose row puts its value at that offset of dp_options, or
+// null.
+const dp_option* dp_option_at(std::size_t offset);
 
-// What the values say together, once all are taken (a program's finish);
-// model_fixed: whether the fixed model is asked for.  -1, or the status
-// after reporting.
-int dp_check(const cli_args& args, dp_values* v, bool model_fixed);
-
-// The option text of the public API ("--preset=kissfft-int16 --inverse",
-// "--radix=4 '--output-shift=[1],2'", or a line of --show-preset, its
-// leading "fftref" taken as the program's name), split as a shell splits
-// words, into *v: the options of the datapath alone, each refused value
-// reported as fftref reports it.  false where it is refused.
-bool dp_parse_text(const std::string& text, dp_values* v);
-
-// The fixed model's datapath: the options as given, the registers, the
-// direction and, where they come from --shift, the output shifts of the
-// schedule (stages: one shift a stage, or none).
-dp_options dp_datapath_of(const dp_values& v, const std::vector<int>& stages);
-
-// Whether the fixed model of v takes n points; false, with what it takes
-// in *why.
-bool dp_takes(const dp_values& v, std::int64_t n, std::string* why);
+// What a refused LIST says (status 1 where its numbers are out of range):
+// false, with "--NAME: 'TEXT' ..." in *why, where text is no LIST of the
+// row's values in their ranges.
+bool dp_option_check(const dp_option& d, const char* text, std::string* why);
 
 #endif

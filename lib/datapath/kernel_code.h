@@ -1,0 +1,319 @@
+// The code that every butterfly of the datapath's kernels (kernels.h) is
+// made of: the flags of a stage, a stage's constants in its lanes, the
+// steps of a butterfly (shifts, rules, products; rules.h's arithmetic),
+// the rows that count what the rules did, and the twiddle tables.  Each
+// radix's butterfly and loops are a file of their own (radix2.h,
+// radix4.h), registered in kernels.cpp.
+#ifndef FFTDATA_DATAPATH_KERNEL_CODE_H
+#define FFTDATA_DATAPATH_KERNEL_CODE_H
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <type_traits>
+
+#include "arith/bits.h"
+#include "datapath/kernels.h"
+
+namespace dpk {
+
+// What a stage's butterflies do, as flags: the kernel of a known set of
+// flags has them as constants (its arithmetic inlined, the rest
+// dropped), the general one reads them at run time.  Both are the same
+// code, so they give the same words.
+enum : unsigned {
+    f_r4 = 1u << 0,       // radix 4
+    f_dif = 1u << 1,      // decimation in frequency
+    f_each = 1u << 2,     // each product rounded on its own
+    f_wrap = 1u << 3,     // the outputs wrap (else saturate)
+    f_even = 1u << 4,     // some shift rounds halves to even
+    f_left = 1u << 5,     // some shift goes left
+    f_in = 1u << 6,       // the inputs are scaled
+    f_mul = 1u << 7,      // by a multiplication
+    f_inner = 1u << 8,    // an inner rule acts
+    f_iwrap = 1u << 9,    // it wraps (else saturates)
+    f_adder = 1u << 10,   // the adds wrap at a width
+    f_mult = 1u << 11,    // the stage has a multiplier (its inputs pass the inner rule)
+    f_swap = 1u << 12,    // radix 4: the memory of the legs 1 and 2 exchanged
+    f_narrow = 1u << 13,  // the multiplier's inputs and twiddles lie within 32 bits
+    f_sign = 1u << 14     // some shift rounds values below zero otherwise
+};
+
+struct run_kind {
+    static constexpr bool fixed = false;
+    unsigned flags;
+    bool has(unsigned f) const { return (flags & f) != 0; }
+};
+
+template <unsigned F> struct known_kind {
+    static constexpr bool fixed = true;
+    static constexpr bool has(unsigned f) { return (F & f) != 0; }
+};
+
+// The loops along the butterflies of a group: no two of their iterations
+// touch one place, which GCC cannot prove of the pointers once the rows are
+// inlined (Clang keeps their restrict).
+#if defined(__GNUC__) && !defined(__clang__)
+#define FFTDATA_IVDEP _Pragma("GCC ivdep")
+#else
+#define FFTDATA_IVDEP
+#endif
+
+template <typename L> struct unsigned_type {
+    using type = std::make_unsigned_t<L>;
+};
+template <> struct unsigned_type<i128> {
+    using type = u128;
+};
+template <typename L> using unsigned_of = typename unsigned_type<L>::type;
+
+// The counts kept in the lanes' own type, which vectorises with them:
+// a call counts at most 2^27 values.
+template <typename L> using count_of = std::conditional_t<std::is_same_v<L, i128>, std::int64_t, L>;
+
+template <typename L> struct lane_shift {
+    L add, neg, odd;
+    int left, right;
+};
+
+template <typename L> struct lane_rule {
+    L lo, hi;
+    unsigned_of<L> mask;
+};
+
+// A stage's constants in the lanes' type.
+template <typename L> struct lanes {
+    lane_shift<L> in, level0, levelk, product, scaled, out0, outk;
+    L in_mul;
+    lane_rule<L> outer, inner, adder;
+    L na, nb, nc, ninv;  // 0, or -1 to negate
+};
+
+template <typename L> lane_shift<L> lane_of(const kernel_shift& s)
+{
+    return {static_cast<L>(s.add), static_cast<L>(s.neg), static_cast<L>(s.odd), s.left, s.right};
+}
+
+template <typename L> lane_rule<L> lane_of(const kernel_rule& r)
+{
+    using U = unsigned_of<L>;
+    const int w = r.width;
+    const L lo = static_cast<L>(-(static_cast<i128>(1) << (w - 1)));
+    const L hi = static_cast<L>((static_cast<i128>(1) << (w - 1)) - 1);
+    const U mask = static_cast<U>((static_cast<u128>(1) << w) - 1);
+    return {lo, hi, mask};
+}
+
+inline unsigned flags_of(const kernel_stage& st)
+{
+    const auto some_even = [&](std::initializer_list<const kernel_shift*> list) {
+        for (const kernel_shift* s : list)
+            if (s->odd != 0)
+                return true;
+        return false;
+    };
+    const auto some_left = [&](std::initializer_list<const kernel_shift*> list) {
+        for (const kernel_shift* s : list)
+            if (s->left != 0)
+                return true;
+        return false;
+    };
+    const auto some_sign = [&](std::initializer_list<const kernel_shift*> list) {
+        for (const kernel_shift* s : list)
+            if (s->neg != 0)
+                return true;
+        return false;
+    };
+    const std::initializer_list<const kernel_shift*> all = {
+        &st.in, &st.level0, &st.levelk, &st.product, &st.scaled, &st.out0, &st.outk};
+    const bool flags[] = {st.radix == 4,
+                          st.dif,
+                          st.each,
+                          st.outer.wrap,
+                          some_even(all),
+                          some_left(all),
+                          st.in_active,
+                          st.in_active && st.in_multiply,
+                          st.inner.active,
+                          st.inner.active && st.inner.wrap,
+                          st.adder.active,
+                          st.multiplier,
+                          st.swap,
+                          st.narrow,
+                          some_sign(all)};
+    unsigned f = 0;
+    for (std::size_t i = 0; i < std::size(flags); ++i)
+        if (flags[i])
+            f |= 1u << i;
+    return f;
+}
+
+// A stage's arithmetic: its constants and counts held by value, so that
+// a row's copy of them lives in registers.
+template <typename L, typename K> struct stage_code {
+    using lane = L;
+    using C = count_of<L>;
+    K k;
+    lanes<L> s;
+    C outer = 0, inner = 0, adder = 0;
+
+    // R(v, k) of a resolved shift.
+    FFTDATA_INLINE L shift(L v, const lane_shift<L>& r) const
+    {
+        return shift_by<L>(
+            v, r.left, r.right, r.add, r.neg, r.odd, k.has(f_left), k.has(f_sign), k.has(f_even));
+    }
+
+    // v brought into the rule's range, saturated or wrapped, and counted.
+    FFTDATA_INLINE L bring(L v, const lane_rule<L>& r, bool wrap, C* n) const
+    {
+        using U = unsigned_of<L>;
+        const L y = wrap ? wrapped_to<L, U>(v, r.lo, r.mask) : saturated_to<L, U>(v, r.lo, r.hi);
+        *n = static_cast<C>(*n + static_cast<C>(y != v));
+        return y;
+    }
+
+    FFTDATA_INLINE L add(L v) { return k.has(f_adder) ? bring(v, s.adder, true, &adder) : v; }
+    FFTDATA_INLINE L in_rule(L v)
+    {
+        return k.has(f_inner) ? bring(v, s.inner, k.has(f_iwrap), &inner) : v;
+    }
+    FFTDATA_INLINE L out(L v, const lane_shift<L>& r)
+    {
+        return bring(shift(v, r), s.outer, k.has(f_wrap), &outer);
+    }
+    FFTDATA_INLINE static L neg(L v, L m) { return static_cast<L>((v ^ m) - m); }
+
+    // The input's scaling.
+    FFTDATA_INLINE L scale(std::int32_t x) const
+    {
+        L v = x;
+        if (!k.has(f_in))
+            return v;
+        if (k.has(f_mul))
+            v = static_cast<L>(v * s.in_mul);
+        return shift(v, s.in);
+    }
+
+    // x times the twiddle (c, u).  Where they lie within 32 bits in wider
+    // lanes, they are taken as 32-bit values: the same values, multiplied
+    // as such.
+    FFTDATA_INLINE void times(L xr, L xi, L c, L u, L* pr, L* pi)
+    {
+        if (k.has(f_narrow)) {
+            xr = static_cast<L>(static_cast<std::int32_t>(xr));
+            xi = static_cast<L>(static_cast<std::int32_t>(xi));
+            c = static_cast<L>(static_cast<std::int32_t>(c));
+            u = static_cast<L>(static_cast<std::int32_t>(u));
+        }
+        if (!k.has(f_each)) {
+            *pr = shift(static_cast<L>(xr * c - xi * u), s.product);
+            *pi = shift(static_cast<L>(xi * c + xr * u), s.product);
+            return;
+        }
+        const L a = shift(static_cast<L>(xr * c), s.product);
+        const L b = shift(neg(static_cast<L>(xi * u), s.nb), s.product);
+        *pr = add(static_cast<L>(a + neg(b, s.na)));
+        const L d = shift(static_cast<L>(xi * c), s.product);
+        const L e = shift(static_cast<L>(xr * u), s.product);
+        *pi = add(static_cast<L>(d + neg(e, s.nc)));
+    }
+};
+
+// The multiplier's input register acts only where there is a multiplier.
+template <typename L> lanes<L> lanes_of(const kernel_stage& st)
+{
+    lanes<L> s{};
+    s.in = lane_of<L>(st.in);
+    s.level0 = lane_of<L>(st.level0);
+    s.levelk = lane_of<L>(st.levelk);
+    s.product = lane_of<L>(st.product);
+    s.scaled = lane_of<L>(st.scaled);
+    s.out0 = lane_of<L>(st.out0);
+    s.outk = lane_of<L>(st.outk);
+    s.in_mul = static_cast<L>(st.in_mul);
+    s.outer = lane_of<L>(st.outer);
+    s.inner = lane_of<L>(st.inner);
+    s.adder = lane_of<L>(st.adder);
+    s.na = st.sa < 0 ? L{-1} : L{0};
+    s.nb = st.sb < 0 ? L{-1} : L{0};
+    s.nc = st.sc < 0 ? L{-1} : L{0};
+    s.ninv = st.inverse ? L{-1} : L{0};
+    return s;
+}
+
+// Where the butterflies of a group are fewer than a vector's lanes, the
+// loops run twiddle by twiddle across the groups; otherwise group by
+// group along the twiddles, which the compiler vectorises.
+constexpr std::size_t short_rows = 8;
+
+template <typename L, typename P, typename K> struct rows {
+    using code_t = stage_code<L, K>;
+    code_t proto;
+    kernel_counts total;
+
+    void add(const code_t& c)
+    {
+        total.outer += static_cast<std::int64_t>(c.outer);
+        total.inner += static_cast<std::int64_t>(c.inner);
+        total.adder += static_cast<std::int64_t>(c.adder);
+    }
+};
+
+// The twiddles of the general kernel: entries of 2, 4 or 8 bytes, each
+// read by its size.
+struct any_table {
+    const char* p;
+    int bytes;
+    any_table operator+(std::size_t k) const
+    {
+        return {p + k * static_cast<std::size_t>(bytes), bytes};
+    }
+    std::int64_t operator[](std::size_t j) const
+    {
+        const char* at = p + j * static_cast<std::size_t>(bytes);
+        if (bytes == 2) {
+            std::int16_t v;
+            std::memcpy(&v, at, 2);
+            return v;
+        }
+        if (bytes == 4) {
+            std::int32_t v;
+            std::memcpy(&v, at, 4);
+            return v;
+        }
+        std::int64_t v;
+        std::memcpy(&v, at, 8);
+        return v;
+    }
+};
+
+template <typename P> P table_of(const kernel_stage& st)
+{
+    if constexpr (std::is_same_v<P, any_table>)
+        return {static_cast<const char*>(st.tw), st.tw_bytes};
+    else
+        return static_cast<P>(st.tw);
+}
+
+// f(H) for the short groups of H = 1, 2 or 4 butterflies (a constant) run
+// whole; whether it was.
+template <typename F> bool short_groups(std::size_t h, bool whole, F f)
+{
+    if (!whole)
+        return false;
+    if (h == 1)
+        f(std::integral_constant<std::size_t, 1>{});
+    else if (h == 2)
+        f(std::integral_constant<std::size_t, 2>{});
+    else if (h == 4)
+        f(std::integral_constant<std::size_t, 4>{});
+    else
+        return false;
+    return true;
+}
+
+}  // namespace dpk
+
+#endif

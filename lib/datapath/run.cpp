@@ -1,0 +1,332 @@
+// The run of a plan (datapath.h): the input permuted, the stages' kernels
+// over the memory in blocks and threads, the final shift, the output's
+// order.
+#include <system_error>
+#include <thread>
+
+#include "datapath/datapath.h"
+
+namespace {
+
+// The threads of a transform of that many blocks: one a block, at most
+// those the caller gives and 8.
+std::size_t worker_count(std::size_t blocks, int given)
+{
+    const auto cpus = static_cast<std::size_t>(given < 1 ? 1 : given);
+    const std::size_t t = cpus > 8 ? 8 : cpus;
+    return blocks < t ? blocks : t;
+}
+
+// fn(0) ... fn(count - 1), fn(0) on this thread and the others each on a
+// thread of its own; where the system refuses a thread, on this one.
+template <typename F> void in_threads(std::size_t count, F fn)
+{
+    std::vector<std::thread> running;
+    std::vector<std::size_t> left;
+    for (std::size_t t = 1; t < count; ++t) {
+        try {
+            running.emplace_back(fn, t);
+        } catch (const std::system_error&) {
+            left.push_back(t);
+        }
+    }
+    fn(0);
+    for (const std::size_t t : left)
+        fn(t);
+    for (std::thread& th : running)
+        th.join();
+}
+
+// Where the datapath holds bin k (in frequency, at the end) or input k (in
+// time, at the start), for the radices in execution order and the slots:
+// the digits of k, the first stage's lowest in frequency (the last
+// stage's in time), each put in its slot at its stage's place.  The
+// places of the digits add: pos(k) is the sum of a table's entry for each
+// of three groups of digits of k, the lowest (which go to the highest
+// places), the middle ones and the highest (which go to the lowest).
+class positions {
+public:
+    positions(std::size_t n, const std::vector<int>& radices, bool dif, bool bitrev_slots)
+    {
+        std::size_t mult = n;
+        const std::size_t count = radices.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const int r = radices[dif ? i : count - 1 - i];
+            mult /= static_cast<std::size_t>(r);
+            digits_.push_back({r == 4 ? 2 : 1, mult, r == 4 && bitrev_slots});
+        }
+        // At least 4 bits in the outer groups where there are enough.
+        std::size_t a = 0;
+        while (a < digits_.size() && low_bits_ < 4)
+            low_bits_ += digits_[a++].bits;
+        std::size_t b = digits_.size();
+        while (b > a && high_bits_ < 4)
+            high_bits_ += digits_[--b].bits;
+        for (std::size_t i = a; i < b; ++i)
+            mid_bits_ += digits_[i].bits;
+        low_ = table(0, a, low_bits_);
+        mid_ = table(a, b, mid_bits_);
+        high_ = table(b, digits_.size(), high_bits_);
+    }
+
+    // to[pos(k)] = from[k] (scatter) or to[k] = from[pos(k)], tile by tile:
+    // along k's lowest digits the reads (writes) are in order, along its
+    // highest digits the writes (reads).
+    void apply(const std::int32_t* from, std::int32_t* to, bool scatter) const
+    {
+        const std::size_t nl = low_.size();
+        const std::size_t nm = mid_.size();
+        const std::size_t nh = high_.size();
+        for (std::size_t m = 0; m < nm; ++m)
+            for (std::size_t h = 0; h < nh; ++h) {
+                const std::size_t base = (h * nm + m) * nl;
+                const std::size_t place = std::size_t{high_[h]} + mid_[m];
+                for (std::size_t l = 0; l < nl; ++l) {
+                    const std::size_t pos = place + low_[l];
+                    if (scatter)
+                        to[pos] = from[base + l];
+                    else
+                        to[base + l] = from[pos];
+                }
+            }
+    }
+
+private:
+    struct digit {
+        int bits;
+        std::size_t place;
+        bool swap;  // a radix-4 digit whose slots 1 and 2 are exchanged
+    };
+    std::vector<digit> digits_;
+    int low_bits_ = 0, mid_bits_ = 0, high_bits_ = 0;
+    std::vector<std::uint32_t> low_, mid_, high_;
+
+    std::vector<std::uint32_t> table(std::size_t from, std::size_t to, int bits) const
+    {
+        std::vector<std::uint32_t> t(std::size_t{1} << bits);
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            std::size_t pos = 0;
+            std::size_t rest = k;
+            for (std::size_t i = from; i < to; ++i) {
+                std::size_t d = rest & ((std::size_t{1} << digits_[i].bits) - 1);
+                rest >>= digits_[i].bits;
+                if (digits_[i].swap && (d == 1 || d == 2))
+                    d = 3 - d;
+                pos += d * digits_[i].place;
+            }
+            t[k] = static_cast<std::uint32_t>(pos);
+        }
+        return t;
+    }
+};
+
+void permute(std::vector<std::int32_t>* v, const positions& pos, bool scatter)
+{
+    const std::vector<std::int32_t> old(*v);
+    pos.apply(old.data(), v->data(), scatter);
+}
+
+void add_counts(dp_counts* to, const kernel_counts& c)
+{
+    to->outputs += c.outer;
+    to->inner += c.inner;
+    to->adders += c.adder;
+}
+
+}  // namespace
+
+bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
+            dp_result* result, const dp_hooks& hooks)
+{
+    const auto n = static_cast<std::size_t>(plan.n);
+    const std::size_t stages = plan.stages.size();
+    const bool dif = plan.dif;
+    const dp_observer* observer = hooks.observer;
+    result->stages.assign(stages, {});
+    result->final_shift = {};
+    result->refused = 0;
+    std::vector<int> radices;
+    for (const dp_stage& s : plan.stages)
+        radices.push_back(s.radix);
+    const bool radix2 = plan.radix2;
+    const bool bitrev_slots = plan.bitrev_slots;
+    const auto progress_add = [&](std::uint64_t done) {
+        if (hooks.progress)
+            hooks.progress(done);
+    };
+
+    const std::size_t block = n < (std::size_t{1} << 15) ? n : std::size_t{1} << 15;
+    const std::size_t blocks = n / block;
+    const std::size_t threads = worker_count(blocks, hooks.threads);
+    // A reordering of the words, the real and the imaginary parts each on a
+    // thread of its own where there are two: bit reversal (in place) or the
+    // positions of the digits.
+    const auto reorder = [&](const positions* pos, bool scatter) {
+        in_threads(threads > 1 ? 2 : 1, [&](std::size_t part) {
+            for (std::vector<std::int32_t>* v : {re, im}) {
+                if ((v == im) != (part == 1) && threads > 1)
+                    continue;
+                if (pos == nullptr)
+                    bitrev_permute(v->data(), n);
+                else
+                    permute(v, *pos, scatter);
+            }
+        });
+    };
+    // The input as the datapath holds it.
+    if (!dif) {
+        if (radix2 || bitrev_slots) {
+            reorder(nullptr, false);
+        } else {
+            const positions pos(n, radices, false, false);
+            reorder(&pos, true);
+        }
+    }
+    if (observer != nullptr && !(*observer)(0, plan.width, *re, *im))
+        return false;
+
+    std::vector<kernel_stage> ks(stages);
+    std::vector<int> lanes(stages);
+    for (std::size_t s = 0; s < stages; ++s) {
+        const dp_stage_twiddles& t = *plan.stages[s].twiddles;
+        ks[s] = plan.stages[s].kernel;
+        ks[s].tw_part = t.part;
+        ks[s].tw_sum = t.sum;
+        ks[s].tw = t.entries();
+        ks[s].tw_bytes = t.bytes;
+        const kernel_lanes_of l = kernel_lanes(ks[s]);
+        lanes[s] = l.bits;
+        ks[s].narrow = l.narrow;
+    }
+    // Stage s over the whole span, or the butterflies j0 to j1 of each group.
+    const auto run =
+        [&](std::size_t s, std::size_t first, std::size_t count, std::size_t j0, std::size_t j1) {
+            return kernel_run(ks[s], lanes[s], re->data(), im->data(), first, count, j0, j1);
+        };
+    // The stages whose groups fit a block of 2^15 points, which stays in the
+    // cache, run block by block (in time the first ones, in frequency the
+    // last): each block taken through all of them before the next.  A
+    // stage's values depend only on the earlier stages of the same block,
+    // so the words and each stage's counts are those of stage after stage.
+    // The blocks, and each other stage's butterflies, are shared out among
+    // threads: they touch points of their own, and the counts are summed in
+    // integers, so every thread count gives the same words and counts.  An
+    // observer sees every stage whole.
+    std::vector<bool> in_blocks(stages);
+    for (std::size_t s = 0; s < stages; ++s)
+        in_blocks[s] = static_cast<std::size_t>(plan.stages[s].span) <= block;
+    std::vector<std::vector<kernel_counts>> counts(threads, std::vector<kernel_counts>(stages));
+    const auto whole = [&](std::size_t s) {
+        const std::size_t h = ks[s].h;
+        in_threads(threads, [&](std::size_t th) {
+            kernel_counts c;
+            if (in_blocks[s]) {
+                for (std::size_t b = th; b < blocks; b += threads) {
+                    const kernel_counts d = run(s, b * block, block, 0, h);
+                    c.outer += d.outer;
+                    c.inner += d.inner;
+                    c.adder += d.adder;
+                    progress_add(block);
+                }
+            } else {
+                const std::size_t j0 = h * th / threads;
+                const std::size_t j1 = h * (th + 1) / threads;
+                c = run(s, 0, n, j0, j1);
+                progress_add(n / h * (j1 - j0));
+            }
+            counts[th][s].outer += c.outer;
+            counts[th][s].inner += c.inner;
+            counts[th][s].adder += c.adder;
+        });
+    };
+    const auto blockwise = [&](std::size_t from, std::size_t to) {
+        in_threads(threads, [&](std::size_t th) {
+            for (std::size_t b = th; b < blocks; b += threads)
+                for (std::size_t s = from; s < to; ++s) {
+                    const kernel_counts d = run(s, b * block, block, 0, ks[s].h);
+                    counts[th][s].outer += d.outer;
+                    counts[th][s].inner += d.inner;
+                    counts[th][s].adder += d.adder;
+                    progress_add(block);
+                }
+        });
+    };
+    // The stages that run in blocks: in time a prefix, in frequency a suffix.
+    std::size_t early = 0;
+    while (!dif && early < stages && in_blocks[early])
+        ++early;
+    std::size_t late = stages;
+    while (dif && late > 0 && in_blocks[late - 1])
+        --late;
+    // Stage s's counts, its refusal under --overflow=error, its observer.
+    const auto settle = [&](std::size_t s) {
+        for (std::size_t th = 0; th < threads; ++th)
+            add_counts(&result->stages[s], counts[th][s]);
+        if (overflow_rules[plan.overflow].refuses && result->stages[s].outputs > 0) {
+            result->refused = static_cast<int>(s) + 1;
+            return false;
+        }
+        return observer == nullptr ||
+               (*observer)(static_cast<int>(s) + 1, plan.stages[s].width, *re, *im);
+    };
+    if (observer != nullptr) {
+        for (std::size_t s = 0; s < stages; ++s) {
+            whole(s);
+            if (!settle(s))
+                return false;
+        }
+    } else if (!dif) {
+        blockwise(0, early);
+        for (std::size_t s = 0; s < stages; ++s) {
+            if (s >= early)
+                whole(s);
+            if (!settle(s))
+                return false;
+        }
+    } else {
+        for (std::size_t s = 0; s < late; ++s) {
+            whole(s);
+            if (!settle(s))
+                return false;
+        }
+        blockwise(late, stages);
+        for (std::size_t s = late; s < stages; ++s)
+            if (!settle(s))
+                return false;
+    }
+
+    // The final shift, then the rule at the last stage's width.
+    const dp_stage& last = plan.stages[stages - 1];
+    if (plan.final_shift != 0) {
+        const bool wrap = overflow_rules[plan.overflow].wraps;
+        for (std::vector<std::int32_t>* v : {re, im})
+            for (std::int32_t& w : *v) {
+                const i128 x = round_shift(w, plan.final_shift, plan.final_round);
+                const i128 y = into_width(x, last.width, wrap);
+                result->final_shift.outputs += y != x ? 1 : 0;
+                w = static_cast<std::int32_t>(y);
+            }
+        if (overflow_rules[plan.overflow].refuses && result->final_shift.outputs > 0) {
+            result->refused = static_cast<int>(stages) + 1;
+            return false;
+        }
+    }
+
+    // The bins in natural order: in frequency from where they are.
+    if (dif) {
+        if (radix2 || bitrev_slots) {
+            reorder(nullptr, false);
+        } else {
+            const positions pos(n, radices, true, false);
+            reorder(&pos, false);
+        }
+    }
+    // Then in the order asked for: bin k at p(k).
+    if (plan.output_order == dp_bitrev) {
+        reorder(nullptr, false);
+    } else if (plan.output_order == dp_digitrev) {
+        const positions pos(n, radices, true, false);
+        reorder(&pos, true);
+    }
+    return true;
+}
