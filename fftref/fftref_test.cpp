@@ -582,7 +582,7 @@ TEST_F(FftrefRun, StagesAreWrittenWithTheOutput)
 
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 50, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 51, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

@@ -70,7 +70,9 @@ int main(int argc, char* argv[])
     progress_end();
     if (!read)
         return 1;
-    const auto n = static_cast<std::int64_t>(re.size());
+    // A stream's frames, each of n points.
+    const std::int64_t frames = frames_of(a.signal, re.size());
+    const auto n = static_cast<std::int64_t>(re.size()) / frames;
     const char* input = fmt_file_name(a.signal.re.c_str());
     std::vector<int> stages;
     std::string why;
@@ -139,7 +141,7 @@ int main(int argc, char* argv[])
         return write_words(&all[at], f, interlaced, a.command, sr, si);
     };
     // A model shows its own progress (progress.h), ended here.
-    const bool ran = model.run(a.values, stages, &re, &im, early ? &observer : nullptr);
+    const bool ran = model.run(a.values, stages, frames, &re, &im, early ? &observer : nullptr);
     progress_end();
     if (!ran)
         return early ? discard() : 1;

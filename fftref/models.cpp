@@ -1,5 +1,8 @@
 #include "models.h"
 
+#include <algorithm>
+
+#include "datapath/notes.h"
 #include "datapath/twiddle_files.h"
 #include "files/proc.h"
 #include "files/progress.h"
@@ -16,21 +19,41 @@ bool one_width(const model_values& v, std::int64_t, std::vector<int>* widths, st
     return true;
 }
 
-bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im, const dp_observer*)
+// ", in 5 of 256 frames" of a stream, or nothing.
+std::string in_frames(std::int64_t in, std::int64_t frames)
 {
-    const auto n = static_cast<std::int64_t>(re->size());
+    return frames > 1 ? ", in " + std::to_string(in) + " of " + std::to_string(frames) + " frames"
+                      : std::string();
+}
+
+bool run_ideal(const model_values& v, const std::vector<int>&, std::int64_t frames,
+               std::vector<std::int32_t>* re, std::vector<std::int32_t>* im, const dp_observer*)
+{
+    const std::size_t n = re->size() / static_cast<std::size_t>(frames);
+    const double divisor = shift_divisor(v.shift, static_cast<std::int64_t>(n));
+    std::vector<std::int32_t> xr(n);
+    std::vector<std::int32_t> xi(n);
     std::vector<std::int32_t> yr;
     std::vector<std::int32_t> yi;
-    ideal_stats stats;
-    ideal_fft(*re, *im, v.inverse, shift_divisor(v.shift, n), v.width, &yr, &yi, &stats);
-    re->swap(yr);
-    im->swap(yi);
-    if (stats.saturated > 0)
-        report("%lld %s saturated to %d bits",
-               static_cast<long long>(stats.saturated),
-               stats.saturated == 1 ? "word" : "words",
-               v.width);
+    std::int64_t saturated = 0;
+    std::int64_t in = 0;
+    for (std::size_t f = 0; f < static_cast<std::size_t>(frames); ++f) {
+        const auto at = static_cast<std::ptrdiff_t>(f * n);
+        std::copy(re->begin() + at, re->begin() + at + static_cast<std::ptrdiff_t>(n), xr.begin());
+        std::copy(im->begin() + at, im->begin() + at + static_cast<std::ptrdiff_t>(n), xi.begin());
+        ideal_stats stats;
+        ideal_fft(xr, xi, v.inverse, divisor, v.width, &yr, &yi, &stats);
+        std::copy(yr.begin(), yr.end(), re->begin() + at);
+        std::copy(yi.begin(), yi.end(), im->begin() + at);
+        saturated += stats.saturated;
+        in += stats.saturated > 0 ? 1 : 0;
+    }
+    if (saturated > 0)
+        report("%lld %s saturated to %d bits%s",
+               static_cast<long long>(saturated),
+               saturated == 1 ? "word" : "words",
+               v.width,
+               in_frames(in, frames).c_str());
     return true;
 }
 
@@ -82,61 +105,59 @@ bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* width
     return true;
 }
 
-const char* verb(bool wrap) { return wrap ? "wrapped" : "saturated"; }
-
-// The generic datapath; a note on standard error for each stage that
-// brought values into range, and none of the words where --overflow=error
-// refuses them.
-bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im, const dp_observer* observer)
+// The generic datapath, one plan for every frame; the notes on standard
+// error of each stage that brought values into range, and none of the
+// words where --overflow=error refuses them.
+bool run_fixed(const model_values& v, const std::vector<int>& stages, std::int64_t frames,
+               std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
+               const dp_observer* observer)
 {
-    const auto n = static_cast<std::int64_t>(re->size());
+    const std::size_t n = re->size() / static_cast<std::size_t>(frames);
     const dp_options o = datapath_of(v, stages);
     dp_plan plan;
     std::string why;
-    if (!dp_plan_of(o, n, &plan, &why)) {
+    if (!dp_plan_of(o, static_cast<std::int64_t>(n), &plan, &why)) {
         report("%s", why.c_str());
         return false;
     }
     if (!twiddles_give(&plan))
         return false;
     dp_result res;
+    dp_tally tally;
     dp_hooks hooks;
     hooks.observer = observer;
     hooks.progress = [](std::uint64_t done) { progress_add(done); };
     hooks.threads = proc_processors();
-    progress_begin("transform", dp_work(plan));
-    const bool ok = dp_run(plan, re, im, &res, hooks);
-    progress_end();
-    const bool error = o.overflow == overflow_error;
-    const std::size_t count = plan.stages.size();
-    for (std::size_t s = 0; s <= count; ++s) {
-        const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
-        const std::string at =
-            s < count ? "stage " + std::to_string(s + 1) : std::string("the final shift");
-        const int width = plan.stages[s < count ? s : count - 1].width;
-        if (c.outputs > 0 && error && res.refused == static_cast<int>(s) + 1) {
-            report("%s: %lld values overflow %d bits (--overflow=error): no file written",
-                   at.c_str(),
-                   static_cast<long long>(c.outputs),
-                   width);
-            break;
+    progress_begin("transform", dp_work(plan) * static_cast<std::uint64_t>(frames));
+    bool ok = true;
+    std::int64_t f = 0;
+    if (frames == 1) {
+        ok = dp_run(plan, re, im, &res, hooks);
+        dp_tally_add(&tally, res);
+    } else {
+        std::vector<std::int32_t> fr(n);
+        std::vector<std::int32_t> fi(n);
+        for (; ok && f < frames; ++f) {
+            const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(f) * n);
+            const auto end = at + static_cast<std::ptrdiff_t>(n);
+            std::copy(re->begin() + at, re->begin() + end, fr.begin());
+            std::copy(im->begin() + at, im->begin() + end, fi.begin());
+            ok = dp_run(plan, &fr, &fi, &res, hooks);
+            dp_tally_add(&tally, res);
+            std::copy(fr.begin(), fr.end(), re->begin() + at);
+            std::copy(fi.begin(), fi.end(), im->begin() + at);
         }
-        if (c.outputs > 0)
-            report("%s: %lld values %s",
-                   at.c_str(),
-                   static_cast<long long>(c.outputs),
-                   verb(o.overflow == overflow_wrap));
-        if (c.inner > 0)
-            report("%s: %lld values %s in the inner registers",
-                   at.c_str(),
-                   static_cast<long long>(c.inner),
-                   verb(o.overflow_inner == dp_inner_wrap));
-        if (c.adders > 0)
-            report("%s: %lld values wrapped in the %d-bit adders",
-                   at.c_str(),
-                   static_cast<long long>(c.adders),
-                   o.adder_width);
+        --f;
+    }
+    progress_end();
+    const std::vector<std::string> notes = dp_notes(plan, tally, res);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (res.refused > 0 && i + 1 == notes.size())
+            report("%s%s: no file written",
+                   frames > 1 ? ("frame " + std::to_string(f) + ": ").c_str() : "",
+                   notes[i].c_str());
+        else
+            report("%s", notes[i].c_str());
     }
     return ok;
 }

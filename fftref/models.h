@@ -36,10 +36,11 @@ struct ref_model {
     // points.
     bool (*widths)(const model_values& v, std::int64_t n, std::vector<int>* widths,
                    std::string* why);
-    // The words of the transform of re and im, in place, with the shift of
-    // each stage of the schedule (the fixed model's observer sees its
-    // memory after each stage); false, reported.
-    bool (*run)(const model_values& v, const std::vector<int>& stages,
+    // The words of the transforms of re and im, frames of them back to back
+    // (one plan for all), in place, with the shift of each stage of the
+    // schedule (the fixed model's observer sees its memory after each
+    // stage); false, reported.
+    bool (*run)(const model_values& v, const std::vector<int>& stages, std::int64_t frames,
                 std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
                 const dp_observer* observer);
 };

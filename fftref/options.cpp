@@ -1,7 +1,9 @@
 #include "options.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "cli/answer.h"
 #include "cli/cmdline.h"
 #include "datapath/options.h"
 #include "datapath/presets.h"
@@ -171,6 +173,11 @@ int cross_check(const cli_args& args, void* request)
         return usage_error("option '--imag' and '--packed' both give the imaginary part");
     if (in.re == "-" && in.im == "-")
         return usage_error("standard input ('-') is both '--input' and '--imag'");
+    if (in.frames == frames_all && in.points == 0)
+        return usage_error("option '--frames=all' needs '--points': the frames' length");
+    if (in.frames != 0 && !a->stages_dir.empty())
+        return usage_error("option '--stages' shows one transform, not the frames of "
+                           "'--frames'");
     // The count of -n refused as the same count in the file is: status 1.
     const std::int64_t n = in.points;
     std::vector<int> stages;
@@ -184,6 +191,21 @@ int cross_check(const cli_args& args, void* request)
         return 1;
     }
     return -1;
+}
+
+// --frames: a count, or all.
+bool take_frames(const char* text, void* at)
+{
+    auto& frames = *static_cast<std::int64_t*>(at);
+    if (std::string(text) == "all") {
+        frames = frames_all;
+        return true;
+    }
+    std::uint64_t m = 0;
+    if (!parse_count(text, std::strlen(text), static_cast<std::uint64_t>(max_points), &m) || m == 0)
+        return false;
+    frames = static_cast<std::int64_t>(m);
+    return true;
 }
 
 const std::string format_help = fmt_help("", " files");
@@ -241,6 +263,15 @@ const cli_option head_rows[] = {
      .hi = max_points,
      .head = 6,
      .to = to(&r::signal, &signal_files::points)},
+    {.name = "frames",
+     .kind = cli_choice,
+     .meta = "M",
+     .help = "the input a stream of M frames back to back, each\ntransformed (all: as many "
+             "as it holds of --points)",
+     .parse = take_frames,
+     .valid = "a whole number from 1 to 16777216, or 'all'",
+     .head = 6,
+     .to = to(&r::signal, &signal_files::frames)},
     {.name = "inverse",
      .help = "the inverse transform, e^(+2 pi i kn / N)",
      .head = 8,

@@ -211,7 +211,7 @@ TEST_F(SampgenOptions, RefusedValuesNameTheOptionAndTouchNoFile)
 TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
     put("input.dat", "old samples\r\n");
-    expect_help({"-r", "8000", "--help", "--bogus"}, 22, SAMPGEN_PAGE, "sampgen -r 8000");
+    expect_help({"-r", "8000", "--help", "--bogus"}, 23, SAMPGEN_PAGE, "sampgen -r 8000");
     run("", {"-h"});
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Example: sampgen -r 8000"), std::string::npos);

@@ -149,3 +149,9 @@ int log_impulse(char* buf, std::uint32_t k, bool crlf)
     const int n = put(buf, 0, "Impulse at sample = ");
     return put_eol(buf, put_u64(buf, n, k), crlf);
 }
+
+int log_frames(char* buf, std::uint32_t m, bool crlf)
+{
+    const int n = put(buf, 0, "Frames = ");
+    return put_eol(buf, put_u64(buf, n, m), crlf);
+}

@@ -28,6 +28,7 @@ int log_dc(char* buf, float dc, bool crlf);              // "DC = %s of full sca
 int log_noise(char* buf, float db, bool crlf);           // "Noise = %s dBFS"
 int log_seed(char* buf, std::uint64_t seed, bool crlf);  // "Noise seed = %llu"
 int log_impulse(char* buf, std::uint32_t k, bool crlf);  // "Impulse at sample = %u"
+int log_frames(char* buf, std::uint32_t m, bool crlf);   // "Frames = %u"
 
 // v like "%*.0f" with this width; returns the length.  buf needs room for
 // 48 chars or the width, whichever is more.
