@@ -2,6 +2,7 @@
 // ideal transform of its input, reports what differs, by how much and the
 // mistake that fits, and exits as cmp does: 0 the same (within the
 // tolerance), 1 not, 2 trouble.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "compare/fit.h"
 #include "compare/hints.h"
 #include "compare/load.h"
+#include "compare/stream.h"
 #include "compare/summary.h"
 #include "files/out.h"
 #include "files/proc.h"
@@ -38,11 +40,44 @@ bool holds_words(const word_set& set, const std::string& name)
     return !set.re.empty();
 }
 
+// The points of a frame of the sets of n points: n, or of a stream (--frames,
+// --points) n over the frames; 0, reported, where the files hold no whole
+// number of such frames.
+std::size_t frame_points(const cmp_request& a, std::size_t n, const std::string& names)
+{
+    if (a.frames == 0 && a.points == 0)
+        return n;
+    const std::uint64_t m = a.frames != 0 ? a.frames : n / a.points;
+    const std::uint64_t points = a.points != 0 ? a.points : n / a.frames;
+    if (m * points == n && n > 0)
+        return static_cast<std::size_t>(points);
+    if (a.frames != 0 && a.points != 0)
+        report("%s hold %llu points, not the %llu frames of %llu points of '--frames' and "
+               "'--points'",
+               names.c_str(),
+               static_cast<unsigned long long>(n),
+               static_cast<unsigned long long>(a.frames),
+               static_cast<unsigned long long>(a.points));
+    else if (a.frames != 0)
+        report("%s hold %llu points, no whole number of points in each of the %llu frames of "
+               "'--frames'",
+               names.c_str(),
+               static_cast<unsigned long long>(n),
+               static_cast<unsigned long long>(a.frames));
+    else
+        report("%s hold %llu points, no whole number of frames of the %llu points of '--points'",
+               names.c_str(),
+               static_cast<unsigned long long>(n),
+               static_cast<unsigned long long>(a.points));
+    return 0;
+}
+
 // Reads the expected set (from files, or the ideal transform of the input,
 // with the bound on its error in *bound) and the actual one, and with --fit
-// the input into *in; false, reported, on any trouble.
+// the input into *in; the points of a frame into *points (of a stream, its
+// frames' each transformed alone); false, reported, on any trouble.
 bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::vector<double>* yim,
-              word_set* act, double* bound, word_set* in)
+              word_set* act, double* bound, word_set* in, std::size_t* points)
 {
     const std::string* actual_names = a.names;
     const data_format f = {a.kind, a.width, true, a.packed};
@@ -64,15 +99,21 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
                static_cast<unsigned long long>(n));
         return false;
     }
+    *points = frame_points(a, n, set_names(actual_names, files));
+    if (*points == 0)
+        return false;
+    const std::size_t p = *points;
     if (a.order == order_bitrev) {
-        if (n != 0 && !is_pow2(static_cast<std::int64_t>(n))) {
+        if (p != 0 && !is_pow2(static_cast<std::int64_t>(p))) {
             report("--actual-order=bitrev needs a number of points that is a power of two, not "
                    "%llu",
-                   static_cast<unsigned long long>(n));
+                   static_cast<unsigned long long>(p));
             return false;
         }
-        bitrev_permute(act->re.data(), n);
-        bitrev_permute(act->im.data(), n);
+        for (std::size_t at = 0; at < n; at += p) {
+            bitrev_permute(act->re.data() + at, p);
+            bitrev_permute(act->im.data() + at, p);
+        }
     }
     if (source.empty())
         return true;
@@ -92,14 +133,35 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         return true;
     std::vector<int> stages;
     std::string why;
-    if (!shift_stages(a.shift, static_cast<std::int64_t>(n), &stages, &why)) {
+    if (!shift_stages(a.shift, static_cast<std::int64_t>(p), &stages, &why)) {
         report("%s", why.c_str());
         return false;
     }
     progress_end();
-    const double d = shift_divisor(a.shift, static_cast<std::int64_t>(n));
-    ideal_of(in->re, in->im, d, a.inverse, yre, yim);
-    *bound = ideal_error(in->re, in->im, d, a.width);
+    const double d = shift_divisor(a.shift, static_cast<std::int64_t>(p));
+    if (p == n) {
+        ideal_of(in->re, in->im, d, a.inverse, yre, yim);
+        *bound = ideal_error(in->re, in->im, d, a.width);
+        return true;
+    }
+    // Each frame's transform alone, the bound the largest of theirs.
+    yre->clear();
+    yim->clear();
+    *bound = 0.0;
+    std::vector<double> fr;
+    std::vector<double> fi;
+    for (std::size_t at = 0; at < n; at += p) {
+        const auto from = static_cast<std::ptrdiff_t>(at);
+        const auto to = from + static_cast<std::ptrdiff_t>(p);
+        const std::vector<std::int32_t> re(in->re.begin() + from, in->re.begin() + to);
+        const std::vector<std::int32_t> im =
+            in->im.empty() ? std::vector<std::int32_t>{}
+                           : std::vector<std::int32_t>(in->im.begin() + from, in->im.begin() + to);
+        ideal_of(re, im, d, a.inverse, &fr, &fi);
+        yre->insert(yre->end(), fr.begin(), fr.end());
+        yim->insert(yim->end(), fi.begin(), fi.end());
+        *bound = std::max(*bound, ideal_error(re, im, d, a.width));
+    }
     return true;
 }
 
@@ -211,15 +273,22 @@ int main(int argc, char* argv[])
     progress_begin_reading("reading", bytes);
     double bound = 0.0;  // of the ideal transform's error
     word_set in;
-    if (!load_all(a, &x, &yre, &yim, &act, &bound, &in))
+    std::size_t points = 0;  // of a frame
+    if (!load_all(a, &x, &yre, &yim, &act, &bound, &in, &points))
         return exit_trouble;
     if (!a.fit.empty())
         return fit(a, in, act);
 
     const bool ideal = !a.ideal.empty();
+    const bool stream = a.frames != 0 || a.points != 0;
     cmp_result r;
+    stream_result st;
     progress_begin("comparing", act.re.size());
-    if (ideal)
+    if (stream && ideal)
+        stream_ideal(yre, yim, act, points, &st);
+    else if (stream)
+        stream_words(x, act, points, &st);
+    else if (ideal)
         compare_ideal(yre, yim, act, &r);
     else
         compare_words(x, act, &r);
@@ -227,25 +296,36 @@ int main(int argc, char* argv[])
     // Against words every word must be equal by default; against the ideal,
     // which no word holds exactly, within half an LSB, so that the ideal
     // correctly rounded passes and a word one LSB off fails.  An error the
-    // ideal's own error (bound) may hide is taken to be within.
+    // ideal's own error (bound) may hide is taken to be within.  A stream
+    // passes where each of its frames does.
     const double tolerance = ideal ? (a.has_tolerance ? a.tolerance : 0.5) + bound : a.tolerance;
-    const bool pass = cmp_passes(r, tolerance, a.has_min_snr, a.min_snr);
+    const bool pass = stream ? stream_passes(&st, tolerance, a.has_min_snr, a.min_snr)
+                             : cmp_passes(r, tolerance, a.has_min_snr, a.min_snr);
     const bool page = !a.html.empty();
     if (a.quiet && !page)
         return pass ? 0 : 1;
 
-    summary_about about = {ideal, files_read(a), {}, pass};
-    const hint_input h = {yre.data(),
-                          yim.data(),
-                          ideal ? nullptr : x.re.data(),
-                          ideal ? nullptr : x.im.data(),
-                          act.re.data(),
-                          act.im.data(),
+    // The hints and the page's pictures of one frame: of a stream, the
+    // first that fails.
+    const std::size_t shown = stream ? stream_shown(st) : 0;
+    if (stream)
+        r = st.each[shown];
+    const std::size_t at = shown * points;
+    summary_about about = {ideal, files_read(a), {}, pass, stream ? &st : nullptr};
+    const hint_input h = {yre.data() + (ideal ? at : 0),
+                          yim.data() + (ideal ? at : 0),
+                          ideal ? nullptr : x.re.data() + at,
+                          ideal ? nullptr : x.im.data() + at,
+                          act.re.data() + at,
+                          act.im.data() + at,
                           r.points,
                           a.order == order_bitrev,
                           a.width};
     if (r.noise > 0.0)
         about.hints = find_hints(h);
+    if (stream)
+        for (std::string& hint : about.hints)
+            hint = "frame " + std::to_string(shown) + ": " + hint;
 
     // The page is written whole beside its file, and put in place once the
     // report is out.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/cmdline.h"
+#include "compare/load.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ int take_operands(const cli_args& args, void* request)
     if (packed && cli_has(args, "imag"))
         return usage_error("option '--imag' and '--packed' both give the imaginary part");
     if (cli_has(args, "fit"))
-        for (const char* other : {"ideal", "shift", "actual-order", "tolerance", "min-snr", "html"})
+        for (const char* other :
+             {"ideal", "shift", "actual-order", "tolerance", "min-snr", "html", "frames", "points"})
             if (cli_has(args, other))
                 return usage_error("option '--fit' does not go with '--%s'", other);
     const bool input = cli_has(args, "ideal") || cli_has(args, "fit");
@@ -165,6 +167,21 @@ const cli_option rows[] = {
     {.name = "packed",
      .help = "one file a set (and INPUT), one word {re, im} a\nline of 2 x the width",
      .to = to(&r::packed)},
+    {.name = "frames",
+     .kind = cli_count,
+     .meta = "M",
+     .help = "the sets (and INPUT) streams of M frames back to\nback, compared frame by frame",
+     .lo = 1,
+     .hi = cmp_most_points,
+     .to = to(&r::frames)},
+    {.name = "points",
+     .kind = cli_count,
+     .meta = "N",
+     .help = "the points of a frame of such a stream (default:\nthe files' length over M; "
+             "alone, M is that\nlength over N)",
+     .lo = 1,
+     .hi = cmp_most_points,
+     .to = to(&r::points)},
 };
 
 // What the options leave to be said.

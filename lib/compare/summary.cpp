@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "compare/stream.h"
+
 namespace {
 
 const char* part_name(int part) { return part == 0 ? "real" : "imag"; }
@@ -74,6 +76,8 @@ std::string fixed(double x, int digits)
 
 std::vector<summary_row> summary_rows(const cmp_result& r, const summary_about& s)
 {
+    if (s.stream != nullptr)
+        return stream_rows(*s.stream, s);
     std::vector<summary_row> rows;
     const auto line = [&rows](const char* label, const std::string& text) {
         rows.push_back({label, text});
@@ -111,6 +115,10 @@ void summary_text(const cmp_result& r, const summary_about& s, std::string* out)
 
 void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
 {
+    if (s.stream != nullptr) {
+        stream_json(*s.stream, s, out);
+        return;
+    }
     std::vector<std::string> items;
     for (const std::string& f : s.files)
         items.push_back(string_json(f));

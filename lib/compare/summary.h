@@ -9,12 +9,16 @@
 #include "compare/compare.h"
 #include "compare/fit.h"
 
-// What a report tells besides the result.
+struct stream_result;
+
+// What a report tells besides the result: of a stream of frames
+// (stream.h), the report is the stream's.
 struct summary_about {
     bool ideal;                      // against the ideal transform
     std::vector<std::string> files;  // the files read, as named
     std::vector<std::string> hints;
     bool pass;
+    const stream_result* stream = nullptr;
 };
 
 // The report's lines, each a label ("" where it goes on the one above)
