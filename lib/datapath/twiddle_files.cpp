@@ -52,10 +52,10 @@ bool read_pairs(const dp_convention& cv, const std::string& base, const std::str
         for (std::size_t i = first; i < words.size(); i += step) {
             const auto w = static_cast<std::uint32_t>(words[i]);
             if (low > 0 && (w & ((std::uint32_t{1} << low) - 1)) != 0) {
-                report("%s: word %zu has bits set below its %d-bit value (%d low bits must be "
+                report("%s: word %llu has bits set below its %d-bit value (%d low bits must be "
                        "zero)",
                        name.c_str(),
-                       i + 1,
+                       static_cast<unsigned long long>(i + 1),
                        bits,
                        low);
                 return false;
