@@ -88,6 +88,7 @@ TEST(ApiTest, OnePlanRunsFrameAfterFrameAndFromThreadsAlike)
     }
     std::vector<fftdata::run_result> runs(4);
     std::vector<std::thread> threads;
+    threads.reserve(runs.size());
     for (fftdata::run_result& r : runs)
         threads.emplace_back([&] { dp.run(x, &r); });
     for (std::thread& t : threads)

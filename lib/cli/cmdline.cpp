@@ -560,14 +560,15 @@ bool cli_only(const cli_args& args, const char* names)
 int usage_error(const char* fmt, ...)
 {
     std::va_list ap;
-    va_start(ap, fmt);
     if (report_sunk()) {
         char text[1024];
+        va_start(ap, fmt);
         std::vsnprintf(text, sizeof text, fmt, ap);
         va_end(ap);
         report("%s", text);
         return exit_usage;
     }
+    va_start(ap, fmt);
     std::fprintf(stderr, "%s: ", program);
     std::vfprintf(stderr, fmt, ap);
     std::fprintf(stderr, "\nTry '%s --help' for more information.\n", program);

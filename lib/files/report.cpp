@@ -24,18 +24,19 @@ bool report_sunk() { return sink.take != nullptr; }
 void report(const char* fmt, ...)
 {
     std::va_list ap;
-    va_start(ap, fmt);
-    if (sink.take != nullptr) {
-        std::va_list again;
-        va_copy(again, ap);
-        const int n = std::vsnprintf(nullptr, 0, fmt, again);
-        va_end(again);
+    if (report_sunk()) {
+        // The message's length first, then the message.
+        va_start(ap, fmt);
+        const int n = std::vsnprintf(nullptr, 0, fmt, ap);
+        va_end(ap);
         std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+        va_start(ap, fmt);
         std::vsnprintf(text.data(), text.size() + 1, fmt, ap);
         va_end(ap);
         sink.take(sink.to, text);
         return;
     }
+    va_start(ap, fmt);
     if (report_before != nullptr)
         report_before();
     std::fprintf(stderr, "%s: ", program);
