@@ -471,7 +471,8 @@ bool dp_option_check(const dp_option& d, const char* text, std::string* why)
         return false;
     }
     if (d.row.to.offset == to(&dpo::adder_width).offset) {
-        const int w = std::strcmp(text, "exact") == 0 ? 0 : std::atoi(text);
+        const int w =
+            std::strcmp(text, "exact") == 0 ? 0 : static_cast<int>(std::strtol(text, nullptr, 10));
         if (w != 0 && (w < 2 || w > 32)) {
             *why = std::string("--") + d.row.name + ": '" + text + "' is not 2 to 32 or 'exact'";
             return false;

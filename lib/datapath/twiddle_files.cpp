@@ -55,7 +55,7 @@ bool read_pairs(const dp_convention& cv, const std::string& base, const std::str
                 report("%s: word %llu has bits set below its %d-bit value (%d low bits must be "
                        "zero)",
                        name.c_str(),
-                       static_cast<unsigned long long>(i + 1),
+                       static_cast<unsigned long long>(i) + 1,
                        bits,
                        low);
                 return false;
