@@ -197,9 +197,11 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
         const rounding in_round = own(in_shift[s], st.round);
         const rounding level_round = own(level[s], st.round);
         const rounding out_round = own(out[s], st.round);
-        // The values must fit 127 bits whatever the twiddles are.
+        // The values must fit 127 bits whatever the twiddles are (an exact
+        // trivial twiddle is 2^P only where the stage multiplies at all).
         const std::int64_t big = std::int64_t{1}
-                                 << std::max(st.twiddle_width - 1, st.exact ? st.product_shift : 0);
+                                 << std::max(st.twiddle_width - 1,
+                                             st.exact && st.multiplier ? st.product_shift : 0);
         st.kernel = kernel_of(*plan, st, in_round, level_round, out_round, big, 2 * big);
         if (kernel_lanes(st.kernel).bits == 0) {
             *why = at + "its values need more than 127 bits";
