@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "datapath/notes.h"
-#include "datapath/twiddle_files.h"
-#include "files/proc.h"
+#include <optional>
+
+#include "api/internal.h"
+#include "fftdata/ideal.h"
 #include "files/progress.h"
 #include "files/report.h"
-#include "ideal/ideal.h"
 
 namespace {
 
@@ -19,76 +19,69 @@ bool one_width(const model_values& v, std::int64_t, std::vector<int>* widths, st
     return true;
 }
 
-// ", in 5 of 256 frames" of a stream, or nothing.
-std::string in_frames(std::int64_t in, std::int64_t frames)
+// The words of a frame, first to first + n.
+fftdata::frame frame_at(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
+                        std::size_t first, std::size_t n)
 {
-    return frames > 1 ? ", in " + std::to_string(in) + " of " + std::to_string(frames) + " frames"
-                      : std::string();
+    const auto at = static_cast<std::ptrdiff_t>(first);
+    const auto end = at + static_cast<std::ptrdiff_t>(n);
+    return {{re.begin() + at, re.begin() + end}, {im.begin() + at, im.begin() + end}};
 }
 
+// Each line of an error of the library reported, the last with its
+// suffix.
+void report_error(const fftdata::error& e, const char* last)
+{
+    const std::string text = e.what();
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) {
+            report("%s%s", text.substr(from).c_str(), last);
+            return;
+        }
+        report("%s", text.substr(from, end - from).c_str());
+        from = end + 1;
+    }
+}
+
+// The ideal transform of each frame (the library's); a note of the words
+// saturated, over the frames.
 bool run_ideal(const model_values& v, const std::vector<int>&, std::int64_t frames,
                std::vector<std::int32_t>* re, std::vector<std::int32_t>* im, const dp_observer*)
 {
     const std::size_t n = re->size() / static_cast<std::size_t>(frames);
-    const double divisor = shift_divisor(v.shift, static_cast<std::int64_t>(n));
-    std::vector<std::int32_t> xr(n);
-    std::vector<std::int32_t> xi(n);
-    std::vector<std::int32_t> yr;
-    std::vector<std::int32_t> yi;
+    const fftdata::ideal_options o = {v.inverse, shift_name(v.shift), v.width};
     std::int64_t saturated = 0;
     std::int64_t in = 0;
-    for (std::size_t f = 0; f < static_cast<std::size_t>(frames); ++f) {
-        const auto at = static_cast<std::ptrdiff_t>(f * n);
-        std::copy(re->begin() + at, re->begin() + at + static_cast<std::ptrdiff_t>(n), xr.begin());
-        std::copy(im->begin() + at, im->begin() + at + static_cast<std::ptrdiff_t>(n), xi.begin());
-        ideal_stats stats;
-        ideal_fft(xr, xi, v.inverse, divisor, v.width, &yr, &yi, &stats);
-        std::copy(yr.begin(), yr.end(), re->begin() + at);
-        std::copy(yi.begin(), yi.end(), im->begin() + at);
-        saturated += stats.saturated;
-        in += stats.saturated > 0 ? 1 : 0;
+    try {
+        for (std::size_t f = 0; f < static_cast<std::size_t>(frames); ++f) {
+            const fftdata::ideal_result r = fftdata::ideal(frame_at(*re, *im, f * n, n), o);
+            const auto at = static_cast<std::ptrdiff_t>(f * n);
+            std::copy(r.words.re.begin(), r.words.re.end(), re->begin() + at);
+            std::copy(r.words.im.begin(), r.words.im.end(), im->begin() + at);
+            saturated += r.saturated;
+            in += r.saturated > 0 ? 1 : 0;
+        }
+    } catch (const fftdata::error& e) {
+        report_error(e, "");
+        return false;
     }
     if (saturated > 0)
         report("%lld %s saturated to %d bits%s",
                static_cast<long long>(saturated),
                saturated == 1 ? "word" : "words",
                v.width,
-               in_frames(in, frames).c_str());
+               frames > 1
+                   ? (", in " + std::to_string(in) + " of " + std::to_string(frames) + " frames")
+                         .c_str()
+                   : "");
     return true;
-}
-
-// The fixed model's datapath for n points: the options as given, the
-// registers, the direction and, where they come from --shift, the output
-// shifts of the schedule.
-dp_options datapath_of(const model_values& v, const std::vector<int>& stages)
-{
-    dp_options o = v.datapath;
-    o.width = v.width;
-    o.inverse = v.inverse;
-    if (v.from_shift) {
-        if (v.shift.kind == shift_digits) {
-            std::string list;
-            for (const int sh : stages) {
-                if (!list.empty())
-                    list += ',';
-                list += static_cast<char>('0' + sh);
-            }
-            o.output_shift = list;
-        } else {
-            o.output_shift.assign(1, v.shift.kind == shift_none ? '0' : '1');
-        }
-    }
-    return o;
 }
 
 bool fixed_takes(const model_values& v, std::int64_t n, std::string* why)
 {
-    if (v.preset != nullptr)
-        return dp_preset_takes(*v.preset, n, why);
-    if (n >= 2 && n <= dp_most_points && (n & (n - 1)) == 0)
-        return true;
-    *why = "the fixed model takes a power of two from 2 to " + std::to_string(dp_most_points);
-    return false;
+    return dp_takes(v, n, why);
 }
 
 bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* widths, std::string* why)
@@ -97,7 +90,7 @@ bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* width
     if (!shift_stages(v.shift, n, &stages, why))
         stages.assign(static_cast<std::size_t>(log2_of(n)), 1);
     dp_plan plan;
-    if (!dp_plan_of(datapath_of(v, stages), n, &plan, why))
+    if (!dp_plan_of(dp_datapath_of(v, stages), n, &plan, why))
         return false;
     widths->assign(1, v.width);
     for (const dp_stage& s : plan.stages)
@@ -105,61 +98,53 @@ bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* width
     return true;
 }
 
-// The generic datapath, one plan for every frame; the notes on standard
-// error of each stage that brought values into range, and none of the
-// words where --overflow=error refuses them.
-bool run_fixed(const model_values& v, const std::vector<int>& stages, std::int64_t frames,
+// The generic datapath, the library's, one plan for every frame; its
+// notes on standard error, and none of the words where --overflow=error
+// refuses them.
+bool run_fixed(const model_values& v, const std::vector<int>&, std::int64_t frames,
                std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
                const dp_observer* observer)
 {
     const std::size_t n = re->size() / static_cast<std::size_t>(frames);
-    const dp_options o = datapath_of(v, stages);
-    dp_plan plan;
-    std::string why;
-    if (!dp_plan_of(o, static_cast<std::int64_t>(n), &plan, &why)) {
-        report("%s", why.c_str());
+    std::optional<fftdata::datapath> dp;
+    try {
+        dp = fftdata::calls::datapath_of(v, n);
+    } catch (const fftdata::error& e) {
+        report_error(e, "");
         return false;
     }
-    if (!twiddles_give(&plan))
+    progress_begin("transform",
+                   static_cast<std::uint64_t>(n) * dp->stages().size() *
+                       static_cast<std::uint64_t>(frames));
+    fftdata::frame x{std::move(*re), std::move(*im)};
+    fftdata::run_result r;
+    bool seen = true;  // the observer took every stage
+    try {
+        if (observer != nullptr)
+            dp->run(std::move(x),
+                    &r,
+                    [&](int s,
+                        int width,
+                        const std::vector<std::int32_t>& sr,
+                        const std::vector<std::int32_t>& si) {
+                        seen = (*observer)(s, width, sr, si);
+                        return seen;
+                    });
+        else
+            dp->run_frames(std::move(x), &r);
+    } catch (const fftdata::error& e) {
+        progress_end();
+        // The observer's failure (its files' messages), or a refusal, which
+        // costs the files.
+        report_error(e, seen ? ": no file written" : "");
         return false;
-    dp_result res;
-    dp_tally tally;
-    dp_hooks hooks;
-    hooks.observer = observer;
-    hooks.progress = [](std::uint64_t done) { progress_add(done); };
-    hooks.threads = proc_processors();
-    progress_begin("transform", dp_work(plan) * static_cast<std::uint64_t>(frames));
-    bool ok = true;
-    std::int64_t f = 0;
-    if (frames == 1) {
-        ok = dp_run(plan, re, im, &res, hooks);
-        dp_tally_add(&tally, res);
-    } else {
-        std::vector<std::int32_t> fr(n);
-        std::vector<std::int32_t> fi(n);
-        for (; ok && f < frames; ++f) {
-            const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(f) * n);
-            const auto end = at + static_cast<std::ptrdiff_t>(n);
-            std::copy(re->begin() + at, re->begin() + end, fr.begin());
-            std::copy(im->begin() + at, im->begin() + end, fi.begin());
-            ok = dp_run(plan, &fr, &fi, &res, hooks);
-            dp_tally_add(&tally, res);
-            std::copy(fr.begin(), fr.end(), re->begin() + at);
-            std::copy(fi.begin(), fi.end(), im->begin() + at);
-        }
-        --f;
     }
     progress_end();
-    const std::vector<std::string> notes = dp_notes(plan, tally, res);
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        if (res.refused > 0 && i + 1 == notes.size())
-            report("%s%s: no file written",
-                   frames > 1 ? ("frame " + std::to_string(f) + ": ").c_str() : "",
-                   notes[i].c_str());
-        else
-            report("%s", notes[i].c_str());
-    }
-    return ok;
+    for (const std::string& note : r.notes)
+        report("%s", note.c_str());
+    re->swap(r.words.re);
+    im->swap(r.words.im);
+    return true;
 }
 
 }  // namespace

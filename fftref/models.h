@@ -9,21 +9,12 @@
 #include <vector>
 
 #include "datapath/datapath.h"
-#include "datapath/presets.h"
-#include "ideal/shift.h"
+#include "datapath/request.h"
 
-// What a model computes from, besides the signal.
-struct model_values {
-    bool inverse = false;
-    shift_plan shift;
-    int width = 16;           // W: bits of an output word (and of the fixed model's registers)
-    bool interlaced = false;  // the output's layout (and the twiddle files', by default)
-    // The fixed model's: its datapath, whose output shifts come from
-    // --shift where from_shift, and the preset it started from, if any.
-    dp_options datapath;
-    bool from_shift = true;
-    const dp_preset* preset = nullptr;
-};
+// What a model computes from, besides the signal: the values of the
+// library's request (datapath/request.h); interlaced is also the output's
+// layout, and input_width the signal's.
+using model_values = dp_values;
 
 struct ref_model {
     const char* name;

@@ -86,85 +86,21 @@ int take_preset(const cli_args& args, void* request)
     if (const char* model = cli_arg(args, "model");
         model != nullptr && model != std::string("fixed"))
         return usage_error("option '--preset' is a datapath of '--model=fixed'");
-    const dp_preset* p = dp_preset_named(name);
     a->model = model_fixed;
-    a->signal.width = p->input_width;
-    a->values.width = p->options.width;
-    a->values.datapath = p->options;
-    a->values.preset = p;
-    // The values the parser has taken already (a row's own parse) go over
-    // the preset again; the others come after this.
-    for (const cli_given& g : args.given) {
-        const cli_option& o = args.program->options[g.row];
-        if (o.parse != nullptr && g.text != nullptr)
-            o.parse(g.text, static_cast<char*>(request) + o.to.offset);
-    }
+    dp_take_preset(args, request, to(&ref_request::values).offset);
+    a->signal.width = a->values.input_width;
     return -1;
 }
 
-// The largest twiddle width of a LIST (the plan checks the rest).
-int widest(const std::string& list)
-{
-    int most = 0;
-    int v = 0;
-    for (const char c : list) {
-        if (c >= '0' && c <= '9') {
-            v = 10 * v + (c - '0');
-        } else {
-            most = v > most ? v : most;
-            v = 0;
-        }
-    }
-    return v > most ? v : most;
-}
-
-// What the options' values say together.
+// What the options' values say together: the datapath's (the library's
+// checks), then the files'.
 int cross_check(const cli_args& args, void* request)
 {
     auto* a = static_cast<ref_request*>(request);
     model_values& v = a->values;
-    dp_options& d = v.datapath;
-    const bool preset = v.preset != nullptr;
-    // A datapath value out of its range is refused as --width's is.
-    for (const dp_option& o : dp_option_rows())
-        if (const char* text = cli_arg(args, o.row.name); text != nullptr) {
-            std::string why;
-            if (!dp_option_check(o, text, &why)) {
-                report("%s", why.c_str());
-                return 1;
-            }
-        }
-    if (!cli_has(args, "width") && !preset)
-        v.width = a->signal.width;
-    if (a->model == model_fixed && v.width < a->signal.width)
-        return usage_error("the registers (%d bits; '--width') are narrower than the input (%d "
-                           "bits; '--input-width')",
-                           v.width,
-                           a->signal.width);
-    const int twiddle_width = widest(d.twiddle_width);
-    if (cli_has(args, "word") && d.twiddle_layout == dp_packed)
-        return usage_error("option '--word' does not go with '--twiddle-layout=packed' (a packed "
-                           "word holds two values of the twiddle width)");
-    const int word = d.word != 0 ? d.word : (twiddle_width > 24 ? twiddle_width : 24);
-    if (word < twiddle_width)
-        return usage_error("option '--word' (%d bits) is narrower than the width of a twiddle "
-                           "value (%d bits; '--twiddle-width')",
-                           word,
-                           twiddle_width);
-    if (cli_has(args, "shift") && cli_has(args, "output-shift"))
-        return usage_error("options '--shift' and '--output-shift' say the same: give one");
-    v.from_shift = cli_has(args, "shift") || (!preset && !cli_has(args, "output-shift"));
-    if (a->model == model_fixed && v.from_shift && v.shift.kind == shift_digits && d.radix == 4)
-        return usage_error("'--shift=%s' gives one digit a radix-2 stage; a radix-4 datapath's "
-                           "shifts are '--output-shift'",
-                           v.shift.digits.c_str());
-    if (!cli_has(args, "twiddle-layout") && v.interlaced)
-        d.twiddle_layout = dp_interlaced;
-    if (a->model == model_fixed && v.from_shift && v.shift.kind == shift_total)
-        return usage_error("the fixed model needs the shift of each stage: '--shift=total:%d' "
-                           "gives the whole transform's alone (give all, none or one digit a "
-                           "stage)",
-                           v.shift.total);
+    v.input_width = a->signal.width;
+    if (const int rc = dp_check(args, &v, a->model == model_fixed); rc >= 0)
+        return rc;
     const int named = check_output(*a);
     if (named >= 0)
         return named;

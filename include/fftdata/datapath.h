@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,15 +105,40 @@ public:
 
     // The transform of x (points words; an empty im: zeros), each word
     // within the input width; error where x does not fit, or where
-    // --overflow=error refuses the run.  Safe to call from several threads
-    // at once.
+    // --overflow=error refuses the run (the error's lines: the notes
+    // before the refusal, then the refusal).  Safe to call from several
+    // threads at once.
     run_result run(const frame& x) const;
-    // The same into r, its vectors reused from call to call.
+    // The same into r, its vectors reused from call to call; or x's own
+    // vectors made r's words, without a copy.
     void run(const frame& x, run_result* r) const;
+    void run(frame&& x, run_result* r) const;
+
+    // Called with the memory before the first stage (stage 0: the input as
+    // the datapath holds it) and after each stage, in the datapath's own
+    // order, its words of width bits: what fftref --stages writes.  false
+    // ends the run: an error.
+    using stage_observer =
+        std::function<bool(int stage, int width, const std::vector<std::int32_t>& re,
+                           const std::vector<std::int32_t>& im)>;
+    void run(const frame& x, run_result* r, const stage_observer& observe) const;
+    void run(frame&& x, run_result* r, const stage_observer& observe) const;
+
+    // A stream: x holds frames of points() words back to back, each
+    // transformed with the plan; r->words the outputs back to back, the
+    // counts summed over the frames, the notes over them ("stage 3: 120
+    // values saturated, in 5 of 256 frames"); a refusal names its frame.
+    run_result run_frames(const frame& x) const;
+    void run_frames(const frame& x, run_result* r) const;
+    void run_frames(frame&& x, run_result* r) const;
 
     struct plan;  // the library's own
+    // The datapath of a plan the library made.
+    static datapath of(std::shared_ptr<const plan> p);
 
 private:
+    datapath() = default;
+    void run_on(frame&& x, run_result* r, const stage_observer* observe) const;
     std::shared_ptr<const plan> plan_;
 };
 

@@ -5,11 +5,14 @@
 
 #include "api/calls.h"
 #include "api/convert.h"
+#include "api/internal.h"
 #include "datapath/datapath.h"
+#include "datapath/notes.h"
 #include "datapath/presets.h"
 #include "datapath/request.h"
 #include "datapath/twiddle_files.h"
 #include "files/proc.h"
+#include "files/progress.h"
 #include "ideal/shift.h"
 
 namespace fftdata {
@@ -60,8 +63,6 @@ std::shared_ptr<const datapath::plan> make_plan(const dp_values& v, std::size_t 
         pl->stages.push_back({s.radix, s.span, s.width_in, s.width, s.twiddle_width});
     return pl;
 }
-
-const char* verb(bool wrap) { return wrap ? "wrapped" : "saturated"; }
 
 }  // namespace
 
@@ -120,6 +121,14 @@ std::string datapath_options::text() const
     return t;
 }
 
+datapath calls::datapath_of(const dp_values& v, std::size_t points)
+{
+    return guarded([&] {
+        messages m;
+        return datapath::of(make_plan(v, points, m));
+    });
+}
+
 datapath::datapath(const std::string& options, std::size_t points)
 {
     plan_ = calls::guarded([&] {
@@ -156,17 +165,50 @@ std::string datapath::command() const
 run_result datapath::run(const frame& x) const
 {
     run_result r;
-    run(x, &r);
+    run_on(frame(x), &r, nullptr);
     return r;
 }
 
-void datapath::run(const frame& x, run_result* r) const
+void datapath::run(const frame& x, run_result* r) const { run_on(frame(x), r, nullptr); }
+
+void datapath::run(frame&& x, run_result* r) const { run_on(std::move(x), r, nullptr); }
+
+void datapath::run(const frame& x, run_result* r, const stage_observer& observe) const
+{
+    run_on(frame(x), r, &observe);
+}
+
+void datapath::run(frame&& x, run_result* r, const stage_observer& observe) const
+{
+    run_on(std::move(x), r, &observe);
+}
+
+run_result datapath::run_frames(const frame& x) const
+{
+    run_result r;
+    run_on(frame(x), &r, nullptr);
+    return r;
+}
+
+void datapath::run_frames(const frame& x, run_result* r) const { run_on(frame(x), r, nullptr); }
+
+void datapath::run_frames(frame&& x, run_result* r) const { run_on(std::move(x), r, nullptr); }
+
+datapath datapath::of(std::shared_ptr<const plan> p)
+{
+    datapath d;
+    d.plan_ = std::move(p);
+    return d;
+}
+
+void datapath::run_on(frame&& x, run_result* r, const stage_observer* observe) const
 {
     calls::guarded([&] {
         const plan& pl = *plan_;
-        if (x.size() != pl.points)
+        const std::size_t n = pl.points;
+        if (x.size() == 0 || x.size() % n != 0 || (observe != nullptr && x.size() != n))
             throw error("a frame of " + std::to_string(x.size()) + " points, not the " +
-                        std::to_string(pl.points) + " of the datapath");
+                        std::to_string(n) + " of the datapath");
         const int w = pl.values.input_width;
         const std::int64_t top = (std::int64_t{1} << (w - 1)) - 1;
         const auto fits = [&](const std::vector<std::int32_t>& v, const char* part) {
@@ -177,44 +219,71 @@ void datapath::run(const frame& x, run_result* r) const
                                 " bits, the input width");
         };
         fits(x.re, "real");
-        r->words.re = x.re;
-        if (x.im.empty()) {
-            r->words.im.assign(x.size(), 0);
-        } else {
+        if (x.im.empty())
+            x.im.assign(x.size(), 0);
+        else if (x.im.size() != x.size())
+            x.im = calls::imag_of(x);
+        else
             fits(x.im, "imaginary");
-            r->words.im = calls::imag_of(x);
-        }
-        dp_result res;
+        const std::vector<std::int32_t>& im = x.im;
+        const std::size_t frames = x.size() / n;
+        calls::messages m;
         dp_hooks hooks;
         hooks.threads = proc_processors();
-        const bool ok = dp_run(pl.p, &r->words.re, &r->words.im, &res, hooks);
+        // Counted where a program shows its progress (files/progress.h).
+        hooks.progress = [](std::uint64_t done) { progress_add(done); };
+        const dp_observer seen = [&](int s,
+                                     int width,
+                                     const std::vector<std::int32_t>& sr,
+                                     const std::vector<std::int32_t>& si) {
+            return (*observe)(s, width, sr, si);
+        };
+        hooks.observer = observe != nullptr ? &seen : nullptr;
+        dp_result res;
+        dp_tally tally;
+        bool ok = true;
+        std::size_t f = 0;
+        if (frames == 1) {
+            r->words = std::move(x);
+            ok = dp_run(pl.p, &r->words.re, &r->words.im, &res, hooks);
+            dp_tally_add(&tally, res);
+        } else {
+            r->words.re.resize(x.size());
+            r->words.im.resize(x.size());
+            std::vector<std::int32_t> fr(n);
+            std::vector<std::int32_t> fi(n);
+            for (; ok && f < frames; ++f) {
+                const auto at = static_cast<std::ptrdiff_t>(f * n);
+                const auto end = at + static_cast<std::ptrdiff_t>(n);
+                std::copy(x.re.begin() + at, x.re.begin() + end, fr.begin());
+                std::copy(im.begin() + at, im.begin() + end, fi.begin());
+                ok = dp_run(pl.p, &fr, &fi, &res, hooks);
+                dp_tally_add(&tally, res);
+                std::copy(fr.begin(), fr.end(), r->words.re.begin() + at);
+                std::copy(fi.begin(), fi.end(), r->words.im.begin() + at);
+            }
+            --f;
+        }
+        std::vector<std::string> notes = dp_notes(pl.p, tally, res);
+        if (!ok && res.refused > 0) {
+            if (frames > 1)
+                notes.back() = "frame " + std::to_string(f) + ": " + notes.back();
+            std::string text;
+            for (const std::string& l : notes)
+                text += (text.empty() ? std::string() : std::string("\n")) + l;
+            throw error(text);
+        }
+        if (!ok)
+            m.fail("the observer of the stages ended the run");
         const std::size_t count = pl.p.stages.size();
         r->stages.resize(count);
-        r->notes.clear();
+        for (std::size_t s = 0; s <= count; ++s) {
+            const dp_counts& c = s < count ? tally.sums[s] : tally.sums[count];
+            (s < count ? r->stages[s] : r->final_shift) = {c.outputs, c.inner, c.adders};
+        }
+        r->notes = std::move(notes);
         r->shifts.clear();
         r->exponent.reset();
-        for (std::size_t s = 0; s <= count; ++s) {
-            const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
-            stage_counts& to = s < count ? r->stages[s] : r->final_shift;
-            to = {c.outputs, c.inner, c.adders};
-            const std::string at =
-                s < count ? "stage " + std::to_string(s + 1) : std::string("the final shift");
-            const int width = pl.p.stages[s < count ? s : count - 1].width;
-            if (!ok && c.outputs > 0 && res.refused == static_cast<int>(s) + 1)
-                throw error(at + ": " + std::to_string(c.outputs) + " values overflow " +
-                            std::to_string(width) + " bits (--overflow=error)");
-            if (c.outputs > 0)
-                r->notes.push_back(at + ": " + std::to_string(c.outputs) + " values " +
-                                   verb(pl.o.overflow == overflow_wrap));
-            if (c.inner > 0)
-                r->notes.push_back(at + ": " + std::to_string(c.inner) + " values " +
-                                   verb(pl.o.overflow_inner == dp_inner_wrap) +
-                                   " in the inner registers");
-            if (c.adders > 0)
-                r->notes.push_back(at + ": " + std::to_string(c.adders) +
-                                   " values wrapped in the " + std::to_string(pl.o.adder_width) +
-                                   "-bit adders");
-        }
         return 0;
     });
 }
