@@ -111,6 +111,136 @@ def expected_figures(x, a, ideal):
     return f
 
 
+WINDOWS = {"none": (1, [1.0]), "hann": (2, [0.5, 0.5]), "hamming": (2, [0.54, 0.46]),
+           "blackman-harris": (4, [0.35875, 0.48829, 0.14128, 0.01168]),
+           "flat-top": (5, [0.21557895, 0.41663158, 0.277263158, 0.083578947, 0.006947368])}
+
+
+def window_of(name, n):
+    """The periodic window: a0 - a1 cos(2 pi t / N) + a2 cos(4 pi t / N) - ..."""
+    t = np.arange(n)
+    return sum((-1) ** i * a * np.cos(2 * np.pi * i * t / n)
+               for i, a in enumerate(WINDOWS[name][1]))
+
+
+def spectral_figures(x, a, width, window):
+    """IEEE 1241's figures of the expected values x and the actual a, from
+    numpy: None where x holds no tone."""
+    n = len(x)
+    terms, coef = WINDOWS[window]
+    lobe = 0 if window == "none" else terms
+    gain = coef[0]
+    bandwidth = (coef[0] ** 2 + sum(c * c for c in coef[1:]) / 2) / coef[0] ** 2
+    if n < 8 or 4 * lobe + 4 > n:
+        return None
+    px = np.abs(np.asarray(x, dtype=complex)) ** 2
+    pa = np.abs(np.asarray(a, dtype=complex)) ** 2
+    kind = np.zeros(n, dtype=int)  # 0 noise, 1 tone, 2 dc, 3 harmonic
+
+    def mark(c, k):
+        for d in range(-lobe, lobe + 1):
+            if kind[(c + d) % n] == 0:
+                kind[(c + d) % n] = k
+
+    mark(0, 2)
+    free = np.where(kind == 0)[0]
+    k0 = int(free[np.flatnonzero(px[free] >= px[free].max() * (1 - 1e-9))[0]])
+    if px[k0] <= 0:
+        return None
+    mark(k0, 1)
+    mark((n - k0) % n, 1)
+    if 2 * px[kind == 1].sum() < px[kind != 2].sum():
+        return None
+    harmonics = []
+    for h in range(2, 7):
+        c = h * k0 % n
+        if kind[c] != 0:
+            continue
+        harmonics.append(c)
+        mark(c, 3)
+        mark((n - c) % n, 3)
+
+    def db(p, q):
+        return float("inf") if q == 0 else float("-inf") if p == 0 else 10 * np.log10(p / q)
+
+    def side(p):
+        tone = p[kind == 1].sum()
+        rest = np.where((kind == 0) | (kind == 3))[0]
+        spur = int(rest[np.flatnonzero(p[rest] >= p[rest].max() * (1 - 1e-9))[0]])
+        harm = p[kind == 3].sum()
+        noise = p[kind == 0]
+        sinad = db(tone, harm + noise.sum())
+        mean = noise.mean() if len(noise) else 0.0
+        return {"sfdr_dbc": db(p[kind == 1].max(), p[spur]), "spur_bin": spur,
+                "thd_dbc": db(harm, tone), "sinad_db": sinad,
+                "enob": sinad if np.isinf(sinad) else (sinad - 1.76) / 6.02,
+                "noise_floor_dbfs": db(mean, 2.0 ** (2 * (width - 1)) * bandwidth)}
+
+    return {"window": window, "coherent_gain": gain, "noise_bandwidth": bandwidth,
+            "tone_bin": k0, "mirror_bin": (n - k0) % n, "harmonics": harmonics,
+            "expected": side(px), "actual": side(pa)}
+
+
+def check_spectral(case, rows, j, sp):
+    """The report's spectral lines (rows: label -> texts) and its JSON's
+    spectral object (j) against numpy's sp."""
+    labels = ["tone", "SFDR", "THD", "SINAD", "tone ENOB", "floor"]
+    if sp is None:
+        if any(label in rows for label in labels) or j.get("spectral") is not None:
+            fail(case, "spectral figures without a tone")
+        return
+    if not all(label in rows for label in labels):
+        fail(case, f"no spectral lines: {list(rows)}")
+        return
+    tone = rows["tone"][0]
+    mirror = f" (and {sp['mirror_bin']})" if sp["mirror_bin"] != sp["tone_bin"] else ""
+    if not tone.startswith(f"bin {sp['tone_bin']}{mirror}, "):
+        fail(case, f"tone {tone!r}, numpy bin {sp['tone_bin']}")
+    hs = sp["harmonics"]
+    want_h = ("harmonics at bin" + ("s " if len(hs) > 1 else " ") + ", ".join(map(str, hs))) \
+        if hs else "no harmonic apart from the tone and DC"
+    if want_h not in tone or (sp["window"] != "none" and f"window {sp['window']}" not in tone):
+        fail(case, f"tone {tone!r}, numpy harmonics {hs}")
+
+    def pair(text, key, unit):
+        # "expected X unit..., actual Y unit"
+        try:
+            x = text.split("expected ")[1].split(f" {unit}")[0]
+            a = text.split("actual ")[1].split(f" {unit}")[0]
+        except IndexError:
+            return fail(case, f"{key} {text!r}")
+        if not agrees(x, sp["expected"][key], 2) or not agrees(a, sp["actual"][key], 2):
+            fail(case, f"{key} {text!r}, numpy {sp['expected'][key]} {sp['actual'][key]}")
+
+    pair(rows["SFDR"][0], "sfdr_dbc", "dBc")
+    sf = rows["SFDR"][0]
+    if f"(spur at bin {sp['actual']['spur_bin']})" not in sf.split("actual")[1]:
+        fail(case, f"SFDR spur {sf!r}, numpy {sp['actual']['spur_bin']}")
+    pair(rows["THD"][0], "thd_dbc", "dBc")
+    pair(rows["SINAD"][0], "sinad_db", "dB")
+    pair(rows["tone ENOB"][0], "enob", "bits")
+    pair(rows["floor"][0], "noise_floor_dbfs", "dBFS")
+    js = j.get("spectral")
+    if js is None:
+        return fail(case, "JSON spectral null")
+    if js["window"] != sp["window"] or js["tone_bin"] != str(sp["tone_bin"]) or \
+            js["harmonics"] != [str(h) for h in hs] or \
+            not agrees(js["coherent_gain"], sp["coherent_gain"], 4) or \
+            not agrees(js["noise_bandwidth"], sp["noise_bandwidth"], 4):
+        fail(case, f"JSON spectral {js}")
+    for side in ("expected", "actual"):
+        for key, v in sp[side].items():
+            got = js[side][key]
+            if key == "spur_bin":
+                ok = got == str(v)
+            elif np.isinf(v):
+                ok = got is None
+            else:
+                ok = agrees(got, v, 2)
+            if not ok:
+                fail(case, f"JSON spectral {side} {key} {got}, numpy {v}")
+
+
 def word_text(w, ideal):
     e = f"{w['expected']:.3f}" if ideal else str(int(w["expected"]))
     return f"bin {w['bin']} {w['part']}: expected {e}, actual {w['actual']}"
@@ -167,7 +297,7 @@ def check_text(case, text, f, ideal, hints, verdict):
     for line, w in zip(listed, want_words):
         if w is None or not agrees(line.rsplit(" (", 1)[1].removesuffix(" LSB)"), w["lsb"], 3):
             fail(case, f"listed error {line!r}")
-    if rows.get("hint", []) != hints:
+    if hints is not None and rows.get("hint", []) != hints:
         fail(case, f"hints {rows.get('hint', [])}, want {hints}")
     if rows.get("verdict") != [verdict]:
         fail(case, f"verdict {rows.get('verdict')}")
@@ -178,7 +308,7 @@ def check_json(case, text, f, ideal, hints, verdict, files):
     j = json.loads(text, parse_float=str, parse_int=str, parse_constant=str)
     keys = ["files", "ideal", "points", "words"] + ([] if ideal else ["differ", "share"]) + \
         ["max_error", "rms_error", "snr_db", "enob", "first"] + (["largest"] if ideal else []) + \
-        ["hints", "verdict"]
+        ["hints", "spectral", "verdict"]
     if list(j) != keys:
         fail(case, f"JSON keys {list(j)}")
         return
@@ -218,22 +348,35 @@ def check_json(case, text, f, ideal, hints, verdict, files):
                 fail(case, f"JSON {key} {j[key]} for inf")
         elif not agrees(j[key], v, 2):
             fail(case, f"JSON {key} {j[key]}, numpy {v}")
-    if j["hints"] != hints or j["verdict"] != verdict:
+    if (hints is not None and j["hints"] != hints) or j["verdict"] != verdict:
         fail(case, f"JSON hints or verdict {j['hints']} {j['verdict']}")
 
 
-def run(case, folder, args, f, ideal, hints, status, files):
+def rows_of(text):
+    rows = {}
+    label = None
+    for line in text.splitlines():
+        if line[:11].strip():
+            label = line[:11].strip()
+        rows.setdefault(label, []).append(line[11:])
+    return rows
+
+
+def run(case, folder, args, f, ideal, hints, status, files, sp):
     verdict = "pass" if status == 0 else "fail"
     p = subprocess.run([EXE] + args, cwd=folder, capture_output=True, text=True)
     if p.returncode != status or p.stderr:
         fail(case, f"status {p.returncode} (want {status}), stderr {p.stderr!r}")
         return
     check_text(case, p.stdout, f, ideal, hints, verdict)
+    text = p.stdout
     p = subprocess.run([EXE, "--json"] + args, cwd=folder, capture_output=True, text=True)
     if p.returncode != status:
         fail(case, f"--json status {p.returncode}")
         return
     check_json(case, p.stdout, f, ideal, hints, verdict, files)
+    check_spectral(case, rows_of(text), json.loads(p.stdout, parse_float=str, parse_int=str,
+                                                   parse_constant=str), sp)
 
 
 BITREV = "the actual output is in bit-reversed order: try --actual-order=bitrev"
@@ -302,9 +445,10 @@ def main():
     cases = []
 
     def add(name, x, a, hints, status, opts=(), width=16, fmt="hex", interlaced=False,
-            order=None, ideal=None):
+            order=None, ideal=None, window=None):
         cases.append(dict(name=name, x=x, a=a, hints=hints, status=status, opts=list(opts),
-                          width=width, fmt=fmt, interlaced=interlaced, order=order, ideal=ideal))
+                          width=width, fmt=fmt, interlaced=interlaced, order=order, ideal=ideal,
+                          window=window))
 
     for n in (256, 64):
         x = reference(signal(n, 16), n)
@@ -406,7 +550,40 @@ def main():
         opts=["--tolerance=1.5", "--min-snr=99", "--shift=00101111", "--inverse"],
         fmt="bin", width=16, ideal=(xin2, ["--input-format=dec", "--input-width=12"]))
 
-    assert len(cases) == 29, len(cases)
+    # Spectral figures: a coherent tone with harmonics and noise, two
+    # tones, noise alone (no tone: no figures), tones that are not coherent
+    # through windows, against the ideal and against words.
+    t = np.arange(1024)
+    distorted = 20000 * np.cos(2 * np.pi * 37 * t / 1024 + 0.2)
+    distorted = distorted + 1e-6 * distorted ** 2 + 1e-11 * distorted ** 3
+    xs = np.round(distorted + rng.normal(0, 3, 1024)) + 1j * np.round(rng.normal(0, 1, 1024))
+    ideal_s = np.fft.fft(xs) / 1024
+    out_s = np.round(ideal_s.real + rng.normal(0, 0.7, 1024)) + \
+        1j * np.round(ideal_s.imag + rng.normal(0, 0.7, 1024))
+    add("spectral, a tone with harmonics", ideal_s, out_s, None, 1, ideal=(xs, []))
+    two = np.round(12000 * np.cos(2 * np.pi * 100 * t / 1024) +
+                   3000 * np.sin(2 * np.pi * 229 * t / 1024) + rng.normal(0, 2, 1024)) + \
+        1j * np.round(rng.normal(0, 1, 1024))
+    ideal_2 = np.fft.fft(two) / 1024
+    add("spectral, two tones, words", reference(two, 1024), noisy(reference(two, 1024), 0.4),
+        [SPREAD], 1)
+    add("spectral, two tones, ideal", ideal_2, np.round(ideal_2.real) + 1j * np.round(ideal_2.imag),
+        [HALF], 0, ideal=(two, []))
+    wn = np.round(rng.normal(0, 4000, 1024)) + 1j * np.round(rng.normal(0, 4000, 1024))
+    ideal_n = np.fft.fft(wn) / 1024
+    add("spectral, noise", ideal_n, np.floor(ideal_n.real) + 1j * np.floor(ideal_n.imag), None, 1,
+        ideal=(wn, []))
+    for window in ("hann", "blackman-harris", "flat-top", "hamming"):
+        xw = np.round(window_of(window, 1024) * (16000 * np.cos(2 * np.pi * 91.37 * t / 1024) +
+                                                 rng.normal(0, 1, 1024))) + \
+            1j * np.round(rng.normal(0, 1, 1024))
+        ideal_w = np.fft.fft(xw) / 1024
+        out_w = np.round(ideal_w.real) + 1j * np.round(ideal_w.imag)
+        out_w[3 * 91] += 40
+        add(f"spectral, windowed {window}", ideal_w, out_w, None, 1, ideal=(xw, []),
+            window=window)
+
+    assert len(cases) == 37, len(cases)
     with tempfile.TemporaryDirectory() as folder:
         for i, c in enumerate(cases):
             name = c["name"]
@@ -447,7 +624,11 @@ def main():
                 files += [f"ar{i}.dat", f"ai{i}.dat"]
             args += [f for f in files if not f.startswith("i")]
             f = expected_figures(c["x"], a, c["ideal"] is not None)
-            run(name, folder, args, f, c["ideal"] is not None, c["hints"], c["status"], files)
+            window = c.get("window") or "none"
+            if window != "none":
+                args.append(f"--window={window}")
+            sp = spectral_figures(c["x"], a, w, window)
+            run(name, folder, args, f, c["ideal"] is not None, c["hints"], c["status"], files, sp)
 
     for line in failures:
         print(line)

@@ -89,7 +89,7 @@ void whole(benchmark::State& state, bool exact)
             state.SkipWithError("unreadable");
         cmp_result r;
         compare_words(x, a, &r);
-        summary_about about = {false, {}, {}, cmp_passes(r, 0.0, false, 0.0)};
+        summary_about about = {false, {}, {}, cmp_passes(r, 0.0, false, 0.0), {}};
         if (r.noise > 0.0)
             about.hints = find_hints({nullptr,
                                       nullptr,

@@ -289,6 +289,8 @@ TEST_F(FftcmpRun, TroubleIsStatusTwo)
     put("bad.dat", "0064\nFF38\n12G4\n0000\n");
     put("odd.dat", "1\n2\n3\n");
     put("five.dat", "1\n2\n3\n4\n5\n");
+    put("q31.dat", "00640000\nFF380000\n012C0000\n00000000\n");
+    put("in5.dat", "0001\n0002\n0003\n0004\n0005\n");
     struct row {
         args command;
         std::string err;
@@ -319,6 +321,17 @@ TEST_F(FftcmpRun, TroubleIsStatusTwo)
         {{"-i", "e.dat", "missing.dat"}, "fftcmp: missing.dat: No such file or directory\n"},
         {{"er.dat", "ei.dat", "bad.dat", "ai.dat"},
          "fftcmp: bad.dat:3: \"12G4\" is not a word of 16 bits in hex\n"},
+        // Q31 words read at 16 bits: the width their digits make named.
+        {{"er.dat", "ei.dat", "q31.dat", "ai.dat"},
+         "fftcmp: q31.dat:1: \"00640000\" is not a word of 16 bits in hex: its 8 digits make a "
+         "word of 32 bits ('--width=32'?)\n"},
+        {{"--fit=q31.dat", "ar.dat", "ai.dat"},
+         "fftcmp: q31.dat:1: \"00640000\" is not a word of 16 bits in hex: its 8 digits make a "
+         "word of 32 bits ('--input-width=32'?)\n"},
+        // sampgen's N + 1 samples for -n N.
+        {{"--ideal=in5.dat", "ar.dat", "ai.dat"},
+         "fftcmp: the input (in5.dat) holds 5 points, the actual output (ar.dat, ai.dat) 4: one "
+         "more, as sampgen writes for '-n 4' without '--exact' ('sampgen --exact' writes 4)\n"},
         {{"er.dat", "ei.dat", "short.dat", "short.dat"},
          "fftcmp: the expected set (er.dat, ei.dat) holds 4 points, the actual one (short.dat, "
          "short.dat) 3\n"},

@@ -109,6 +109,23 @@ def constructed(folder, failures, rng):
             if f'"differ": {count},' not in q.stdout:
                 failures.append(f"{case}: {command} lists {count} words off")
 
+    # Files in another folder read with -C, their lines ended by LF: the
+    # command, run where fftcmp was, names them from there and writes LF.
+    sub = os.path.join(folder, "sub")
+    os.makedirs(sub, exist_ok=True)
+    write_words(os.path.join(sub, "in.dat"), signal(256, 16, 0.9, rng), 16)
+    made = subprocess.run([FFTREF, "-C", "sub", "--input=in.dat", "--model=fixed",
+                           "--twiddles=computed",
+                           "--round=floor", "--eol=lf", "--output=dev"], cwd=folder,
+                          capture_output=True, text=True)
+    p, nearest = fit(folder, ["-C", "sub", "--fit=in.dat", "dev_real.dat", "dev_imag.dat"])
+    runs += 1
+    if made.returncode != 0 or p.returncode != 0 or not nearest or \
+            "--input=sub/in.dat" not in nearest[0][1] or "--eol=lf" not in nearest[0][1] or \
+            not reproduces(folder, nearest[0][1], ("sub/dev_real.dat", "sub/dev_imag.dat")):
+        failures.append(f"-C sub, LF: {nearest[:1]} does not write the actual files from where "
+                        "fftcmp ran")
+
     # One word changed: nothing matches, the nearest one word off.
     with open(os.path.join(folder, "dev_imag.dat")) as f:
         lines = f.readlines()

@@ -3,7 +3,9 @@
 // mistake that fits, and exits as cmp does: 0 the same (within the
 // tolerance), 1 not, 2 trouble.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "compare/fit.h"
 #include "compare/hints.h"
 #include "compare/load.h"
+#include "compare/spectral.h"
 #include "compare/stream.h"
 #include "compare/summary.h"
 #include "files/out.h"
@@ -72,6 +75,59 @@ std::size_t frame_points(const cmp_request& a, std::size_t n, const std::string&
     return 0;
 }
 
+// --exponent's E, as --shift=total:E, of each frame: the number given, or
+// the lines of the file of that name, the first for one frame, one a frame
+// of a stream; false, reported, where one is none.
+bool exponents_of(const std::string& text, std::vector<shift_plan>* shifts)
+{
+    const bool number = text.find_first_not_of("0123456789") == std::string::npos;
+    std::vector<std::string> lines(1, text);
+    if (!number) {
+        std::FILE* f = std::fopen(text.c_str(), "rb");
+        if (f == nullptr) {
+            report("%s: %s", text.c_str(), std::strerror(errno));
+            return false;
+        }
+        lines.clear();
+        char line[64] = {};
+        while (lines.size() < shifts->size() && std::fgets(line, sizeof line, f) != nullptr) {
+            std::string e = line;
+            while (!e.empty() && (e.back() == '\n' || e.back() == '\r' || e.back() == ' '))
+                e.pop_back();
+            lines.push_back(e);
+        }
+        const bool bad = std::ferror(f) != 0;
+        std::fclose(f);
+        if (bad) {
+            report("%s: %s", text.c_str(), std::strerror(EIO));
+            return false;
+        }
+        if (lines.empty())
+            lines.emplace_back();
+        if (shifts->size() > 1 && lines.size() < shifts->size()) {
+            report("%s: %llu exponents, not one for each of the %llu frames",
+                   text.c_str(),
+                   static_cast<unsigned long long>(lines.size()),
+                   static_cast<unsigned long long>(shifts->size()));
+            return false;
+        }
+    }
+    for (std::size_t f = 0; f < shifts->size(); ++f) {
+        const std::string& e = lines[number ? 0 : f];
+        const std::string name = "total:" + e;
+        if (e.empty() || e.find_first_not_of("0123456789") != std::string::npos ||
+            !shift_of_name(name.c_str(), &(*shifts)[f])) {
+            report("%s%s'%s' is not an exponent from 0 to %d",
+                   number ? "" : text.c_str(),
+                   number ? "--exponent: " : ": ",
+                   e.c_str(),
+                   max_total_shift);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads the expected set (from files, or the ideal transform of the input,
 // with the bound on its error in *bound) and the actual one, and with --fit
 // the input into *in; the points of a frame into *points (of a stream, its
@@ -122,24 +178,37 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
     if (!load_input(input, {a.input_kind, a.input_width, true, a.packed}, in))
         return false;
     if (in->re.size() != n) {
-        report("the input (%s) holds %llu points, the actual output (%s) %llu",
+        // sampgen writes N + 1 samples for -n N but where --exact is given.
+        const std::string more =
+            in->re.size() == n + 1
+                ? ": one more, as sampgen writes for '-n " + std::to_string(n) +
+                      "' without '--exact' ('sampgen --exact' writes " + std::to_string(n) + ")"
+                : std::string();
+        report("the input (%s) holds %llu points, the actual output (%s) %llu%s",
                set_names(input, a.imag.empty() ? 1 : 2).c_str(),
                static_cast<unsigned long long>(in->re.size()),
                set_names(actual_names, files).c_str(),
-               static_cast<unsigned long long>(n));
+               static_cast<unsigned long long>(n),
+               more.c_str());
         return false;
     }
     if (!a.fit.empty())
         return true;
     std::vector<int> stages;
     std::string why;
-    if (!shift_stages(a.shift, static_cast<std::int64_t>(p), &stages, &why)) {
-        report("%s", why.c_str());
+    // --exponent: of a stream, a line of its file a frame (a number: the
+    // same for each).
+    std::vector<shift_plan> shifts(n / p, a.shift);
+    if (!a.exponent.empty() && !exponents_of(a.exponent, &shifts))
         return false;
-    }
+    for (const shift_plan& shift : shifts)
+        if (!shift_stages(shift, static_cast<std::int64_t>(p), &stages, &why)) {
+            report("%s", why.c_str());
+            return false;
+        }
     progress_end();
-    const double d = shift_divisor(a.shift, static_cast<std::int64_t>(p));
     if (p == n) {
+        const double d = shift_divisor(shifts[0], static_cast<std::int64_t>(n));
         ideal_of(in->re, in->im, d, a.inverse, yre, yim);
         *bound = ideal_error(in->re, in->im, d, a.width);
         return true;
@@ -157,6 +226,7 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         const std::vector<std::int32_t> im =
             in->im.empty() ? std::vector<std::int32_t>{}
                            : std::vector<std::int32_t>(in->im.begin() + from, in->im.begin() + to);
+        const double d = shift_divisor(shifts[at / p], static_cast<std::int64_t>(p));
         ideal_of(re, im, d, a.inverse, &fr, &fi);
         yre->insert(yre->end(), fr.begin(), fr.end());
         yim->insert(yim->end(), fi.begin(), fi.end());
@@ -168,14 +238,10 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
 // Whether the page would replace one of the files read; reported so.
 bool page_is_read(const std::string& page, const std::vector<std::string>& files)
 {
-    for (const std::string& f : files) {
-        std::error_code ec;
-        if (std::filesystem::equivalent(page, f, ec) && !ec) {
-            report("--html=%s is %s, a file read", page.c_str(), f.c_str());
-            return true;
-        }
-    }
-    return false;
+    const std::string same = out_reads(page, files);
+    if (!same.empty())
+        report("--html=%s is %s, a file read", page.c_str(), same.c_str());
+    return !same.empty();
 }
 
 // The files read, as named: the input (and its imaginary part) of --ideal
@@ -204,19 +270,49 @@ void put_report(const std::string& text)
     std::fputs(text.c_str(), stdout);
 }
 
+// Whether a file's first line ends in CR LF (or it has no line end, or it
+// is standard input, which cannot be read twice): as fftref writes it by
+// default.
+bool ends_crlf(const std::string& name)
+{
+    if (name == "-")
+        return true;
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr)
+        return true;
+    int last = 0;
+    int c = 0;
+    while ((c = std::fgetc(f)) != EOF && c != '\n')
+        last = c;
+    std::fclose(f);
+    return c != '\n' || last == '\r';
+}
+
 // --fit: the datapaths tried on the input, the nearest reported; 0 where
 // one makes the actual words, 1 where none does.
 int fit(const cmp_request& a, const word_set& in, const word_set& act)
 {
-    const fit_request q = {a.fit,
-                           a.imag,
+    // The files named as they stand from where fftcmp was run: -C's
+    // folder before a relative name.
+    const auto from_start = [&a](const std::string& name) {
+        if (a.dir == nullptr || name.empty() || name == "-" ||
+            std::filesystem::path(name).is_absolute())
+            return name;
+        std::string d = a.dir;
+        if (d.back() != '/')
+            d += '/';
+        return d + name;
+    };
+    const fit_request q = {from_start(a.fit),
+                           from_start(a.imag),
                            a.input_kind,
                            a.input_width,
                            a.width,
                            a.inverse,
                            a.kind,
                            a.interlaced,
-                           a.packed};
+                           a.packed,
+                           ends_crlf(a.names[0])};
     const auto n = static_cast<std::int64_t>(act.re.size());
     if (n < 2 || !is_pow2(n)) {
         report("--fit: the fixed model takes a power of two from 2 to 16777216 points, not %lld",
@@ -311,7 +407,7 @@ int main(int argc, char* argv[])
     if (stream)
         r = st.each[shown];
     const std::size_t at = shown * points;
-    summary_about about = {ideal, files_read(a), {}, pass, stream ? &st : nullptr};
+    summary_about about = {ideal, files_read(a), {}, pass, {}, stream ? &st : nullptr};
     const hint_input h = {yre.data() + (ideal ? at : 0),
                           yim.data() + (ideal ? at : 0),
                           ideal ? nullptr : x.re.data() + at,
@@ -326,6 +422,7 @@ int main(int argc, char* argv[])
     if (stream)
         for (std::string& hint : about.hints)
             hint = "frame " + std::to_string(shown) + ": " + hint;
+    spectral_of(h, a.window, &about.spectral);
 
     // The page is written whole beside its file, and put in place once the
     // report is out.

@@ -33,6 +33,8 @@ int take_operands(const cli_args& args, void* request)
                            "one");
     if (packed && cli_has(args, "imag"))
         return usage_error("option '--imag' and '--packed' both give the imaginary part");
+    if (cli_has(args, "shift") && cli_has(args, "exponent"))
+        return usage_error("options '--shift' and '--exponent' say the same: give one");
     if (cli_has(args, "fit"))
         for (const char* other :
              {"ideal", "shift", "actual-order", "tolerance", "min-snr", "html", "frames", "points"})
@@ -129,6 +131,14 @@ const cli_option rows[] = {
      .valid = "'all', 'none', a digit 0 to 3 a stage, or 'total:' and 0 to 72",
      .needs = ideal,
      .to = to(&r::shift)},
+    {.name = "exponent",
+     .kind = cli_text,
+     .meta = "E|FILE",
+     .help = "the transform divided by 2^E, E a number or the\nfirst line of FILE (fftref's "
+             "NAME_exponent.dat)",
+     .why = "an exponent cannot be empty",
+     .needs = ideal,
+     .to = to(&r::exponent)},
     {.name = "inverse",
      .help = "the inverse transform, e^(+2 pi i kn/N)",
      .needs = input,
@@ -167,6 +177,13 @@ const cli_option rows[] = {
     {.name = "packed",
      .help = "one file a set (and INPUT), one word {re, im} a\nline of 2 x the width",
      .to = to(&r::packed)},
+    {.name = "window",
+     .kind = cli_choice,
+     .meta = "NAME",
+     .help = "the window the input of a tone carries, for the\nspectral figures: none, hann, "
+             "hamming,\nblackman-harris or flat-top (default none)",
+     .names = window_names,
+     .to = to(&r::window)},
     {.name = "frames",
      .kind = cli_count,
      .meta = "M",

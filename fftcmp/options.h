@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "arith/window.h"
 #include "ideal/shift.h"
 #include "words/format.h"
 
@@ -31,6 +32,7 @@ struct cmp_request {
     fmt_kind input_kind = fmt_hex;
     int input_width = 16;
     shift_plan shift;
+    std::string exponent;  // --exponent: E, or the file whose first line is E; empty: none
     bool inverse = false;
     // --fit: the input whose transform the actual words are, the datapath
     // to be found (its part as --ideal's: imag, input_kind, input_width,
@@ -47,8 +49,9 @@ struct cmp_request {
     double min_snr = 0.0;  // dB
     bool json = false;
     bool quiet = false;
-    std::string html;           // --html: the page's file, or none
-    const char* dir = nullptr;  // of -C
+    window_kind window = window_none;  // --window: the window the input of a tone carries
+    std::string html;                  // --html: the page's file, or none
+    const char* dir = nullptr;         // of -C
 };
 
 // Reads the options and operands into a.  Returns -1 when the run goes

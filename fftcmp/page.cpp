@@ -219,7 +219,31 @@ std::string column_note(std::size_t n)
 // the actual ones in orange beneath them, so that where they agree the
 // orange shows as a border.  Powers below a quarter of an LSB are drawn at
 // the floor.
-template <typename T> void spectra(const hint_input& v, const expected<T>& x, std::string* out)
+// The spectral figures' bins marked in the spectra: a dashed line at the
+// tone, its mirror and each harmonic, named above the plot, and the actual
+// output's largest spur.
+void marks(const frame& f, std::size_t n, const spectral_result& t, std::string* out)
+{
+    if (!t.tone)
+        return;
+    const auto at = [&](std::size_t k, const std::string& name, const char* colour) {
+        const double xk =
+            f.x0() + (f.x1() - f.x0()) * (static_cast<double>(k) + 0.5) / static_cast<double>(n);
+        *out += "<line x1=\"" + px(xk) + "\" y1=\"" + px(f.y0()) + "\" x2=\"" + px(xk) +
+                "\" y2=\"" + px(f.y1()) + "\" stroke=\"" + colour +
+                "\" stroke-dasharray=\"2 3\" class=\"mark\"/>\n";
+        text_at(xk, f.y0() + 10.0, "middle", name, out);
+    };
+    at(t.bin, "tone", "#888");
+    if (t.mirror != t.bin)
+        at(t.mirror, "tone", "#888");
+    for (std::size_t i = 0; i < t.harmonics.size(); ++i)
+        at(t.harmonics[i], "h" + std::to_string(i + 2), "#888");
+    at(t.actual.spur, "spur", "#c00");
+}
+
+template <typename T>
+void spectra(const hint_input& v, const expected<T>& x, const spectral_result& t, std::string* out)
 {
     const std::size_t n = v.n;
     const auto px_of = [&](std::size_t k) {
@@ -267,6 +291,7 @@ template <typename T> void spectra(const hint_input& v, const expected<T>& x, st
     }
     polyline(f, ya, orange, 3.0, out);
     polyline(f, yx, blue, 1.2, out);
+    marks(f, n, t, out);
     axis_names(f, "bin (" + column_note(n) + ")", "dB of full scale", out);
     *out += "<text x=\"" + px(f.x1() - 8.0) + "\" y=\"" + px(f.y0() + 18.0) +
             "\" text-anchor=\"end\"><tspan fill=\"" + blue +
@@ -432,10 +457,14 @@ void page_of(const cmp_result& r, const summary_about& s, const hint_input& v,
                 esc(row.text) + "</td></tr>\n";
     *out += "</table>\n";
     *out += "<h2>Both spectra</h2>\n";
-    spectra(v, x, out);
+    spectra(v, x, s.spectral, out);
     *out += "<p class=\"note\">|X[k]|&#178; of the expected values and of the actual ones, in "
             "dB of full scale (2^" +
-            std::to_string(v.width - 1) + " LSB); " + column_note(v.n) + ".</p>\n";
+            std::to_string(v.width - 1) + " LSB); " + column_note(v.n) +
+            (s.spectral.tone ? "; dashed: the tone, its harmonics (h2 to h6) and, in red, the "
+                               "actual output's largest spur"
+                             : "") +
+            ".</p>\n";
     *out += "<h2>The error of each bin</h2>\n";
     bin_errors(v, x, out);
     *out += "<p class=\"note\">|actual &#8722; expected| of each bin's complex value, in LSB "

@@ -63,7 +63,7 @@ comparison words_of(std::size_t n, const std::vector<std::string>& files)
         c.a.im.push_back(-v / 2);
     }
     compare_words(c.x, c.a, &c.r);
-    c.about = {false, files, {"a hint & <another>"}, false};
+    c.about = {false, files, {"a hint & <another>"}, false, {}};
     return c;
 }
 
@@ -158,7 +158,7 @@ TEST(Page, AgainstTheIdealAndBitExact)
     const word_set a = {{0, -4, 100, 8}, {0, 2, -2, 0}};
     cmp_result r;
     compare_ideal(yre, yim, a, &r);
-    const summary_about about = {true, {"input.dat", "ar.dat", "ai.dat"}, {}, true};
+    const summary_about about = {true, {"input.dat", "ar.dat", "ai.dat"}, {}, true, {}};
     const hint_input v = {
         yre.data(), yim.data(), nullptr, nullptr, a.re.data(), a.im.data(), 4, false, 8};
     std::string ideal;

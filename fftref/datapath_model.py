@@ -146,6 +146,7 @@ def shift_round(v, k, mode):
 
 OPTIONS = {
     "radix": ("2", {"2", "4"}),
+    "radices": (None, "text"),
     "radix2-stage": ("first", {"first", "last"}),
     "decimation": ("time", {"time", "frequency"}),
     "memory-order": ("digitrev", {"digitrev", "bitrev"}),
@@ -182,7 +183,7 @@ OPTIONS = {
 }
 ELEMS = {
     "trivial": {"multiply", "exact"},
-    "scale": {"shift", "multiply"},
+    "scale": {"shift", "multiply", "radix"},
     "round": {"floor", "half-up", "even"},
     "products": {"sum", "each", "each-term", "fused"},
 }
@@ -315,13 +316,20 @@ def plan(cfg, n):
     if n < 2 or n & (n - 1):
         raise OptionError("%d points" % n)
     log = n.bit_length() - 1
-    if cfg["radix"] == "2":
+    if cfg["radices"] == "kissfft":
+        # KISS FFT's factors of a power of two: 4s, then a 2 (the outermost
+        # first): in execution order the 2 first.
+        radices = ([2] if log % 2 else []) + [4] * (log // 2)
+    elif cfg["radices"] is not None:
+        raise OptionError("--radices=%s" % cfg["radices"])
+    elif cfg["radix"] == "2":
         radices = [2] * log
     else:
         radices = [4] * (log // 2)
         if log % 2:
             radices = [2] + radices if cfg["radix2-stage"] == "first" else radices + [2]
-    is_r2 = [r == 2 and cfg["radix"] == "4" for r in radices]
+    is_r2 = [r == 2 and (any(q != 2 for q in radices) or
+                         (cfg["radices"] is None and cfg["radix"] == "4")) for r in radices]
     S = len(radices)
     dif = cfg["decimation"] == "frequency"
     spans = []
@@ -428,7 +436,7 @@ def twiddle_source(cfg, n, stages, files_dir):
         return tw
     if cfg["twiddle-tables"] == "one":
         bits = stages[0]["twiddle-width"]
-        count = 3 * n // 4 if cfg["radix"] == "4" and n >= 4 else n // 2
+        count = 3 * n // 4 if any(s["radix"] == 4 for s in stages) else n // 2
         table = _read_pairs(cfg, "twid", bits, count, files_dir)
         return lambda i, e: table[e * (n // stages[i]["span"])]
     tables = {}
@@ -510,10 +518,11 @@ def run(cfg, xr, xi, files_dir=None):
         o0, ok = s["output-shift"]
         mult = s["multiplier"]
         perm = slot_perm(r, order)
-        M = ((1 << (w_prev - 1)) - 1) >> ins if insc == "multiply" else None
+        M = (((1 << (w_prev - 1)) - 1) // (r if insc == "radix" else 1)) >> ins \
+            if insc in ("multiply", "radix") else None
 
         def scale_in(v):
-            if insc == "multiply":
+            if insc in ("multiply", "radix"):
                 return shift_round(v * M, w_prev - 1, rnd)
             if ins == 0:
                 return v
@@ -693,10 +702,9 @@ _Q31 = ["--twiddles=computed", "--twiddle-width=32", "--twiddle-scale=full",
 
 
 def _kiss(bits):
-    return ["--input-width=%d" % bits, "--width=%d" % bits, "--radix=4", "--twiddles=computed",
-            "--twiddle-width=%d" % bits, "--twiddle-round=half-up", "--input-shift=[1],2",
-            "--input-scale=multiply", "--output-shift=0", "--overflow=wrap",
-            "--overflow-inner=wrap"]
+    return ["--input-width=%d" % bits, "--width=%d" % bits, "--radices=kissfft",
+            "--twiddles=computed", "--twiddle-width=%d" % bits, "--twiddle-round=half-up",
+            "--input-scale=radix", "--output-shift=0", "--overflow=wrap", "--overflow-inner=wrap"]
 
 
 PRESETS = {

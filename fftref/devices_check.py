@@ -9,8 +9,10 @@ written.
     devices_check.py BUILD_DIR DEVICES_DIR [--full]
 
 By default a sample: the smallest size, an odd power of two and 4096, on
-full scale and two more of the six signals a size.  --full: every size the
-library takes up to 4096, on all ten.  Where
+full scale and two more of the six signals a size; and KISS FFT's other
+sizes, of radix 3, 5 and the generic butterfly (KISS_SIZES).  --full:
+every power of two the library takes up to 4096 and more of KISS FFT's
+sizes, on all ten.  Where
 DEVICES_DIR does not exist (a fresh clone has none), it says that it
 skipped and exits 77."""
 
@@ -32,6 +34,12 @@ DEVICES = os.path.abspath(sys.argv[2])
 FULL = "--full" in sys.argv[3:]
 FFTREF = os.path.join(BUILD, "fftref", "fftref")
 SIGNALS = ["random", "small", "tone", "impulse", "dc", "rail"]
+# KISS FFT's sizes that are no power of two: mixed radices 2, 3, 4, 5, and
+# primes (the generic butterfly) alone and among others.
+KISS_SIZES = [12, 60, 480, 1536, 3000, 3840, 1009]
+if FULL:
+    KISS_SIZES += [3, 5, 6, 7, 9, 10, 15, 25, 27, 45, 49, 77, 121, 125, 210, 243, 625, 1000,
+                   1155, 2187, 4095, 5040, 6859]
 if FULL:
     SIGNALS += ["minus-full", "corners", "ctone", "ties"]
 
@@ -113,6 +121,8 @@ def main():
             if not FULL:
                 odd = [n for n in sizes if (n.bit_length() - 1) % 2]
                 sizes = sorted(set(sizes[:1] + odd[1:2] + [4096]))
+            if name.startswith("kissfft"):
+                sizes = sorted(set(sizes + KISS_SIZES))
             cases = equal = words = differ = 0
             for i, n in enumerate(sizes):
                 sig = dc.signals(n, bits, rng)

@@ -177,6 +177,11 @@ BENCHMARK(fixed)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMil
 BENCHMARK(preset)
     ->ArgsProduct({{1 << 20}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
     ->Unit(benchmark::kMillisecond);
+// KISS FFT's mixed radices beside the powers of two around them: 3 x 2^19
+// (a radix-3 stage) and 3 x 5^3 x 2^12 (three of radix 5).
+BENCHMARK(preset)
+    ->ArgsProduct({{1 << 21, 3 << 19, 375 << 12}, {1, 2}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(files)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,9 +31,29 @@ protected:
         put("twid_real.dat", lines({"7FFF00", "5A8200", "000000", "A57E00"}));
         put("twid_imag.dat", lines({"000000", "A57E00", "800100", "A57E00"}));
     }
+    // The words that a command line of --show-preset writes, run by the
+    // shell in dir: ref_real.dat and ref_imag.dat.
+    std::string words_of_line(const std::string& line)
+    {
+        int rc = 0;
+        const std::string log =
+            shell("'" + std::string(FFTREF_EXE) + "'" + line.substr(line.find(' ')), dir, &rc);
+        EXPECT_EQ(rc, 0) << log;
+        return file("ref_real.dat") + file("ref_imag.dat");
+    }
 };
 
 using file_names = std::vector<std::string>;
+
+// The names of the files in a folder, sorted.
+file_names names_in(const std::filesystem::path& folder)
+{
+    file_names names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST_F(FftrefRun, BothModelsOfAnImpulse)
 {
@@ -162,7 +182,22 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
         {{},
          "0001\r\n7FFFF\r\n",
          1,
-         "fftref: input.dat:2: \"7FFFF\" is not a word of 16 bits in hex\n"},
+         "fftref: input.dat:2: \"7FFFF\" is not a word of 16 bits in hex: its 5 digits make a "
+         "word of 20 bits ('--input-width=20'?)\n"},
+        // 16-bit words read as 32-bit ones: refused, not taken as large
+        // positive values.
+        {{"--model=fixed", "--preset=kissfft-int32"},
+         "7EA6\r\n8000\r\n",
+         1,
+         "fftref: input.dat:1: \"7EA6\" has fewer digits than a word of 32 bits in hex: its 4 "
+         "digits make a word of 16 bits ('--input-width=16'?)\n"},
+        // sampgen's N + 1 samples for -n N without --exact.
+        {{"--model=fixed"},
+         "0001\r\n0002\r\n0003\r\n0004\r\n0005\r\n",
+         1,
+         "fftref: input.dat: 5 words: the fixed model takes a power of two from 2 to 16777216; "
+         "one more than 4, as sampgen writes for '-n 4' without '--exact' ('sampgen --exact' "
+         "writes 4)\n"},
         {{}, "", 1, "fftref: input.dat: no words: a transform needs at least one point\n"},
         // Reading stops at the first word past -n.
         {{"-n", "4"}, nullptr, 1, "fftref: input.dat:5: more than 4 words: '--points' is 4\n"},
@@ -172,9 +207,9 @@ TEST_F(FftrefRun, BadInputIsRefusedAndTouchesNothing)
          1,
          "fftref: short.dat: 1 word, and input.dat: 8 words; the parts must hold as many\n"},
         {{"--model=fixed"},
-         "1\r\n2\r\n3\r\n",
+         "0001\r\n0002\r\n0003\r\n0004\r\n0005\r\n0006\r\n",
          1,
-         "fftref: input.dat: 3 words: the fixed model takes a power of two from 2 to 16777216\n"},
+         "fftref: input.dat: 6 words: the fixed model takes a power of two from 2 to 16777216\n"},
         {{"--model=fixed", "-i"},
          nullptr,
          1,
@@ -402,6 +437,30 @@ TEST_F(FftrefRun, TwiddleTablesOfEveryLayoutAreRead)
     EXPECT_EQ(file("files.dat"), file("computed.dat"));
 }
 
+// Where the data choose the shifts, the run tells them and the block
+// exponent: a note, NAME_exponent.dat written with the output, --json.
+TEST_F(FftrefRun, ABlockExponentIsToldAndWritten)
+{
+    put_impulse();
+    // 0x4000 through three stages of block floating point: no stage needs
+    // its shift (0x4000 + 0 at most), the exponent 0.
+    run("", {"--model=fixed", "--scaling=block", "--output=blk", "--json"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(err, "fftref: note: block exponent 0 (stage shifts 0,0,0)\n");
+    EXPECT_EQ(file("blk_exponent.dat"), "0\r\n");
+    EXPECT_EQ(file("blk_real.dat"),
+              lines({"4000", "4000", "4000", "4000", "4000", "4000", "4000", "4000"}));
+    EXPECT_NE(out.find("\"exponent\": 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("{\"radix\": 2, \"shift\": 0, \"saturated\": 0"), std::string::npos) << out;
+    // A threshold below the impulse: every stage shifts, as fixed.
+    run("", {"--model=fixed", "--scaling=input:100"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(err, "fftref: note: block exponent 3 (stage shifts 1,1,1)\n");
+    EXPECT_EQ(file("ref_exponent.dat"), "3\r\n");
+    EXPECT_EQ(file("ref_real.dat"),
+              lines({"0800", "0800", "0800", "0800", "0800", "0800", "0800", "0800"}));
+}
+
 TEST_F(FftrefRun, ProgressOnATerminalAlone)
 {
     std::string words;
@@ -533,11 +592,7 @@ TEST_F(FftrefRun, APresetIsItsLine)
     run("", {"--preset=cmsis-cfft-radix2-q15"});
     ASSERT_EQ(status, 0) << err;
     const std::string words = file("ref_real.dat") + file("ref_imag.dat");
-    int rc = 0;
-    const std::string log =
-        shell("'" + std::string(FFTREF_EXE) + "'" + line.substr(line.find(' ')), dir, &rc);
-    EXPECT_EQ(rc, 0) << log;
-    EXPECT_EQ(file("ref_real.dat") + file("ref_imag.dat"), words);
+    EXPECT_EQ(words_of_line(line), words);
     // Rounded half up instead of floored, the products and the shifts: other
     // words, the same as the line with those values.
     run("", {"--preset=cmsis-cfft-radix2-q15", "--round=half-up", "--round-products=half-up"});
@@ -554,11 +609,7 @@ TEST_F(FftrefRun, StagesAreWrittenWithTheOutput)
     std::filesystem::create_directory(dir / "mem");
     run("", {"--model=fixed", "--stages=mem", "--shift=none", "--format=dec", "--eol=lf"});
     ASSERT_EQ(status, 0) << err;
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir / "mem"))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
+    EXPECT_EQ(names_in(dir / "mem"),
               (file_names{"stage0_imag.dat",
                           "stage0_real.dat",
                           "stage1_imag.dat",
@@ -580,9 +631,76 @@ TEST_F(FftrefRun, StagesAreWrittenWithTheOutput)
     EXPECT_EQ(snapshot(), kept);
 }
 
+// The faults of a first hour: a run that would write over a file it reads
+// is refused and touches nothing; --show-preset prints the preset with the
+// options given beside it, a line that makes the words of both; a smaller
+// --stages run leaves no file of a larger one's set; the heads tell
+// --stages.
+TEST_F(FftrefRun, NoFileReadIsWrittenAndStagesAreOneSet)
+{
+    put_impulse();
+    put("twids.dat",
+        lines({"7FFF00", "000000", "5A8200", "A57E00", "000000", "800100", "A57E00", "A57E00"}));
+    const std::string kept = snapshot();
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } refused[] = {
+        {{"--output=input", "-i"},
+         "fftref: input.dat is read by the run and would be replaced by it (give another "
+         "--output or --stages)\n"},
+        {{"--model=fixed", "-i", "--output=twids"},
+         "fftref: twids.dat is read by the run and would be replaced by it (give another "
+         "--output or --stages)\n"},
+        {{"--model=fixed", "--stages=.", "--imag=stage1_real.dat"},
+         "fftref: stage1_real.dat is read by the run and would be replaced by it as "
+         "./stage1_real.dat (give another --output or --stages)\n"},
+    };
+    put("stage1_real.dat", lines({"0000", "0000", "0000", "0000", "0000", "0000", "0000", "0000"}));
+    const std::string with_stage = snapshot();
+    for (const auto& r : refused) {
+        run("", r.args);
+        EXPECT_EQ(status, 1) << r.message;
+        EXPECT_EQ(err, r.message);
+        EXPECT_EQ(snapshot(), with_stage) << r.message;
+    }
+    std::filesystem::remove(dir / "stage1_real.dat");
+    EXPECT_EQ(snapshot(), kept);
+
+    // The preset's line with --width=20 and --round=floor beside it: its
+    // words are the preset's with those options.
+    run("", {"--show-preset=kissfft-int16", "--width=20", "--round=floor"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_NE(out.find(" --width=20 "), std::string::npos) << out;
+    EXPECT_NE(out.find(" --round=floor"), std::string::npos) << out;
+    const std::string line = out.substr(0, out.size() - 1);
+    run("", {"--preset=kissfft-int16", "--width=20", "--round=floor"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(words_of_line(line), file("ref_real.dat") + file("ref_imag.dat"));
+
+    // Eight points, then four: the set of four stages' files alone.
+    std::filesystem::create_directory(dir / "mem");
+    put("mem/stage9.coe", "earlier\n");
+    run("", {"--model=fixed", "--stages=mem", "--format=coe"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_NE(file("mem/stage3_real.coe").find("--stages=mem"), std::string::npos);
+    put("input.dat", lines({"4000", "0000", "0000", "0000"}));
+    put("twid_real.dat", lines({"7FFF00", "000000"}));
+    put("twid_imag.dat", lines({"000000", "800100"}));
+    run("", {"--model=fixed", "--stages=mem"});
+    ASSERT_EQ(status, 0) << err;
+    EXPECT_EQ(names_in(dir / "mem"),
+              (file_names{"stage0_imag.dat",
+                          "stage0_real.dat",
+                          "stage1_imag.dat",
+                          "stage1_real.dat",
+                          "stage2_imag.dat",
+                          "stage2_real.dat"}));
+}
+
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 51, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 61, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

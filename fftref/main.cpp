@@ -2,7 +2,10 @@
 // every word correctly rounded, or the words of a fixed-point datapath:
 // the textbook radix-2 one fed with the twiddle tables that a device
 // reads, a library's, or one of the generic options.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,93 @@ bool write_words(out_file* const* f, const data_format& out, bool interlaced,
            words_write(f[1], out, {stem_of(f[1]->name), n, command}, im.data(), im.size());
 }
 
+// The files a run reads: the signal's, and the fixed model's twiddle
+// tables where it reads them from files (twid_real.dat and twid_imag.dat,
+// or twids.dat, or a table a stage that multiplies).
+std::vector<std::string> files_read(const ref_request& a, std::size_t stages)
+{
+    std::vector<std::string> read;
+    for (const std::string& name : {a.signal.re, a.signal.im})
+        if (!name.empty() && name != "-")
+            read.push_back(name);
+    const dp_options& d = a.values.datapath;
+    if (a.model != model_fixed || d.twiddles != dp_from_files)
+        return read;
+    const auto tables = [&](const std::string& base) {
+        if (d.twiddle_layout == dp_separate) {
+            read.push_back(base + "_real.dat");
+            read.push_back(base + "_imag.dat");
+        } else {
+            read.push_back((base == "twid" ? "twids" : base) + ".dat");
+        }
+    };
+    if (d.twiddle_tables == dp_table_per_stage)
+        for (std::size_t s = 1; s <= stages; ++s)
+            tables("twid_stage" + std::to_string(s));
+    else
+        tables("twid");
+    return read;
+}
+
+// The files of an earlier --stages run in dir that the new set (names)
+// does not hold: stage<s>, stage<s>_real and stage<s>_imag of any format.
+std::vector<std::string> stale_stages(const std::string& dir, const std::vector<out_file>& files)
+{
+    std::vector<std::string> stale;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    if (ec)
+        return stale;
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        std::size_t i = 5;
+        if (name.compare(0, 5, "stage") != 0 || name.size() <= i || name[i] < '0' || name[i] > '9')
+            continue;
+        while (i < name.size() && name[i] >= '0' && name[i] <= '9')
+            ++i;
+        std::string rest = name.substr(i);
+        for (const char* part : {"_real", "_imag"})
+            if (rest.compare(0, 5, part) == 0)
+                rest.erase(0, 5);
+        bool format = false;
+        for (int k = 0; k < fmt_count; ++k)
+            format = format || rest == fmt_ext(static_cast<fmt_kind>(k));
+        if (!format)
+            continue;
+        const std::string path = dir + "/" + name;
+        bool kept = false;
+        for (const out_file& f : files)
+            kept = kept || out_reads(path, {f.name}) == f.name || f.name == path;
+        if (!kept)
+            stale.push_back(path);
+    }
+    std::sort(stale.begin(), stale.end());
+    return stale;
+}
+
+// The run as one JSON object: its points and frames, each stage's radix,
+// shift and counts, the block exponent of each frame.
+std::string run_json(std::int64_t n, const run_account& r, bool wrap)
+{
+    std::string s = "{\"points\": " + std::to_string(n) +
+                    ", \"frames\": " + std::to_string(r.exponents.size()) + ", \"stages\": [";
+    for (std::size_t i = 0; i < r.stages.size(); ++i) {
+        const run_account::stage& st = r.stages[i];
+        const std::int64_t out = st.counts.outputs;
+        s += std::string(i == 0 ? "" : ", ") + "{\"radix\": " + std::to_string(st.radix) +
+             ", \"shift\": " + std::to_string(st.shift) +
+             ", \"saturated\": " + std::to_string(wrap ? 0 : out) +
+             ", \"wrapped\": " + std::to_string(wrap ? out : 0) +
+             ", \"inner\": " + std::to_string(st.counts.inner) +
+             ", \"adders\": " + std::to_string(st.counts.adders) + "}";
+    }
+    std::string list;
+    for (const int e : r.exponents)
+        list += (list.empty() ? "" : ", ") + std::to_string(e);
+    s += "], \"exponent\": " + std::to_string(r.exponent) + ", \"exponents\": [" + list + "]}\n";
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -82,7 +172,15 @@ int main(int argc, char* argv[])
     }
     const ref_model& model = ref_models[a.model];
     if (!model.takes(a.values, n, &why)) {
-        report("%s: %lld words: %s", input, static_cast<long long>(n), why.c_str());
+        // sampgen writes N + 1 samples for -n N but where --exact is given.
+        const std::string more = n > 2 && model.takes(a.values, n - 1, &why)
+                                     ? "; one more than " + std::to_string(n - 1) +
+                                           ", as sampgen writes for '-n " + std::to_string(n - 1) +
+                                           "' without '--exact' ('sampgen --exact' writes " +
+                                           std::to_string(n - 1) + ")"
+                                     : std::string();
+        model.takes(a.values, n, &why);
+        report("%s: %lld words: %s%s", input, static_cast<long long>(n), why.c_str(), more.c_str());
         return 1;
     }
     std::vector<int> widths;
@@ -97,7 +195,11 @@ int main(int argc, char* argv[])
     const bool interlaced = a.values.interlaced || packed;
     const int per = interlaced ? 1 : 2;
     const char* ext = fmt_ext(a.out_kind);
-    const int count = per * (a.stages_dir.empty() ? 1 : static_cast<int>(widths.size() + 1));
+    // A block exponent's file beside the output, where the data chose the
+    // shifts.
+    const bool exponent = a.model == model_fixed && model_data_scaled(a.values, n);
+    const int count =
+        per * (a.stages_dir.empty() ? 1 : static_cast<int>(widths.size() + 1)) + (exponent ? 1 : 0);
     if (count > max_out_files) {
         report("--stages: %d files; a run writes at most %d", count, max_out_files);
         return 1;
@@ -110,6 +212,8 @@ int main(int argc, char* argv[])
     files[0].name = real_path + ext;
     if (!interlaced)
         files[1].name = imag_path + ext;
+    if (exponent)
+        files.back().name = (a.output.empty() ? std::string("ref") : a.output) + "_exponent.dat";
     if (!a.stages_dir.empty()) {
         for (std::size_t s = 0; s < widths.size(); ++s) {
             const std::string base = a.stages_dir + "/stage" + std::to_string(s);
@@ -119,6 +223,22 @@ int main(int argc, char* argv[])
                 f[1].name = base + "_imag" + ext;
         }
     }
+    // No file read is written over: the output's nor a stage's.
+    const std::vector<std::string> inputs = files_read(a, widths.size() - 1);
+    for (const out_file& f : files) {
+        const std::string same = out_reads(f.name, inputs);
+        if (!same.empty()) {
+            const std::string as = same == f.name ? std::string() : " as " + f.name;
+            report("%s is read by the run and would be replaced by it%s (give another --output "
+                   "or --stages)",
+                   same.c_str(),
+                   as.c_str());
+            return 1;
+        }
+    }
+    std::vector<std::string> stale;
+    if (!a.stages_dir.empty())
+        stale = stale_stages(a.stages_dir, files);
     std::vector<out_file*> all(files.size());
     for (std::size_t i = 0; i < files.size(); ++i)
         all[i] = &files[i];
@@ -141,7 +261,9 @@ int main(int argc, char* argv[])
         return write_words(&all[at], f, interlaced, a.command, sr, si);
     };
     // A model shows its own progress (progress.h), ended here.
-    const bool ran = model.run(a.values, stages, frames, &re, &im, early ? &observer : nullptr);
+    run_account account;
+    const bool ran =
+        model.run(a.values, stages, frames, &re, &im, early ? &observer : nullptr, &account);
     progress_end();
     if (!ran)
         return early ? discard() : 1;
@@ -149,8 +271,19 @@ int main(int argc, char* argv[])
     const data_format out = {a.out_kind, widths.back(), a.crlf, packed};
     if (!early && !out_open(all.data(), count))
         return 1;
+    // One line a frame.
+    std::string e;
+    for (const int x : account.exponents)
+        e += std::to_string(x) + (a.crlf ? "\r\n" : "\n");
     if (!write_words(all.data(), out, interlaced, a.command, re, im) ||
-        !out_close(all.data(), count))
+        (exponent && !out_write(all.back(), e.data(), e.size())) || !out_close(all.data(), count))
         return discard();
-    return out_commit(all.data(), count) ? 0 : 1;
+    if (!out_commit(all.data(), count, stale))
+        return 1;
+    if (a.json) {
+        const std::string j = run_json(n, account, a.values.datapath.overflow == overflow_wrap);
+        std::fputs(j.c_str(), stdout);
+        return out_flush_stdout() ? 0 : 1;
+    }
+    return 0;
 }

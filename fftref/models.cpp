@@ -48,14 +48,22 @@ void report_error(const fftdata::error& e, const char* last)
 // The ideal transform of each frame (the library's); a note of the words
 // saturated, over the frames.
 bool run_ideal(const model_values& v, const std::vector<int>&, std::int64_t frames,
-               std::vector<std::int32_t>* re, std::vector<std::int32_t>* im, const dp_observer*)
+               std::vector<std::int32_t>* re, std::vector<std::int32_t>* im, const dp_observer*,
+               run_account* account)
 {
     const std::size_t n = re->size() / static_cast<std::size_t>(frames);
     const fftdata::ideal_options o = {v.inverse, shift_name(v.shift), v.width};
     std::int64_t saturated = 0;
     std::int64_t in = 0;
+    account->exponents.assign(static_cast<std::size_t>(frames), 0);
     try {
-        for (std::size_t f = 0; f < static_cast<std::size_t>(frames); ++f) {
+        if (frames == 1) {
+            fftdata::ideal_result r = fftdata::ideal({std::move(*re), std::move(*im)}, o);
+            re->swap(r.words.re);
+            im->swap(r.words.im);
+            saturated = r.saturated;
+        }
+        for (std::size_t f = 0; frames > 1 && f < static_cast<std::size_t>(frames); ++f) {
             const fftdata::ideal_result r = fftdata::ideal(frame_at(*re, *im, f * n, n), o);
             const auto at = static_cast<std::ptrdiff_t>(f * n);
             std::copy(r.words.re.begin(), r.words.re.end(), re->begin() + at);
@@ -103,7 +111,7 @@ bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* width
 // refuses them.
 bool run_fixed(const model_values& v, const std::vector<int>&, std::int64_t frames,
                std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
-               const dp_observer* observer)
+               const dp_observer* observer, run_account* account)
 {
     const std::size_t n = re->size() / static_cast<std::size_t>(frames);
     std::optional<fftdata::datapath> dp;
@@ -144,10 +152,36 @@ bool run_fixed(const model_values& v, const std::vector<int>&, std::int64_t fram
         report("%s", note.c_str());
     re->swap(r.words.re);
     im->swap(r.words.im);
+    account->stages.clear();
+    account->data_scaled = false;
+    for (std::size_t s = 0; s < dp->stages().size(); ++s) {
+        const fftdata::stage_counts& c = r.stages[s];
+        account->stages.push_back(
+            {dp->stages()[s].radix, r.shifts[s], {c.outputs, c.inner, c.adders}});
+        account->data_scaled = account->data_scaled || dp->stages()[s].scaled_by_data;
+    }
+    account->exponent = r.exponent.value_or(0);
+    account->exponents = r.exponents;
+    account->final_shift = {r.final_shift.outputs, r.final_shift.inner, r.final_shift.adders};
     return true;
 }
 
 }  // namespace
+
+bool model_data_scaled(const model_values& v, std::int64_t n)
+{
+    std::vector<int> stages;
+    std::string why;
+    if (!shift_stages(v.shift, n, &stages, &why))
+        stages.clear();
+    dp_plan plan;
+    if (!dp_plan_of(dp_datapath_of(v, stages), n, &plan, &why))
+        return false;
+    for (const dp_stage& s : plan.stages)
+        if (s.scaling != dp_scaling_fixed)
+            return true;
+    return false;
+}
 
 const ref_model ref_models[model_count] = {
     {"ideal", any_count, one_width, run_ideal},

@@ -16,6 +16,22 @@
 // layout, and input_width the signal's.
 using model_values = dp_values;
 
+// What a run of the fixed model did, for the note, the exponent's file
+// and --json: each stage's radix, shift (as the data chose it, where it
+// did) and counts, and the block exponent.
+struct run_account {
+    struct stage {
+        int radix;
+        int shift;
+        dp_counts counts;
+    };
+    std::vector<stage> stages;
+    bool data_scaled = false;  // some stage's --scaling is not fixed
+    int exponent = 0;
+    std::vector<int> exponents;  // of each frame (exponent: the last's, as the shifts)
+    dp_counts final_shift;
+};
+
 struct ref_model {
     const char* name;
     // Whether the model takes n points; false, with what it takes in *why
@@ -33,8 +49,12 @@ struct ref_model {
     // stage); false, reported.
     bool (*run)(const model_values& v, const std::vector<int>& stages, std::int64_t frames,
                 std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
-                const dp_observer* observer);
+                const dp_observer* observer, run_account* account);
 };
+
+// Whether some stage of the fixed model's datapath of n points has a
+// scaling decided by the data (its run then tells a block exponent).
+bool model_data_scaled(const model_values& v, std::int64_t n);
 
 enum { model_ideal, model_fixed, model_count };
 extern const ref_model ref_models[model_count];

@@ -76,20 +76,42 @@ const char usage[] =
 int take_preset(const cli_args& args, void* request)
 {
     auto* a = static_cast<ref_request*>(request);
-    if (const char* name = cli_arg(args, "show-preset"); name != nullptr) {
-        std::printf("%s\n", dp_preset_command(*dp_preset_named(name)).c_str());
-        return out_flush_stdout() ? 0 : 1;
-    }
-    const char* name = cli_arg(args, "preset");
+    // --show-preset takes the preset as --preset does, the options given
+    // beside it over it; its line is printed once they are all taken.
+    const char* shown = cli_arg(args, "show-preset");
+    if (shown != nullptr)
+        a->show = dp_preset_named(shown);
+    const char* name = shown != nullptr ? shown : cli_arg(args, "preset");
     if (name == nullptr)
         return -1;
     if (const char* model = cli_arg(args, "model");
         model != nullptr && model != std::string("fixed"))
         return usage_error("option '--preset' is a datapath of '--model=fixed'");
     a->model = model_fixed;
-    dp_take_preset(args, request, to(&ref_request::values).offset);
+    dp_take_preset(args, request, to(&ref_request::values).offset, name);
     a->signal.width = a->values.input_width;
     return -1;
+}
+
+// --show-preset's line: the preset with the options given beside it, as
+// one command line (a shift schedule of --shift as the output shifts it
+// gives a stage).
+int show_preset(const cli_args& args, const ref_request& a)
+{
+    dp_preset p = *a.show;
+    p.input_width = a.signal.width;
+    p.options = a.values.datapath;
+    p.options.width = a.values.width;
+    p.options.inverse = a.values.inverse;
+    const shift_plan& sh = a.values.shift;
+    if (cli_has(args, "shift")) {
+        std::string list;
+        for (const char c : sh.digits)
+            list += (list.empty() ? "" : ",") + std::string(1, c);
+        p.options.output_shift = sh.kind == shift_digits ? list : sh.kind == shift_none ? "0" : "1";
+    }
+    std::printf("%s\n", dp_preset_command(p).c_str());
+    return out_flush_stdout() ? 0 : 1;
 }
 
 // What the options' values say together: the datapath's (the library's
@@ -126,6 +148,8 @@ int cross_check(const cli_args& args, void* request)
         report("%s points, not %lld", why.c_str(), static_cast<long long>(n));
         return 1;
     }
+    if (a->show != nullptr)
+        return show_preset(args, *a);
     return -1;
 }
 
@@ -145,7 +169,7 @@ bool take_frames(const char* text, void* at)
 }
 
 const std::string format_help = fmt_help("", " files");
-const char* const fixed = "model=fixed|preset";
+const char* const fixed = "model=fixed|preset|show-preset";
 const char* const empty_name = "a file name cannot be empty";
 
 using r = ref_request;
@@ -264,6 +288,7 @@ const cli_option head_rows[] = {
              "and _imag.dat",
      .why = "a folder name cannot be empty",
      .needs = fixed,
+     .head = 45,
      .to = to(&r::stages_dir)},
 };
 
@@ -281,6 +306,10 @@ const cli_option tail_rows[] = {
              "file, and refs",
      .head = 44,
      .to = to(&r::signal, &signal_files::packed)},
+    {.name = "json",
+     .help = "the run described as one JSON object on standard\noutput (stages, shifts, "
+             "counts, exponent)",
+     .to = to(&r::json)},
     cli_format_row(to(&r::out_kind), format_help.c_str(), cli_once, 16),
     cli_eol_row(to(&r::crlf), "line ends (default crlf)", 17),
 };

@@ -19,6 +19,8 @@ struct ref_request {
     const char* dir = nullptr;  // of -C
     std::string stages_dir;     // of --stages: the memory after each stage is written there
     std::string output;         // of --output: NAME of NAME_real, NAME_imag or NAME; empty: ref
+    const dp_preset* show = nullptr;  // of --show-preset: printed with the options given
+    bool json = false;                // the run described as one JSON object on standard output
 };
 
 // Reads the options into a.  Returns -1 when the run goes on, otherwise the

@@ -31,7 +31,7 @@ bool read_signal(const signal_files& s, std::vector<std::int32_t>* re,
     const auto most = static_cast<std::uint64_t>(given  ? s.points
                                                  : both ? s.frames * s.points
                                                         : max_points);
-    if (!fmt_read_words({s.re.c_str(), f, most, beyond.c_str()}, re))
+    if (!fmt_read_words({s.re.c_str(), f, most, beyond.c_str(), "--input-width", true}, re))
         return false;
     const char* name = fmt_file_name(s.re.c_str());
     if (s.packed) {
@@ -85,7 +85,7 @@ bool read_signal(const signal_files& s, std::vector<std::int32_t>* re,
         im->assign(n, 0);
         return true;
     }
-    if (!fmt_read_words({s.im.c_str(), f, most, beyond.c_str()}, im))
+    if (!fmt_read_words({s.im.c_str(), f, most, beyond.c_str(), "--input-width", true}, im))
         return false;
     if (im->size() != n) {
         report("%s: %s, and %s: %s; the parts must hold as many",

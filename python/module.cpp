@@ -206,6 +206,31 @@ py::dict comparison_dict(const fftdata::comparison& c)
     if (c.ideal)
         d["largest"] = first;
     d["hints"] = c.hints;
+    if (c.spectral) {
+        const fftdata::spectral_figures& f = *c.spectral;
+        const auto side = [](const fftdata::spectral_side& x) {
+            py::dict e;
+            e["sfdr_dbc"] = number(x.sfdr_dbc);
+            e["spur_bin"] = x.spur_bin;
+            e["thd_dbc"] = number(x.thd_dbc);
+            e["sinad_db"] = number(x.sinad_db);
+            e["enob"] = number(x.enob);
+            e["noise_floor_dbfs"] = number(x.noise_floor_dbfs);
+            return e;
+        };
+        py::dict sp;
+        sp["window"] = f.window;
+        sp["coherent_gain"] = f.coherent_gain;
+        sp["noise_bandwidth"] = f.noise_bandwidth;
+        sp["tone_bin"] = f.tone_bin;
+        sp["mirror_bin"] = f.mirror_bin;
+        sp["harmonics"] = f.harmonics;
+        sp["expected"] = side(f.expected);
+        sp["actual"] = side(f.actual);
+        d["spectral"] = sp;
+    } else {
+        d["spectral"] = py::none();
+    }
     d["verdict"] = c.pass ? "pass" : "fail";
     return d;
 }
@@ -478,6 +503,7 @@ depends on the data), and the notes fftref prints.)doc");
            const std::string& actual_order,
            bool inverse,
            const std::string& shift,
+           const std::string& window,
            const std::vector<std::string>& files) {
             if (expected.is_none() == ideal.is_none())
                 throw fftdata::error("give the expected words or the ideal's input (ideal=), one "
@@ -493,6 +519,7 @@ depends on the data), and the notes fftref prints.)doc");
             o.actual_bitrev = actual_order == "bitrev";
             o.inverse = inverse;
             o.shift = shift;
+            o.window = window;
             o.files = files;
             const fftdata::frame a = frame_of(actual, "actual");
             const fftdata::frame x = frame_of(ideal.is_none() ? expected : ideal,
@@ -514,12 +541,15 @@ depends on the data), and the notes fftref prints.)doc");
         py::arg("actual_order") = "natural",
         py::arg("inverse") = false,
         py::arg("shift") = "all",
+        py::arg("window") = "none",
         py::arg("files") = std::vector<std::string>{},
         R"doc(fftcmp's report of the actual words against the expected ones, or
 (ideal=INPUT) against the ideal transform of the input: a dict with the
 keys of fftcmp --json (files, ideal, points, words, differ, share,
-max_error, rms_error, snr_db, enob, first, largest, hints, verdict), the
-figures unrounded, None where infinite.  Note the order: actual first.)doc");
+max_error, rms_error, snr_db, enob, first, largest, hints, spectral,
+verdict), the figures unrounded, None where infinite; window= the input's
+window of a tone, for the spectral figures.  Note the order: actual
+first.)doc");
 
     m.def(
         "report",

@@ -3,6 +3,9 @@
 // --version.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+
 #include <filesystem>
 #include <random>
 #include <string>
@@ -25,7 +28,16 @@ struct both_forms {
     std::string answers;
     args options;
     std::string samples;  // the value of --samples
+    std::string aliases;  // the options' notes of the waves above half the rate
 };
+
+// A value held as a float, as a note shows it.
+std::string shown(float v)
+{
+    char t[64];
+    const auto r = std::to_chars(t, t + sizeof t, static_cast<double>(v));
+    return std::string(t, r.ptr);
+}
 
 both_forms random_run(std::mt19937& gen)
 {
@@ -40,6 +52,19 @@ both_forms random_run(std::mt19937& gen)
         const std::string f = std::to_string(pick(20000)) + (pick(2) != 0 ? ".25" : "");
         r.answers += " " + f;
         r.options.insert(r.options.end(), {pick(2) != 0 ? "-f" : "--freq", f});
+        const float rate = std::stof(fs);
+        const float wave = std::stof(f);
+        if (static_cast<double>(wave) > static_cast<double>(rate) / 2.0) {
+            double at = std::fmod(static_cast<double>(wave), static_cast<double>(rate));
+            at = at > static_cast<double>(rate) / 2.0 ? static_cast<double>(rate) - at : at;
+            char t[64];
+            const auto end = std::to_chars(t, t + sizeof t, at);
+            char h[64];
+            const auto half = std::to_chars(h, h + sizeof h, static_cast<double>(rate) / 2.0);
+            r.aliases += "sampgen: note: wave " + std::to_string(i + 1) + " at " + shown(wave) +
+                         " Hz lies above half the rate (" + std::string(h, half.ptr) +
+                         " Hz): it aliases to " + std::string(t, end.ptr) + " Hz\n";
+        }
     }
     const std::string n = std::to_string(pick(3000)) + (pick(4) == 0 ? ".5" : "");
     const std::string g = std::to_string(pick(20) - 3);
@@ -84,7 +109,7 @@ TEST_F(SampgenOptions, OptionsMakeTheRunOfTheDialogueSilently)
                       ": the default mode's single-precision time decides the count; --exact "
                       "writes exactly " +
                       (whole ? r.samples : "the count given, a whole number") + "\n";
-        EXPECT_EQ(err, note) << r.answers;
+        EXPECT_EQ(err, note + r.aliases) << r.answers;
         EXPECT_EQ(file("input.dat"), samples) << r.answers;
         EXPECT_EQ(file("param.dat"), log) << r.answers;
     }
@@ -238,6 +263,26 @@ TEST_F(SampgenOptions, ExactSignalHasTheCountAskedFor)
     run("", {"-r", "44100", "-f", "440", "-n", "0", "--exact"});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(file("input.dat"), "");
+}
+
+TEST_F(SampgenOptions, AWaveAboveHalfTheRateIsNoted)
+{
+    // The options' run notes each wave above fs / 2 and where it aliases;
+    // the dialogue's console and the files stay as they were.
+    run("", {"-r", "8000", "-f", "5000", "-f", "1000", "-n", "8"});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err,
+              "sampgen: note: wave 1 at 5000 Hz lies above half the rate (4000 Hz): it aliases "
+              "to 3000 Hz\n");
+    const std::string samples = file("input.dat");
+    run("", {"-r", "8000", "--tone=12000.5", "-n", "8", "--exact"});
+    EXPECT_EQ(err,
+              "sampgen: note: wave 1 at 12000.5 Hz lies above half the rate (4000 Hz): it "
+              "aliases to 3999.5 Hz\n");
+    run("8000 2 5000 1000 8 0 1", {});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(file("input.dat"), samples);
 }
 
 TEST_F(SampgenOptions, ACountOtherThanTheOneAskedForIsNotedWithExact)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "files/out.h"
 #include "files/proc.h"
@@ -83,6 +84,35 @@ void stim_notes(const smp_request& a, const stim_signal& sig, std::uint64_t clam
         report("note: %llu words clamped to the range of %d bits",
                static_cast<unsigned long long>(clamped),
                a.format.width);
+}
+
+// The notes of an options run whose waves lie above half the rate: each
+// aliases, and the note names where it lands.  The dialogue's console
+// stays as it is.
+void alias_notes(const smp_request& a)
+{
+    if (a.form != form_options || !(a.fsmp > 0.0f))
+        return;
+    const double rate = a.fsmp;
+    const int count = a.stimulus ? a.stim.tones : a.waves;
+    for (int i = 0; i < count; ++i) {
+        const double f = a.stimulus ? a.stim.tone[i].f : a.fwv[i];
+        if (!(std::fabs(f) > rate / 2.0))
+            continue;
+        double at = std::fmod(std::fabs(f), rate);
+        if (at > rate / 2.0)
+            at = rate - at;
+        char text[3][64];
+        for (const auto& [v, t] : {std::pair{f, text[0]}, {rate / 2.0, text[1]}, {at, text[2]}}) {
+            const auto r = std::to_chars(t, t + 63, v);
+            *r.ptr = '\0';
+        }
+        report("note: wave %d at %s Hz lies above half the rate (%s Hz): it aliases to %s Hz",
+               i + 1,
+               text[0],
+               text[1],
+               text[2]);
+    }
 }
 
 // The note of an options run of the default mode whose time base gave
@@ -205,6 +235,7 @@ int smp_run(const smp_request& a)
         stim_notes(a, sig, clamped);
     if (lines)
         count_note(a, count);
+    alias_notes(a);
     // An output format other than 0 or 1 leaves the log in full and no
     // sample, as the dialogue defines it, with a warning.
     if (!lines) {

@@ -29,6 +29,9 @@ struct compare_options {
     // schedule (as fftcmp's --inverse and --shift).
     bool inverse = false;
     std::string shift = "all";
+    // The window the input of a tone carries, for the spectral figures:
+    // none, hann, hamming, blackman-harris or flat-top (fftcmp's --window).
+    std::string window = "none";
     // The files the words came from, as the report names them (--json's
     // "files"); none by default.
     std::vector<std::string> files;
@@ -41,6 +44,29 @@ struct word_error {
     int part = 0;  // 0 the real part, 1 the imaginary part
     double expected = 0.0;
     std::int32_t actual = 0;
+};
+
+// The spectral figures of a tone (IEEE 1241) of one spectrum.
+struct spectral_side {
+    double sfdr_dbc = 0.0;  // the tone's largest bin over the largest other one
+    std::size_t spur_bin = 0;
+    double thd_dbc = 0.0;           // the harmonics' power over the tone's
+    double sinad_db = 0.0;          // the tone's power over all the rest but DC
+    double enob = 0.0;              // (SINAD - 1.76) / 6.02
+    double noise_floor_dbfs = 0.0;  // a noise bin's mean power, per bin of noise bandwidth
+};
+
+// Where the expected spectrum holds a tone: its bins, the window, and the
+// figures of the expected output and the actual one.
+struct spectral_figures {
+    std::string window;
+    double coherent_gain = 1.0;
+    double noise_bandwidth = 1.0;  // in bins
+    std::size_t tone_bin = 0;
+    std::size_t mirror_bin = 0;
+    std::vector<std::size_t> harmonics;  // the 2nd to the 6th, those apart
+    spectral_side expected;
+    spectral_side actual;
 };
 
 // The report, with the keys of fftcmp --json.
@@ -56,7 +82,8 @@ struct comparison {
     double enob = 0.0;
     std::vector<word_error> first;   // the first differing words; with the ideal the largest errors
     std::vector<std::string> hints;  // the mistakes that fit
-    bool pass = false;               // the verdict
+    std::optional<spectral_figures> spectral;  // where the expected output holds a tone
+    bool pass = false;                         // the verdict
     std::vector<std::string> files;
 };
 

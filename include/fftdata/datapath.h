@@ -68,11 +68,16 @@ struct run_result {
     frame words;                       // the output, in --output-order, of the last stage's width
     std::vector<stage_counts> stages;  // one a stage, in execution order
     stage_counts final_shift;
-    // The right shift each stage applied and the block exponent E (the
-    // output approximates the transform / 2^E), where a stage's scaling
-    // depends on the data; empty where every shift is fixed by the options.
+    stage_counts prescale;      // --prescale's words
+    stage_counts conjugations;  // --inverse-by=conjugate's negations
+    // The right shift each stage applied to its values (its input's, the
+    // second level's and output 0's; where its --scaling is the data's, as
+    // the data chose), and the block exponent E, their sum and the final
+    // shift's: the output approximates the transform / 2^E.  Of a stream,
+    // the last frame's, and exponents holds each frame's E.
     std::vector<int> shifts;
     std::optional<int> exponent;
+    std::vector<int> exponents;
     // What fftref says on standard error of such a run, each line without
     // "fftref: " ("stage 3: 12 values saturated").
     std::vector<std::string> notes;
@@ -85,6 +90,7 @@ struct stage_info {
     int width_in;       // bits of its inputs
     int width;          // bits of its outputs
     int twiddle_width;
+    bool scaled_by_data;  // its --scaling is not fixed: its shifts are the data's
 };
 
 class FFTDATA_API datapath {

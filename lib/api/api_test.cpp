@@ -50,9 +50,9 @@ TEST(ApiTest, ErrorsCarryTheProgramsMessagesAndLetTheSinkGo)
          "--output-shift=1,2: 2 values for 6 stages"},
         {[] { fftdata::datapath("--twiddles=computed '--round=even", 64); },
          "a quote (') is not closed"},
-        {[] { fftdata::datapath("kissfft-int16", 48); },
-         "KISS FFT's other sizes take radix-3, radix-5 and generic butterflies: the model of "
-         "kissfft-int16 takes a power of two from 2 to 16777216 points, not 48"},
+        {[] { fftdata::datapath("cmsis-cfft-q15", 48); },
+         "arm_cfft_q15 (cmsis-cfft-q15) has tables for a power of two from 16 to 4096 points, "
+         "not 48"},
         {[] {
              fftdata::datapath("--twiddles=computed --shift=none --overflow=error", 16)
                  .run(tone(16, 32767));
@@ -110,8 +110,10 @@ TEST(ApiTest, NotesCountWhatTheRulesDid)
                             std::to_string(r.stages[s].outputs) + " values wrapped");
     EXPECT_FALSE(notes.empty());
     EXPECT_EQ(r.notes, notes);
-    EXPECT_TRUE(r.shifts.empty());
-    EXPECT_FALSE(r.exponent.has_value());
+    // No shift: every stage's 0, the block exponent 0.
+    EXPECT_EQ(r.shifts, std::vector<int>(6, 0));
+    EXPECT_EQ(r.exponent, 0);
+    EXPECT_EQ(r.exponents, std::vector<int>{0});
     fftdata::datapath_options o;
     o.preset = "kissfft-int16";
     o.inverse = true;

@@ -2,12 +2,15 @@
 // figures, hints, verdict and report (compare/).
 #include "fftdata/compare.h"
 
+#include <cstring>
+
 #include "api/calls.h"
 #include "api/convert.h"
 #include "arith/bits.h"
 #include "compare/compare.h"
 #include "compare/hints.h"
 #include "compare/load.h"
+#include "compare/spectral.h"
 #include "compare/summary.h"
 #include "ideal/shift.h"
 
@@ -64,6 +67,33 @@ comparison report_of(const cmp_result& r, const hint_input& h, bool ideal, bool 
         c.first.push_back(public_word(e));
     if (r.noise > 0.0)
         c.hints = find_hints(h);
+    int w = 0;
+    for (const char* n = window_names;; ++w) {
+        const char* end = std::strchr(n, '|');
+        const std::size_t len = end != nullptr ? static_cast<std::size_t>(end - n) : std::strlen(n);
+        if (o.window == std::string(n, len))
+            break;
+        if (end == nullptr)
+            throw error("invalid argument '" + o.window +
+                        "' for '--window'; valid arguments are 'none', 'hann', 'hamming', "
+                        "'blackman-harris', 'flat-top'");
+        n = end + 1;
+    }
+    spectral_result sp;
+    spectral_of(h, static_cast<window_kind>(w), &sp);
+    if (sp.tone) {
+        const auto side = [](const ::spectral_side& x) {
+            return spectral_side{x.sfdr, x.spur, x.thd, x.sinad, x.enob, x.floor_db};
+        };
+        c.spectral = spectral_figures{o.window,
+                                      window_gain(sp.window),
+                                      window_bandwidth(sp.window),
+                                      sp.bin,
+                                      sp.mirror,
+                                      sp.harmonics,
+                                      side(sp.expected),
+                                      side(sp.actual)};
+    }
     c.pass = pass;
     c.files = o.files;
     return c;
@@ -80,7 +110,31 @@ void internal(const comparison& c, cmp_result* r, summary_about* s)
     r->rms = c.rms_error;
     r->snr = c.snr_db;
     r->enob = c.enob;
-    *s = {c.ideal, c.files, c.hints, c.pass};
+    spectral_result sp;
+    if (c.spectral) {
+        const spectral_figures& f = *c.spectral;
+        const auto side = [](const spectral_side& x) {
+            return ::spectral_side{
+                x.sfdr_dbc, x.spur_bin, x.thd_dbc, x.sinad_db, x.enob, x.noise_floor_dbfs};
+        };
+        sp.tone = true;
+        int w = 0;
+        for (const char* n = window_names; n != nullptr; ++w) {
+            const char* end = std::strchr(n, '|');
+            const std::size_t len =
+                end != nullptr ? static_cast<std::size_t>(end - n) : std::strlen(n);
+            if (f.window == std::string(n, len))
+                break;
+            n = end != nullptr ? end + 1 : nullptr;
+        }
+        sp.window = static_cast<window_kind>(w);
+        sp.bin = f.tone_bin;
+        sp.mirror = f.mirror_bin;
+        sp.harmonics = f.harmonics;
+        sp.expected = side(f.expected);
+        sp.actual = side(f.actual);
+    }
+    *s = {c.ideal, c.files, c.hints, c.pass, sp, nullptr};
 }
 
 }  // namespace

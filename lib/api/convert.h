@@ -27,6 +27,20 @@ inline data_format internal(const word_format& f)
     return {static_cast<fmt_kind>(f.kind), f.width, f.crlf, f.packed};
 }
 
+// The imaginary parts of x, without a copy where it has them: its own, or
+// the zeros of *zeros where it has none; error where it has another count.
+inline const std::vector<std::int32_t>& imag_in(const frame& x, std::vector<std::int32_t>* zeros)
+{
+    if (x.im.empty()) {
+        zeros->assign(x.re.size(), 0);
+        return *zeros;
+    }
+    if (x.im.size() != x.re.size())
+        throw error("a frame of " + std::to_string(x.re.size()) + " real and " +
+                    std::to_string(x.im.size()) + " imaginary parts");
+    return x.im;
+}
+
 // The imaginary parts of x: its own, or zeros where it has none; error
 // where it has another count.
 inline std::vector<std::int32_t> imag_of(const frame& x)

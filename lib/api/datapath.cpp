@@ -60,7 +60,8 @@ std::shared_ptr<const datapath::plan> make_plan(const dp_values& v, std::size_t 
     if (!twiddles_give(&pl->p))
         m.fail();
     for (const dp_stage& s : pl->p.stages)
-        pl->stages.push_back({s.radix, s.span, s.width_in, s.width, s.twiddle_width});
+        pl->stages.push_back(
+            {s.radix, s.span, s.width_in, s.width, s.twiddle_width, s.scaling != dp_scaling_fixed});
     return pl;
 }
 
@@ -281,9 +282,12 @@ void datapath::run_on(frame&& x, run_result* r, const stage_observer* observe) c
             const dp_counts& c = s < count ? tally.sums[s] : tally.sums[count];
             (s < count ? r->stages[s] : r->final_shift) = {c.outputs, c.inner, c.adders};
         }
+        r->prescale = {tally.prescale.outputs, tally.prescale.inner, tally.prescale.adders};
+        r->conjugations = {tally.around.outputs, tally.around.inner, tally.around.adders};
         r->notes = std::move(notes);
-        r->shifts.clear();
-        r->exponent.reset();
+        r->shifts = res.shifts;
+        r->exponent = res.exponent;
+        r->exponents = tally.exponents;
         return 0;
     });
 }

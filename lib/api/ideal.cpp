@@ -41,7 +41,15 @@ ideal_result ideal(const frame& x, const ideal_options& o)
                         "\" is not a whole number from 2 to 32");
         ideal_result r;
         ideal_stats stats;
-        ideal_fft(x.re, calls::imag_of(x), o.inverse, d, o.width, &r.words.re, &r.words.im, &stats);
+        std::vector<std::int32_t> zeros;
+        ideal_fft(x.re,
+                  calls::imag_in(x, &zeros),
+                  o.inverse,
+                  d,
+                  o.width,
+                  &r.words.re,
+                  &r.words.im,
+                  &stats);
         r.saturated = stats.saturated;
         r.ties = stats.ties;
         if (stats.saturated > 0)
@@ -57,7 +65,8 @@ ideal_values ideal_doubles(const frame& x, const ideal_options& o)
     return calls::guarded([&] {
         const double d = divisor_of(x, o);
         ideal_values v;
-        ideal_of(x.re, calls::imag_of(x), d, o.inverse, &v.re, &v.im);
+        std::vector<std::int32_t> zeros;
+        ideal_of(x.re, calls::imag_in(x, &zeros), d, o.inverse, &v.re, &v.im);
         return v;
     });
 }

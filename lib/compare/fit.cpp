@@ -153,7 +153,7 @@ std::string shell_word(const std::string& s)
 }
 
 // The command line that reproduces a candidate's words into files of the
-// actual set's layout and format.
+// actual set's layout, format and line ends, run where fftcmp was run.
 std::string command_of(const fit_request& q, const candidate& k, bool bitrev, bool wrap)
 {
     std::string s = "fftref --model=fixed";
@@ -185,6 +185,8 @@ std::string command_of(const fit_request& q, const candidate& k, bool bitrev, bo
         s += " -i";
     if (q.kind != fmt_hex)
         s += std::string(" --format=") + fmt_name(q.kind);
+    if (!q.crlf)
+        s += " --eol=lf";
     return s;
 }
 

@@ -17,6 +17,8 @@
 // The run: the input as fftref reads it, the actual output's words and
 // how its files are written (for the commands' own options).
 struct fit_request {
+    // As named where fftcmp was run (-C's folder before a relative name),
+    // for the commands.
     std::string input;
     std::string imag;  // empty: zeros
     fmt_kind input_kind = fmt_hex;
@@ -26,6 +28,7 @@ struct fit_request {
     fmt_kind kind = fmt_hex;
     bool interlaced = false;
     bool packed = false;
+    bool crlf = true;  // the actual files' line ends: LF where false (--eol=lf)
 };
 
 struct fit_match {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "arith/bits.h"
+#include "arith/dd.h"
 #include "compare/summary.h"
 
 namespace {
@@ -16,11 +17,25 @@ enum undo { undo_bitrev, undo_swap, undo_conj, undo_mirror, undo_late, undo_earl
 
 double sq(double re, double im) { return re * re + im * im; }
 
-// The expected values, words or doubles, as doubles.
+// The expected values, words or doubles, as doubles, times scale: a power
+// of two, so that every value stays exact, where they are weighed (the
+// expected output of a run that shifted by another schedule); a gain where
+// only the shape of what is left is looked at.
 template <typename T> struct expected {
     const T* re;
     const T* im;
+    double scale = 1.0;
 };
+
+template <typename T> double re_of(const expected<T>& x, std::size_t k)
+{
+    return x.scale * static_cast<double>(x.re[k]);
+}
+
+template <typename T> double im_of(const expected<T>& x, std::size_t k)
+{
+    return x.scale * static_cast<double>(x.im[k]);
+}
 
 // What one pass over the bins gathers: the error power in all, the
 // largest of a bin and the bins with an error, the sums of the
@@ -29,15 +44,18 @@ struct sums {
     double total = 0.0;
     double largest = 0.0;
     std::size_t nonzero = 0;
-    double aa = 0.0;      // sum of |a|^2
-    double ax = 0.0;      // sum of Re(a conj x)
-    double xx = 0.0;      // sum of |x|^2
-    double xmax = 0.0;    // the largest |x|^2 of a bin
-    double sum = 0.0;     // the sum of the words' errors, actual - expected
-    double worst = 0.0;   // the largest error of a word
-    double dc = 0.0;      // of bin 0's two errors the larger one
-    bool dead = true;     // every actual word the same
-    bool railed = false;  // an actual word at the word's least or largest value
+    double aa = 0.0;        // sum of |a|^2
+    double ax = 0.0;        // sum of Re(a conj x)
+    double xx = 0.0;        // sum of |x|^2
+    double xmax = 0.0;      // the largest |x|^2 of a bin
+    double sum = 0.0;       // the sum of the words' errors, actual - expected
+    double worst = 0.0;     // the largest error of a word
+    double dc = 0.0;        // of bin 0's two errors the larger one
+    bool dead = true;       // every actual word the same
+    bool railed = false;    // an actual word at the word's least or largest value
+    double xtop = 0.0;      // the largest |x| of a word (a real or an imaginary part)
+    std::int32_t amax = 0;  // the largest actual word
+    std::int32_t amin = 0;  // the least
 };
 
 // What is left of the error once a model of it is taken away: its power,
@@ -51,8 +69,8 @@ struct rest {
 
 template <typename T> double bin_error(const hint_input& in, const expected<T>& x, std::size_t k)
 {
-    return sq(static_cast<double>(in.are[k]) - static_cast<double>(x.re[k]),
-              static_cast<double>(in.aim[k]) - static_cast<double>(x.im[k]));
+    return sq(static_cast<double>(in.are[k]) - re_of(x, k),
+              static_cast<double>(in.aim[k]) - im_of(x, k));
 }
 
 // Adds the error e of a word of bin k to r.
@@ -72,8 +90,8 @@ template <typename T> sums gather(const hint_input& in, const expected<T>& x)
     const std::int32_t hi = static_cast<std::int32_t>((std::int64_t{1} << (in.width - 1)) - 1);
     const std::int32_t lo = -hi - 1;
     for (std::size_t k = 0; k < in.n; ++k) {
-        const auto xr = static_cast<double>(x.re[k]);
-        const auto xi = static_cast<double>(x.im[k]);
+        const double xr = re_of(x, k);
+        const double xi = im_of(x, k);
         const auto ar = static_cast<double>(in.are[k]);
         const auto ai = static_cast<double>(in.aim[k]);
         const double e = sq(ar - xr, ai - xi);
@@ -87,6 +105,9 @@ template <typename T> sums gather(const hint_input& in, const expected<T>& x)
         s.dead = s.dead && in.are[k] == in.are[0] && in.aim[k] == in.are[0];
         s.railed =
             s.railed || in.are[k] == hi || in.are[k] == lo || in.aim[k] == hi || in.aim[k] == lo;
+        s.xtop = std::max({s.xtop, std::fabs(xr), std::fabs(xi)});
+        s.amax = k == 0 ? std::max(in.are[0], in.aim[0]) : std::max({s.amax, in.are[k], in.aim[k]});
+        s.amin = k == 0 ? std::min(in.are[0], in.aim[0]) : std::min({s.amin, in.are[k], in.aim[k]});
         take(&r, k, ar - xr);
         take(&r, k, ai - xi);
     }
@@ -103,8 +124,8 @@ template <typename T, typename F> rest rest_of(const hint_input& in, const expec
 {
     rest r;
     for (std::size_t k = 0; k < in.n; ++k) {
-        take(&r, k, left(k, static_cast<double>(x.re[k]), in.are[k]));
-        take(&r, k, left(k, static_cast<double>(x.im[k]), in.aim[k]));
+        take(&r, k, left(k, re_of(x, k), in.are[k]));
+        take(&r, k, left(k, im_of(x, k), in.aim[k]));
     }
     return r;
 }
@@ -146,7 +167,7 @@ template <typename T> bool fits(const hint_input& in, const expected<T>& x, undo
             ar = -ar;
             ai = -ai;
         }
-        left += sq(ar - static_cast<double>(x.re[k]), ai - static_cast<double>(x.im[k]));
+        left += sq(ar - re_of(x, k), ai - im_of(x, k));
     }
     return left <= limit;
 }
@@ -287,14 +308,25 @@ template <typename T> shape shape_of(const hint_input& in, const expected<T>& x,
 // reaches (saturation), or off by more than half the range, which nothing
 // but a wrap around (or garbage) makes: then the error lies near a
 // multiple of 2^W, or the sign of a large value is flipped without its
-// size being kept (which would be a negation).
-enum word_kind { word_plain, word_pegged, word_wrapped };
+// size being kept (which would be a negation).  And, against the rails of
+// the word itself, a word whose expected value no word can hold (beyond
+// the rails by more than rounding reaches) while the actual one is not at
+// a rail: an overflow too, whatever the later stages made of it (fftref's
+// textbook datapath run with --overflow=wrap and no shifts: errors of
+// millions of LSB, which no multiple of 2^16 comes near, and few signs
+// flipped).
+enum word_kind { word_plain, word_pegged, word_wrapped, word_beyond };
 
+// The rails of a register of bits bits, the word's (full) or a narrower
+// one's whose limits the actual words sit at: hi and lo as the words show
+// them (a register that saturates symmetrically, at +-16383, has lo = -hi).
 struct rails {
-    double hi;     // 2^(W-1) - 1
-    double lo;     // -2^(W-1)
-    double half;   // 2^(W-1)
-    double range;  // 2^W
+    double hi;     // 2^(B-1) - 1
+    double lo;     // -2^(B-1), or -hi
+    double half;   // 2^(B-1)
+    double range;  // 2^B
+    int bits;      // B
+    bool full;     // the word's own
 };
 
 rails rails_of(int width)
@@ -302,10 +334,37 @@ rails rails_of(int width)
     return {std::ldexp(1.0, width - 1) - 1.0,
             -std::ldexp(1.0, width - 1),
             std::ldexp(1.0, width - 1),
-            std::ldexp(1.0, width)};
+            std::ldexp(1.0, width),
+            width,
+            true};
 }
 
-// Whether e lies within rounding's reach of a multiple of 2^W other than 0.
+// The rails of a narrower register where the actual words reach one of
+// its limits and go no farther: the largest magnitude among them is
+// 2^(B-1) - 1 (or 2^(B-1), the least word) for some B below the width.  A
+// 15-bit register's saturation shows so in 16-bit words: every clipped
+// value at +-16383.  false where the words show no such limit.
+bool narrow_rails(const sums& s, int width, rails* r)
+{
+    for (int b = 2; b < width; ++b) {
+        const std::int64_t hi = (std::int64_t{1} << (b - 1)) - 1;
+        if (s.amax > hi || s.amin < -hi - 1)
+            continue;
+        // The narrowest register that holds every word: it must be at a
+        // limit of it.
+        if (s.amax != hi && s.amin != -hi && s.amin != -hi - 1)
+            return false;
+        *r = rails_of(b);
+        r->full = false;
+        // Clipped at -hi (symmetrically) where no word goes below it.
+        if (s.amin > -hi - 1)
+            r->lo = -r->hi;
+        return true;
+    }
+    return false;
+}
+
+// Whether e lies within rounding's reach of a multiple of 2^B other than 0.
 bool near_range(double e, const rails& r, const reach& z)
 {
     const double k = std::round(e / r.range);
@@ -317,7 +376,8 @@ word_kind kind_of(double x, double a, const rails& r, const reach& z)
     const double e = a - x;
     if (e == 0.0)
         return word_plain;
-    if (a == r.hi || a == r.lo) {
+    const bool railed = a == r.hi || a == r.lo;
+    if (railed) {
         const bool beyond = a == r.hi ? x > r.hi + 0.5 : x < r.lo - 0.5;
         if (beyond || std::fabs(e) > z.worst)
             return word_pegged;
@@ -328,13 +388,15 @@ word_kind kind_of(double x, double a, const rails& r, const reach& z)
         if (near_range(e, r, z) || flipped)
             return word_wrapped;
     }
+    if (r.full && !railed && std::fabs(e) > z.worst && (x > r.hi + 0.5 || x < r.lo - 0.5))
+        return word_beyond;
     return word_plain;
 }
 
 // The error left once the pegged and the wrapped words are taken away
 // (all), and once the wrapped ones alone are (wrapped), in one pass; none
-// is either where no actual word sits at a rail and no error is beyond
-// half the range, which gather tells.
+// is either where no actual word sits at a rail, no error is beyond half
+// the range and no expected value beyond the rails, which gather tells.
 struct range_rests {
     rest all;
     rest wrapped;
@@ -345,21 +407,30 @@ range_rests range_rest_of(const hint_input& in, const expected<T>& x, const sums
                           const reach& z)
 {
     range_rests rr;
-    if (!s.railed && s.worst <= r.half) {
+    if (r.full && !s.railed && s.worst <= r.half && s.xtop <= r.hi + 0.5) {
         rr.all = {s.total, s.worst, s.sum, s.dc};
         rr.wrapped = rr.all;
         return rr;
     }
     for (std::size_t k = 0; k < in.n; ++k) {
         for (int part = 0; part < 2; ++part) {
-            const auto xv = static_cast<double>(part == 0 ? x.re[k] : x.im[k]);
+            const double xv = part == 0 ? re_of(x, k) : im_of(x, k);
             const auto a = static_cast<double>(part == 0 ? in.are[k] : in.aim[k]);
             const word_kind w = kind_of(xv, a, r, z);
             take(&rr.all, k, w == word_plain ? a - xv : 0.0);
-            take(&rr.wrapped, k, w == word_wrapped ? 0.0 : a - xv);
+            take(&rr.wrapped, k, w == word_wrapped || w == word_beyond ? 0.0 : a - xv);
         }
     }
     return rr;
+}
+
+// "±16383", or "16383 and -16384".
+std::string rails_text(const rails& r)
+{
+    const auto hi = static_cast<long long>(r.hi);
+    const auto lo = static_cast<long long>(r.lo);
+    return lo == -hi ? "\xc2\xb1" + std::to_string(hi)
+                     : std::to_string(hi) + " and " + std::to_string(lo);
 }
 
 // Names the bins of the pegged and the wrapped words; where others (worst
@@ -370,36 +441,52 @@ void name_range(const hint_input& in, const expected<T>& x, const rails& r, cons
 {
     std::vector<std::size_t> pegged;
     std::vector<std::size_t> wrapped;
-    bool near = false;  // a wrapped word off by about a multiple of 2^W
+    bool near = false;     // a wrapped word off by about a multiple of 2^W
+    bool flipped = false;  // one whose sign flipped
     for (std::size_t k = 0; k < in.n; ++k) {
         bool peg = false;
         bool wrap = false;
         for (int part = 0; part < 2; ++part) {
-            const auto xv = static_cast<double>(part == 0 ? x.re[k] : x.im[k]);
+            const double xv = part == 0 ? re_of(x, k) : im_of(x, k);
             const auto a = static_cast<double>(part == 0 ? in.are[k] : in.aim[k]);
             const word_kind w = kind_of(xv, a, r, z);
             peg = peg || w == word_pegged;
-            wrap = wrap || w == word_wrapped;
+            wrap = wrap || w == word_wrapped || w == word_beyond;
             near = near || (w == word_wrapped && near_range(a - xv, r, z));
+            flipped = flipped || w == word_wrapped;
         }
         if (peg)
             pegged.push_back(k);
         if (wrap)
             wrapped.push_back(k);
     }
-    if (!pegged.empty())
+    if (!pegged.empty() && r.full)
         add(hints,
             "saturation: the actual output sits at full scale in " + of_bins(pegged.size(), in.n) +
                 " (" + bin_list(pegged) + ")");
-    if (!wrapped.empty())
+    else if (!pegged.empty())
+        add(hints,
+            "saturation: the actual output is saturated at " + rails_text(r) + ", the range of " +
+                std::to_string(r.bits) + " bits, in " + of_bins(pegged.size(), in.n) + " (" +
+                bin_list(pegged) + "): a register of " + std::to_string(r.bits) +
+                " bits in a datapath of " + std::to_string(in.width) + " (fftref --stage-widths)");
+    const std::string elsewhere = others > 0.0 ? "; errors of up to " + fixed(others, 3) +
+                                                     " LSB elsewhere: more overflows in the stages?"
+                                               : std::string();
+    if (!wrapped.empty() && (near || flipped))
         add(hints,
             "overflow: the actual words of " + of_bins(wrapped.size(), in.n) + " (" +
                 bin_list(wrapped) + ") wrapped around, " +
-                (near ? "errors near 2^" + std::to_string(in.width)
+                (near ? "errors near 2^" + std::to_string(r.bits)
                       : std::string("signs flipped at full scale")) +
-                (others > 0.0 ? "; errors of up to " + fixed(others, 3) +
-                                    " LSB elsewhere: more overflows in the stages?"
-                              : std::string()));
+                elsewhere);
+    else if (!wrapped.empty())
+        add(hints,
+            "overflow: the expected values of " + of_bins(wrapped.size(), in.n) + " (" +
+                bin_list(wrapped) + ") lie beyond the " + std::to_string(in.width) +
+                " bits of a word and the actual words are not at full scale: they wrapped around "
+                "(fftref --overflow=wrap), or saturated in an earlier stage" +
+                elsewhere);
 }
 
 // One wrong value of a stage.  An error e in one value of a radix-2 stage
@@ -447,8 +534,8 @@ bool one_value(const hint_input& in, const expected<T>& x, const sums& s, const 
             level += std::sqrt(bin_error(in, x, k));
             continue;
         }
-        take(&outside, k, static_cast<double>(in.are[k]) - static_cast<double>(x.re[k]));
-        take(&outside, k, static_cast<double>(in.aim[k]) - static_cast<double>(x.im[k]));
+        take(&outside, k, static_cast<double>(in.are[k]) - re_of(x, k));
+        take(&outside, k, static_cast<double>(in.aim[k]) - im_of(x, k));
     }
     if (!accounts(outside, s.total, z))
         return false;
@@ -475,9 +562,13 @@ void name_one_value(const coset& c, const hint_input& in, std::vector<std::strin
     // A power of two within the spread of the sizes (four sigma, at least
     // 2 LSB), which rounding makes: an error of the size of the saturated
     // part of a value is that close to one by chance alone.
+    // A wrap's 2^W reaches the output through the later stages' shifts,
+    // log2 N at the most: 2^(W - log2 N) LSB in each bin at the least.
     const int j = static_cast<int>(std::lround(std::log2(c.level)));
     const double near = std::max(2.0, 4.0 * c.sigma);
-    if (j >= 1 && j <= in.width && std::fabs(c.level - std::ldexp(1.0, j)) <= near)
+    const int stages = log2_of(static_cast<std::int64_t>(in.n));
+    if (j >= 1 && j <= in.width && j >= in.width - stages &&
+        std::fabs(c.level - std::ldexp(1.0, j)) <= near)
         add(hints,
             "overflow in a stage: one value wrapped around by 2^" + std::to_string(in.width) +
                 ", spread by the later stages over " + where + ", 2^" + std::to_string(j) +
@@ -489,19 +580,63 @@ void name_one_value(const coset& c, const hint_input& in, std::vector<std::strin
                 ": saturation or an overflow in a stage, or a wrong input word?");
 }
 
+// A precision short of the datapath's: twiddles or products rounded to T
+// bits in a datapath of W > T bits err by some 2^-T of each value at every
+// stage, an error that grows with the signal and spreads over the bins.
+// The textbook radix-2 datapath measured so (32-bit words, twiddles of 10
+// to 16 bits, 64 to 1024 points, tones and noise), its least-squares gain
+// taken away, leaves an error 6.02 T - 1.7 - log2 N dB below the signal
+// (within 0.3 dB) with 1.0 as 2^(T-1) - 1, as coefgen scales it, at every
+// level: the precision is read back from it.  With 1.0 as 2^(T-1) the error
+// is 6 to 13 dB lower, a bit or two more precision read.  It is named
+// where the error is far beyond rounding
+// (16 LSB rms or more: four times rounding's reach, where an error of a few
+// LSB is as likely noise of another kind), spread over the bins and not in
+// a few, and the precision it implies lies 4 bits or more short of the
+// words'.
+struct precision {
+    int bits = 0;
+    double db = 0.0;  // the error's level below the signal
+};
+
+bool precision_of(const rest& left, const sums& s, const reach& z, int width, precision* p)
+{
+    if (!(left.power > 0.0) || !(s.xx > left.power))
+        return false;
+    const double rms = std::sqrt(left.power / z.words);
+    if (rms < 8.0 * z.rms)
+        return false;
+    p->db = 10.0 * log10_of(s.xx / left.power);
+    const double stages = (z.worst - 4.0) / 2.0;
+    p->bits = static_cast<int>(std::floor((p->db + 1.7 + stages) / 6.02 + 0.5));
+    return p->bits >= 4 && p->bits <= width - 4;
+}
+
+void name_precision(const precision& p, int width, std::vector<std::string>* hints)
+{
+    add(hints,
+        "an error " + fixed(p.db, 2) +
+            " dB below the signal, spread over the bins: what twiddles or products of about " +
+            std::to_string(p.bits) + " bits give, short of the " + std::to_string(width) +
+            " bits of the words (fftref --twiddle-width=" + std::to_string(p.bits) + ")?");
+}
+
 // A gain that is no power of two: the least-squares g = Re(sum a conj x)
 // / sum |x|^2, positive (a negative one is a sign flipped, or a wrap).  A
 // gain near 1 hides in rounding: it is named only where it moves the
-// largest bin by 2 LSB or more, and where what it leaves is rounding (or a
-// hundredth of the error).  Rounding's errors of sigma LSB a word give a
-// least-squares gain within some sigma / sqrt(sum |x|^2) of 1, which moves
-// the largest bin by sigma at most: 2 LSB is beyond it, so the gain is
-// named where it takes away a third of the error or more (KISS FFT's
-// 256-point two tones: 0.9997, 2.7 LSB at the tones, 47 % of the error
-// power, the rest rounding).
+// largest bin by 2 LSB or more, and where what it leaves is rounding (or
+// a precision short of the datapath's, above).  Rounding's errors of sigma
+// LSB a word give a least-squares gain within some sigma / sqrt(sum |x|^2)
+// of 1, which moves the largest bin by sigma at most: 2 LSB is beyond it,
+// so the gain is named where it takes away a third of the error or more
+// (KISS FFT's 256-point two tones: 0.9997, 2.7 LSB at the tones, 47 % of
+// the error power, the rest rounding).  A gain that leaves more than
+// rounding does not explain the error (wrapped words at an SNR near 0 dB
+// have a least-squares gain near 0.005, and their error stays): it is not
+// named.
 template <typename T>
 bool gain_of(const hint_input& in, const expected<T>& x, const sums& s, const reach& z, double* g,
-             rest* left)
+             rest* left, precision* p)
 {
     if (!(s.xx > 0.0) || !(s.ax > 0.0))
         return false;
@@ -512,8 +647,78 @@ bool gain_of(const hint_input& in, const expected<T>& x, const sums& s, const re
     *left = rest_of(in, x, [gain](std::size_t, double xv, std::int32_t av) {
         return static_cast<double>(av) - gain * xv;
     });
-    return left->power <= s.total / 100.0 ||
-           (3.0 * left->power <= 2.0 * s.total && rounding_size(*left, z));
+    // The gain takes away at least a third of the error, and more than the
+    // rest's own noise could lend a least-squares gain: 25 times the rest's
+    // power a word (5 sigma), so that errors of a precision short of the
+    // datapath's, which lend a gain of one degree of freedom's worth, do
+    // not make one.
+    const double removed = s.total - left->power;
+    if (3.0 * left->power > 2.0 * s.total || removed < 25.0 * left->power / z.words)
+        return false;
+    p->bits = 0;
+    return rounding_size(*left, z) || precision_of(*left, s, z, in.width, p);
+}
+
+// Truncation toward zero (C's / by 2^k, or a shift of the magnitude): each
+// rounding takes its value's magnitude down, by a quarter of an LSB a step
+// on average, so the errors lean against the sign of the values, of small
+// values as of large ones, while their mean stays near 0.  A gain leans
+// so too, but in proportion to the value.  The errors are fitted as
+// beta * s(x), s(x) = x clamped to [-1, 1] (a value under an LSB is taken
+// to 0): the textbook radix-2 datapath that truncates toward zero, its
+// shifts and products alike, gives beta of -1.0 to -1.1 LSB on noise at 256
+// and 1024 points, loud or quiet; KISS FFT, whose shifts take halves
+// toward zero but whose products round, -0.6, and the other roundings
+// -0.1 to +0.02.  Truncation toward zero is named where beta is -0.8 LSB or
+// less and beyond 5 standard errors, the mean error within 0.1 LSB (no
+// floor), the errors of rounding's size, and the values of an LSB or more
+// an eighth of the words or more: a tone or two hold too few to tell a
+// shrink of a few LSB alike from a gain, which is named for them.
+struct shrink {
+    double beta = 0.0;  // LSB
+};
+
+template <typename T>
+bool toward_zero(const hint_input& in, const expected<T>& x, const sums& s, const reach& z,
+                 shrink* sh)
+{
+    double se = 0.0;
+    double ss = 0.0;
+    double ee = 0.0;
+    double count = 0.0;  // words of an LSB or more
+    for (std::size_t k = 0; k < in.n; ++k) {
+        for (int part = 0; part < 2; ++part) {
+            const double xv = part == 0 ? re_of(x, k) : im_of(x, k);
+            const auto a = static_cast<double>(part == 0 ? in.are[k] : in.aim[k]);
+            const double c = std::max(-1.0, std::min(1.0, xv));
+            const double e = a - xv;
+            se += c * e;
+            ss += c * c;
+            ee += e * e;
+            count += std::fabs(xv) >= 1.0 ? 1.0 : 0.0;
+        }
+    }
+    if (!(ss > 0.0) || 8.0 * count < z.words)
+        return false;
+    const double beta = se / ss;
+    // The residual's variance about beta s(x), and so beta's standard error.
+    const double var = std::max(0.0, (ee - beta * se) / z.words);
+    const double mean = s.sum / z.words;
+    const rest all = {s.total, s.worst, s.sum, s.dc};
+    sh->beta = beta;
+    return beta <= -0.8 && beta * beta * ss >= 25.0 * var && std::fabs(mean) < 0.1 &&
+           rounding_size(all, z);
+}
+
+void name_toward_zero(const shrink& sh, bool ideal, std::vector<std::string>* hints)
+{
+    add(hints,
+        "truncated toward zero: the errors lean against the sign of each value, " +
+            fixed(-sh.beta, 2) + " LSB on average, their mean near 0: bits dropped toward zero " +
+            "(C's /)" +
+            (ideal ? std::string(" where the ideal is rounded")
+                   : std::string(" where the expected output rounds them")) +
+            " (fftref --round=zero)");
 }
 
 // A bias.  Rounding to nearest errs up as often as down, so the mean of 2N
@@ -525,10 +730,16 @@ bool gain_of(const hint_input& in, const expected<T>& x, const sums& s, const re
 // -0.74 LSB, bin 0 at -2 to -13 LSB; the example device, which rounds
 // halves up: +0.2 to +0.5, bin 0 at +1 to +3.5).  A bias is named where
 // the mean is beyond 0.1 LSB and 5 sigma / sqrt(2N), or where bin 0 is
-// beyond 1.5 LSB and 5 times the rms, the mean of the same sign.
+// beyond 1.5 LSB and 5 times the rms, the mean of the same sign.  Words
+// within half an LSB of the ideal are correctly rounded, whatever their
+// mean: the ideal of an impulse at a scale with no halves (a quarter of
+// 32767 in every bin, 8191.75, rounded to 8192) errs up by a quarter in
+// every word, and that is no bias of the datapath; none is named there.
 bool bias(const rest& left, const reach& z, bool ideal, std::vector<std::string>* hints)
 {
     const double words = z.words;
+    if (ideal && left.worst <= 0.5 + 1e-6)
+        return false;
     const double m = left.sum / words;
     const double var = std::max(0.0, left.power / words - m * m);
     const bool mean_off = std::fabs(m) >= 0.1 && m * m * words >= 25.0 * var;
@@ -555,6 +766,177 @@ bool bias(const rest& left, const reach& z, bool ideal, std::vector<std::string>
     return true;
 }
 
+// The scale hint: the actual output 2^j times the expected one.
+std::string scale_hint(int j)
+{
+    return "the actual output is 2^" + std::to_string(j) +
+           " times the expected one: a different shift schedule (--shift)?";
+}
+
+// What the error's size and shape say, each model weighed against
+// rounding's reach, appended to hints; false where no known mistake fits
+// (the line that says so appended too).
+template <typename T>
+bool models(const hint_input& in, const expected<T>& x, const sums& s, const reach& z,
+            std::vector<std::string>* hints)
+{
+    const std::size_t n = in.n;
+    const rails r = rails_of(in.width);
+    // Every word the same while the expected ones differ by more than
+    // rounding does: nothing of the transform came out.
+    const rest all = {s.total, s.worst, s.sum, s.dc};
+    if (n >= 2 && s.dead && !rounding_size(all, z)) {
+        add(hints, "the actual output is dead: every word is " + std::to_string(in.are[0]));
+        return true;
+    }
+    const range_rests ranged = range_rest_of(in, x, s, r, z);
+    if (accounts(ranged.all, s.total, z)) {
+        name_range(in, x, r, z, 0.0, hints);
+        return true;
+    }
+    // The rails of a narrower register, where the words sit at one's
+    // limits and those account for the error.
+    rails narrow{};
+    if (narrow_rails(s, in.width, &narrow)) {
+        const range_rests nr = range_rest_of(in, x, s, narrow, z);
+        if (accounts(nr.all, s.total, z)) {
+            name_range(in, x, narrow, z, 0.0, hints);
+            return true;
+        }
+    }
+    // Wrapped words that hold most of the error are an overflow even where
+    // more is wrong: the errors that the wrapped values of earlier stages
+    // spread over the bins, as a rule.  Nothing else makes errors beyond
+    // half the word range with signs flipped (a negation keeps the sizes,
+    // a permutation seldom puts one large value on another of the opposite
+    // sign), or words that no word can hold.
+    if (ranged.wrapped.power <= s.total / 2.0) {
+        name_range(in, x, r, z, ranged.wrapped.worst, hints);
+        return true;
+    }
+    const bool ideal = in.xwre == nullptr;
+    shrink zero;
+    if (toward_zero(in, x, s, z, &zero)) {
+        name_toward_zero(zero, ideal, hints);
+        return true;
+    }
+    // A gain and one wrong value may both fit where the signal is one
+    // value's worth (a tone at N/4, an impulse): a gain that leaves errors
+    // of rounding's size explains every bin, and is named where the wrong
+    // value would be in every bin too (an impulse's flat spectrum times
+    // 32767/32768 is no wrap); otherwise the one that leaves less, the gain
+    // where they leave about as much.
+    double g = 1.0;
+    rest left = all;
+    rest after_gain;
+    precision p;
+    bool gain = gain_of(in, x, s, z, &g, &after_gain, &p);
+    if (gain && p.bits > 0) {
+        // A precision's error beside the gain is spread over the bins; a
+        // rest in a few of them is no precision (a loud tone saturated in
+        // a stage: a gain, and harmonics).
+        expected<T> xg = x;
+        xg.scale = g;
+        const sums sg = gather(in, xg);
+        gain = shape_of(in, xg, sg).few == 0;
+    }
+    coset c;
+    if (one_value(in, x, s, z, &c) &&
+        (!gain || (c.left < after_gain.power / 2.0 &&
+                   !(c.bins.size() == n && rounding_size(after_gain, z))))) {
+        name_one_value(c, in, hints);
+        return true;
+    }
+    if (gain) {
+        // Four decimals, or more where those would not show the departure
+        // from 1.
+        int digits = 4;
+        while (digits < 12 && std::fabs(g - 1.0) * std::pow(10.0, digits) < 1.0)
+            ++digits;
+        add(hints,
+            "the actual output is " + fixed(g, digits) +
+                " times the expected one: a gain that is no power of two");
+        left = after_gain;
+        if (p.bits > 0) {
+            name_precision(p, in.width, hints);
+            return true;
+        }
+    }
+
+    if (rounding_size(left, z) && s.xx > s.total) {
+        if (bias(left, z, ideal, hints) || gain)
+            return true;
+        const shape sh = shape_of(in, x, s);
+        if (ideal && s.worst <= 0.5 + 1e-6)
+            add(hints, "every word is within half an LSB of the ideal: rounded to nearest");
+        else if (sh.even)
+            add(hints, "the error is spread evenly over the bins: rounding");
+        else if (sh.few > 0)
+            add(hints,
+                "the error sits in " + of_bins(sh.few, n) + ", " + fixed(s.worst, 3) +
+                    " LSB at most: spurs of rounding");
+        else
+            add(hints,
+                "the error is of the order of an LSB, " + fixed(s.worst, 3) + " at most: rounding");
+        return true;
+    }
+    if (gain)
+        return true;
+
+    const shape sh = shape_of(in, x, s);
+    if (sh.few == 1 && bin_error(in, x, 0) >= 0.99 * s.total) {
+        add(hints,
+            "the error sits in bin 0 alone, " + signed_fixed(s.dc, 3) +
+                " LSB: an offset (of the input, or of a sign bit)?");
+        return true;
+    }
+    // The precision's error weighed without the least-squares gain, which
+    // its calibration leaves out too.
+    const double lg = s.xx > 0.0 ? s.ax / s.xx : 1.0;
+    const rest beside = rest_of(in, x, [lg](std::size_t, double xv, std::int32_t av) {
+        return static_cast<double>(av) - lg * xv;
+    });
+    if (sh.few == 0 && s.xx > s.total && precision_of(beside, s, z, in.width, &p)) {
+        name_precision(p, in.width, hints);
+        return true;
+    }
+    if (s.xx <= s.total && rounding_size(all, z))
+        add(hints,
+            "no known mistake fits: the errors are of rounding's size, but the expected output "
+            "is no larger (an SNR at or below 0 dB): too quiet a signal for the output's scale?");
+    else if (s.xx <= s.total)
+        add(hints,
+            "no known mistake fits: the error power is the signal power or more (an SNR at or "
+            "below 0 dB)");
+    else
+        add(hints,
+            "no known mistake fits: the error, up to " + fixed(s.worst, 3) + " LSB, " +
+                (sh.even      ? std::string("is spread evenly over the bins")
+                 : sh.few > 0 ? "sits in " + of_bins(sh.few, n)
+                              : "is in " + of_bins(s.nonzero, n)) +
+                ", beyond rounding's reach");
+    return false;
+}
+
+// The power of two of a shift schedule that differs, where other mistakes
+// hide it: the least-squares gain of the bins whose actual words lie within
+// half the rails (an overflow's bins, saturated or wrapped, left out), as
+// gain_exponent takes it; 0 where it is 1 or those bins hold no signal.
+template <typename T> int inner_exponent(const hint_input& in, const expected<T>& x, int width)
+{
+    const double quarter = std::ldexp(1.0, width - 2);
+    sums inner;
+    for (std::size_t k = 0; k < in.n; ++k) {
+        if (std::abs(in.are[k]) >= quarter || std::abs(in.aim[k]) >= quarter)
+            continue;
+        const double xr = re_of(x, k);
+        const double xi = im_of(x, k);
+        inner.ax += static_cast<double>(in.are[k]) * xr + static_cast<double>(in.aim[k]) * xi;
+        inner.xx += sq(xr, xi);
+    }
+    return gain_exponent(inner);
+}
+
 template <typename T> std::vector<std::string> hints_of(const hint_input& in, const expected<T>& x)
 {
     std::vector<std::string> hints;
@@ -568,6 +950,7 @@ template <typename T> std::vector<std::string> hints_of(const hint_input& in, co
     const auto undone = [&](undo u) { return fits(in, x, u, limit); };
     const reach z = reach_of(n);
     const rails r = rails_of(in.width);
+    const bool ideal = in.xwre == nullptr;
 
     if (n >= 4 && is_pow2(static_cast<std::int64_t>(n)) && undone(undo_bitrev))
         add(&hints,
@@ -577,13 +960,25 @@ template <typename T> std::vector<std::string> hints_of(const hint_input& in, co
     // Scaled by 2^j: the power left with a / 2^j, |a c - x|^2 summed as
     // c^2 aa - 2 c ax + xx.  Its rounding error, some 2^-32 of the signal
     // power, is far below a hundredth of an error power of that order.
+    // What the scale leaves may be biased (a scale and a rounding: a shift
+    // schedule that differs, in a datapath that drops bits): the rest,
+    // against the expected values times 2^j, is weighed as below.
     const int j = gain_exponent(s);
     if (j != 0) {
         const double c = std::ldexp(1.0, -j);
-        if (c * c * s.aa - 2.0 * c * s.ax + s.xx <= limit)
-            add(&hints,
-                "the actual output is 2^" + std::to_string(j) +
-                    " times the expected one: a different shift schedule (--shift)?");
+        if (c * c * s.aa - 2.0 * c * s.ax + s.xx <= limit) {
+            add(&hints, scale_hint(j));
+            expected<T> xs = x;
+            xs.scale = std::ldexp(1.0, j);
+            const sums ss = gather(in, xs);
+            const rest left = {ss.total, ss.worst, ss.sum, ss.dc};
+            std::vector<std::string> second;
+            if (ss.total > 0.0 && rounding_size(left, z) && ss.xx > ss.total)
+                bias(left, z, ideal, &hints);
+            else if (ss.total > 0.0 && models(in, xs, ss, z, &second))
+                hints.insert(hints.end(), second.begin(), second.end());
+            return hints;
+        }
     }
     // Negated, unless the words wrapped: a tone whose bin wrapped around
     // has its sign flipped too, but not its size kept.
@@ -610,96 +1005,30 @@ template <typename T> std::vector<std::string> hints_of(const hint_input& in, co
     if (!hints.empty())
         return hints;
 
-    // None of those: what the error's size and shape say, each model
-    // weighed against rounding's reach.  Every word the same while the
-    // expected ones differ by more than rounding does: nothing of the
-    // transform came out.
-    const rest all = {s.total, s.worst, s.sum, s.dc};
-    if (n >= 2 && s.dead && !rounding_size(all, z)) {
-        add(&hints, "the actual output is dead: every word is " + std::to_string(in.are[0]));
+    if (models(in, x, s, z, &hints))
         return hints;
-    }
-    if (accounts(ranged.all, s.total, z)) {
-        name_range(in, x, r, z, 0.0, &hints);
+    // No known mistake alone: a shift schedule that differs and a mistake
+    // beside it may explain the error together (stages that do not shift,
+    // and the overflow that comes of it).  The scale is read from the bins
+    // the overflow leaves alone; it and the second mistake are named where
+    // the expected values times 2^j leave a known mistake, not rounding
+    // alone (which the scale by itself would have fitted).
+    const int k = inner_exponent(in, x, in.width);
+    if (k == 0)
         return hints;
+    expected<T> xs = x;
+    xs.scale = std::ldexp(1.0, k);
+    const sums ss = gather(in, xs);
+    std::vector<std::string> second;
+    if (ss.total > 0.0 && models(in, xs, ss, z, &second)) {
+        const bool rounding = second.size() == 1 &&
+                              second[0].find("rounding") != std::string::npos &&
+                              second[0].find("rounding to even") == std::string::npos;
+        if (!rounding) {
+            hints.assign(1, scale_hint(k));
+            hints.insert(hints.end(), second.begin(), second.end());
+        }
     }
-    // Wrapped words that hold most of the error are an overflow even where
-    // more is wrong: the errors that the wrapped values of earlier stages
-    // spread over the bins, as a rule.  Nothing else makes errors beyond
-    // half the word range with signs flipped (a negation keeps the sizes,
-    // a permutation seldom puts one large value on another of the opposite
-    // sign).
-    if (ranged.wrapped.power <= s.total / 2.0) {
-        name_range(in, x, r, z, ranged.wrapped.worst, &hints);
-        return hints;
-    }
-    // A gain and one wrong value may both fit where the signal is one
-    // value's worth (a tone at N/4, an impulse): the one that leaves less
-    // is named, the gain where they leave about as much.
-    double g = 1.0;
-    rest left = all;
-    rest after_gain;
-    const bool gain = gain_of(in, x, s, z, &g, &after_gain);
-    coset c;
-    if (one_value(in, x, s, z, &c) && (!gain || c.left < after_gain.power / 2.0)) {
-        name_one_value(c, in, &hints);
-        return hints;
-    }
-    if (gain) {
-        // Four decimals, or more where those would not show the departure
-        // from 1.
-        int digits = 4;
-        while (digits < 12 && std::fabs(g - 1.0) * std::pow(10.0, digits) < 1.0)
-            ++digits;
-        add(&hints,
-            "the actual output is " + fixed(g, digits) +
-                " times the expected one: a gain that is no power of two");
-        left = after_gain;
-    }
-
-    const bool ideal = in.xwre == nullptr;
-    if (rounding_size(left, z) && s.xx > s.total) {
-        if (bias(left, z, ideal, &hints) || gain)
-            return hints;
-        const shape sh = shape_of(in, x, s);
-        if (ideal && s.worst <= 0.5 + 1e-6)
-            add(&hints, "every word is within half an LSB of the ideal: rounded to nearest");
-        else if (sh.even)
-            add(&hints, "the error is spread evenly over the bins: rounding");
-        else if (sh.few > 0)
-            add(&hints,
-                "the error sits in " + of_bins(sh.few, n) + ", " + fixed(s.worst, 3) +
-                    " LSB at most: spurs of rounding");
-        else
-            add(&hints,
-                "the error is of the order of an LSB, " + fixed(s.worst, 3) + " at most: rounding");
-        return hints;
-    }
-    if (gain)
-        return hints;
-
-    const shape sh = shape_of(in, x, s);
-    if (sh.few == 1 && bin_error(in, x, 0) >= 0.99 * s.total) {
-        add(&hints,
-            "the error sits in bin 0 alone, " + signed_fixed(s.dc, 3) +
-                " LSB: an offset (of the input, or of a sign bit)?");
-        return hints;
-    }
-    if (s.xx <= s.total && rounding_size(all, z))
-        add(&hints,
-            "no known mistake fits: the errors are of rounding's size, but the expected output "
-            "is no larger (an SNR at or below 0 dB): too quiet a signal for the output's scale?");
-    else if (s.xx <= s.total)
-        add(&hints,
-            "no known mistake fits: the error power is the signal power or more (an SNR at or "
-            "below 0 dB)");
-    else
-        add(&hints,
-            "no known mistake fits: the error, up to " + fixed(s.worst, 3) + " LSB, " +
-                (sh.even      ? std::string("is spread evenly over the bins")
-                 : sh.few > 0 ? "sits in " + of_bins(sh.few, n)
-                              : "is in " + of_bins(s.nonzero, n)) +
-                ", beyond rounding's reach");
     return hints;
 }
 

@@ -11,12 +11,12 @@ namespace {
 
 // The words of one file, at most those of cmp_most_points points.
 bool load_file(const std::string& name, const data_format& f, std::uint64_t points,
-               std::vector<std::int32_t>* words)
+               std::vector<std::int32_t>* words, const char* option)
 {
     const std::uint64_t most = points * cmp_most_points;
     const std::string beyond =
         "fftcmp compares at most " + std::to_string(cmp_most_points) + " points";
-    return fmt_read_words({name.c_str(), f, most, beyond.c_str()}, words);
+    return fmt_read_words({name.c_str(), f, most, beyond.c_str(), option}, words);
 }
 
 }  // namespace
@@ -29,10 +29,12 @@ std::string set_names(const std::string* names, int count)
     return s;
 }
 
-bool load_set(const std::string* names, bool interlaced, const data_format& f, word_set* set)
+bool load_set(const std::string* names, bool interlaced, const data_format& f, word_set* set,
+              const char* option)
 {
     if (!interlaced && !f.packed) {
-        if (!load_file(names[0], f, 1, &set->re) || !load_file(names[1], f, 1, &set->im))
+        if (!load_file(names[0], f, 1, &set->re, option) ||
+            !load_file(names[1], f, 1, &set->im, option))
             return false;
         if (set->re.size() != set->im.size()) {
             report("%s holds %llu words, %s %llu",
@@ -46,7 +48,7 @@ bool load_set(const std::string* names, bool interlaced, const data_format& f, w
     }
     std::vector<std::int32_t> both;
     // Packed, each word of the file is a point.
-    if (!load_file(names[0], f, f.packed ? 1 : 2, &both))
+    if (!load_file(names[0], f, f.packed ? 1 : 2, &both, option))
         return false;
     if (both.size() % 2 != 0) {
         report("%s holds %llu words, an odd count: not real and imaginary words in turn",
@@ -67,8 +69,8 @@ bool load_set(const std::string* names, bool interlaced, const data_format& f, w
 bool load_input(const std::string* names, const data_format& f, word_set* in)
 {
     if (f.packed || !names[1].empty())
-        return load_set(names, f.packed, f, in);
-    return load_file(names[0], f, 1, &in->re);
+        return load_set(names, f.packed, f, in, "--input-width");
+    return load_file(names[0], f, 1, &in->re, "--input-width");
 }
 
 void ideal_of(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im, double d,

@@ -27,7 +27,10 @@ constexpr std::uint64_t cmp_most_points = std::uint64_t{1} << 24;
 // a line is not a word, a file holds more than cmp_most_points points (the
 // reading stops at the first word past them), the two files' counts
 // differ or an interlaced file holds an odd count.
-bool load_set(const std::string* names, bool interlaced, const data_format& f, word_set* set);
+// A word of more digits than the width's is refused naming the width they
+// make and option ("--width=32"?).
+bool load_set(const std::string* names, bool interlaced, const data_format& f, word_set* set,
+              const char* option = "--width");
 
 // The input of the ideal transform: names[0] (packed: both parts), and
 // names[1] where it is not empty (otherwise zeros: im left empty); false,

@@ -59,6 +59,58 @@ std::string list_json(const std::vector<std::string>& items)
     return l + "]";
 }
 
+// "bin 11 (and 245)"; a bin its own mirror (0, N/2) alone.
+std::string tone_bins(const spectral_result& t)
+{
+    return "bin " + std::to_string(t.bin) +
+           (t.mirror != t.bin ? " (and " + std::to_string(t.mirror) + ")" : std::string());
+}
+
+std::string window_name(window_kind w);
+
+std::string window_text(const spectral_result& t)
+{
+    if (t.window == window_none)
+        return "no window: a coherent tone";
+    return "window " + window_name(t.window) + " (coherent gain " +
+           fixed(window_gain(t.window), 4) + ", noise bandwidth " +
+           fixed(window_bandwidth(t.window), 4) + " bins)";
+}
+
+std::string window_name(window_kind w)
+{
+    std::string names = window_names;
+    std::size_t at = 0;
+    for (int i = 0; i < static_cast<int>(w); ++i)
+        at = names.find('|', at) + 1;
+    return names.substr(at, names.find('|', at) - at);
+}
+
+std::string harmonics_text(const spectral_result& t)
+{
+    if (t.harmonics.empty())
+        return "no harmonic apart from the tone and DC";
+    std::string s = "harmonics at bin";
+    s += t.harmonics.size() > 1 ? "s " : " ";
+    for (std::size_t i = 0; i < t.harmonics.size(); ++i)
+        s += (i > 0 ? ", " : "") + std::to_string(t.harmonics[i]);
+    return s;
+}
+
+// "expected 98.00 dB, actual 75.10 dB"
+std::string both(double x, double a, const char* unit)
+{
+    return "expected " + fixed(x, 2) + " " + unit + ", actual " + fixed(a, 2) + " " + unit;
+}
+
+std::string side_json(const spectral_side& s)
+{
+    return "{\"sfdr_dbc\": " + number(s.sfdr, 2) + ", \"spur_bin\": " + std::to_string(s.spur) +
+           ", \"thd_dbc\": " + number(s.thd, 2) + ", \"sinad_db\": " + number(s.sinad, 2) +
+           ", \"enob\": " + number(s.enob, 2) + ", \"noise_floor_dbfs\": " + number(s.floor_db, 2) +
+           "}";
+}
+
 }  // namespace
 
 std::string fixed(double x, int digits)
@@ -92,6 +144,18 @@ std::vector<summary_row> summary_rows(const cmp_result& r, const summary_about& 
     line("rms error", fixed(r.rms, 3) + " LSB");
     line("SNR", fixed(r.snr, 2) + " dB");
     line("ENOB", fixed(r.enob, 2) + " bits");
+    const spectral_result& t = s.spectral;
+    if (t.tone) {
+        line("tone", tone_bins(t) + ", " + harmonics_text(t) + "; " + window_text(t));
+        line("SFDR",
+             "expected " + fixed(t.expected.sfdr, 2) + " dBc (spur at bin " +
+                 std::to_string(t.expected.spur) + "), actual " + fixed(t.actual.sfdr, 2) +
+                 " dBc (spur at bin " + std::to_string(t.actual.spur) + ")");
+        line("THD", both(t.expected.thd, t.actual.thd, "dBc"));
+        line("SINAD", both(t.expected.sinad, t.actual.sinad, "dB"));
+        line("tone ENOB", both(t.expected.enob, t.actual.enob, "bits"));
+        line("floor", both(t.expected.floor_db, t.actual.floor_db, "dBFS"));
+    }
     const char* label = s.ideal ? "largest" : "first";
     for (const word_error& e : r.first) {
         line(label, word_text(e, s.ideal) + " (" + fixed(e.lsb, 3) + " LSB)");
@@ -147,6 +211,21 @@ void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
     for (const std::string& h : s.hints)
         items.push_back(string_json(h));
     j += ", \"hints\": " + list_json(items);
+    const spectral_result& t = s.spectral;
+    if (t.tone) {
+        items.clear();
+        for (const std::size_t h : t.harmonics)
+            items.push_back(std::to_string(h));
+        j += ", \"spectral\": {\"window\": \"" + window_name(t.window) +
+             "\", \"coherent_gain\": " + fixed(window_gain(t.window), 4) +
+             ", \"noise_bandwidth\": " + fixed(window_bandwidth(t.window), 4) +
+             ", \"tone_bin\": " + std::to_string(t.bin) +
+             ", \"mirror_bin\": " + std::to_string(t.mirror) +
+             ", \"harmonics\": " + list_json(items) + ", \"expected\": " + side_json(t.expected) +
+             ", \"actual\": " + side_json(t.actual) + "}";
+    } else {
+        j += ", \"spectral\": null";
+    }
     j += ", \"verdict\": \"" + std::string(s.pass ? "pass" : "fail") + "\"}\n";
     *out += j;
 }

@@ -8,6 +8,7 @@
 
 #include "compare/compare.h"
 #include "compare/fit.h"
+#include "compare/spectral.h"
 
 struct stream_result;
 
@@ -18,6 +19,7 @@ struct summary_about {
     std::vector<std::string> files;  // the files read, as named
     std::vector<std::string> hints;
     bool pass;
+    spectral_result spectral;  // the tone's figures, where the expected output holds one
     const stream_result* stream = nullptr;
 };
 

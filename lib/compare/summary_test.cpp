@@ -31,7 +31,7 @@ cmp_result result()
 
 TEST(Summary, TextLinesLedByTheirLabels)
 {
-    const summary_about about = {false, {"er", "ei", "ar", "ai"}, {"a hint", "another"}, false};
+    const summary_about about = {false, {"er", "ei", "ar", "ai"}, {"a hint", "another"}, false, {}};
     std::string out;
     summary_text(result(), about, &out);
     EXPECT_EQ(out,
@@ -51,7 +51,7 @@ TEST(Summary, TextLinesLedByTheirLabels)
 TEST(Summary, JsonObjectWithEscapedNames)
 {
     const summary_about about = {
-        false, {"a \"b\".dat", "back\\slash", "tab\there", "\x01\xff"}, {}, true};
+        false, {"a \"b\".dat", "back\\slash", "tab\there", "\x01\xff"}, {}, true, {}};
     std::string out;
     summary_json(result(), about, &out);
     EXPECT_EQ(out,
@@ -62,14 +62,14 @@ TEST(Summary, JsonObjectWithEscapedNames)
               "\"actual\": 1}, \"rms_error\": 1.291, \"snr_db\": 39.55, \"enob\": 6.28, "
               "\"first\": [{\"lsb\": 1.000, \"bin\": 0, \"part\": \"real\", \"expected\": 300, "
               "\"actual\": 301}, {\"lsb\": 3.000, \"bin\": 1, \"part\": \"imag\", \"expected\": "
-              "4, \"actual\": 1}], \"hints\": [], \"verdict\": \"pass\"}\n");
+              "4, \"actual\": 1}], \"hints\": [], \"spectral\": null, \"verdict\": \"pass\"}\n");
 }
 
 TEST(Summary, AgainstTheIdealNoCountAndTheLargest)
 {
     cmp_result r;
     compare_ideal({0.5, 2.25}, {0.0, -1.0}, {{1, 2}, {0, -1}}, &r);
-    const summary_about about = {true, {"in", "ar", "ai"}, {}, false};
+    const summary_about about = {true, {"in", "ar", "ai"}, {}, false, {}};
     std::string out;
     summary_text(r, about, &out);
     EXPECT_EQ(out,

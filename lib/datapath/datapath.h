@@ -79,6 +79,11 @@ enum dp_tables { dp_one_table, dp_table_per_stage };
 enum dp_layout { dp_separate, dp_interlaced, dp_packed };
 enum dp_inner { dp_inner_none, dp_inner_saturate, dp_inner_wrap };
 enum dp_products { dp_sum, dp_each, dp_each_term, dp_fused };
+// How the inverse is made: the forward table's twiddles conjugated in the
+// products, the inverse's own table (each twiddle rounded from its own
+// angle), or the forward transform between the input and the output
+// conjugated, or between their parts exchanged.
+enum dp_inverse_by { dp_by_twiddles, dp_by_table, dp_by_conjugate, dp_by_swap };
 
 // The names of the choices, in the order of their enumerations.
 constexpr const char dp_decimation_names[] = "time|frequency";
@@ -92,6 +97,7 @@ constexpr const char dp_tables_names[] = "one|per-stage";
 constexpr const char dp_layout_names[] = "separate|interlaced|packed";
 constexpr const char dp_inner_names[] = "none|saturate|wrap";
 constexpr const char dp_products_names[] = "sum|each|each-term|fused";
+constexpr const char dp_inverse_by_names[] = "twiddles|table|conjugate|swap";
 
 // A fraction p / q, q > 0.
 struct dp_fraction {
@@ -107,6 +113,7 @@ struct dp_fraction {
 // names them as the command line takes them.
 struct dp_options {
     int radix = 2;
+    std::string radices{};  // LIST of radices in execution order, or kissfft; empty: of --radix
     dp_place radix2_stage = dp_radix2_first;
     dp_decimation decimation = dp_in_time;
     dp_memory memory_order = dp_memory_digitrev;
@@ -126,7 +133,7 @@ struct dp_options {
     int word = 0;  // bits of a twiddle word, the value in its upper bits; 0: 24 or T if wider
     std::string trivial_twiddles = "multiply";  // LIST of multiply|exact
     std::string input_shift = "0";              // LIST of K
-    std::string input_scale = "shift";          // LIST of shift|multiply
+    std::string input_scale = "shift";          // LIST of shift|multiply|radix
     std::string level_shift = "0";              // LIST of K or K0/KT
     std::string output_shift = "1";             // LIST of K or K0/KT
     std::string final_shift = "0";              // K, [K] or [K],K
@@ -136,13 +143,21 @@ struct dp_options {
     std::string round_products{};               // LIST; empty: as round
     overflow_rule overflow = overflow_saturate;
     dp_inner overflow_inner = dp_inner_none;
+    dp_inverse_by inverse_by = dp_by_twiddles;
+    std::string twiddle_shift = "0";   // LIST of K[:RULE]: the twiddle's parts before the multiply
+    std::string twiddled_shift = "0";  // LIST of K[:RULE]: the operand entering the multiplier
+    std::string other_shift = "0";     // LIST of K[:RULE]: the untwiddled operand(s)
+    std::string other_scale{};         // LIST of C: a fused sum's untwiddled factor; empty: 2^P
+    std::string prescale{};            // C,S[,RULE]: every input word R(x C, S) first; empty: none
+    std::string scaling = "fixed";     // LIST of fixed|input:T|output:T|block
+    std::int64_t twiddle_length = 0;   // L: the table's points, a multiple of N; 0: N
     bool inverse = false;
 };
 
 // The kinds of LIST, by their values: widths (2 to 32), shifts (K, -31 to
-// 31), pairs (K or K0/KT), product shifts (0 to 62), names of
-// --trivial-twiddles, --input-scale, the roundings and --products; and
-// --final-shift's K, [K] or [K],K.
+// 31), pairs (K or K0/KT), product shifts (0 to 64), names of
+// --trivial-twiddles, --input-scale, the roundings and --products;
+// --final-shift's K, [K] or [K],K; and radices (2 to dp_most_points).
 enum dp_list_kind {
     dp_list_widths,
     dp_list_shifts,
@@ -152,8 +167,35 @@ enum dp_list_kind {
     dp_list_scales,
     dp_list_roundings,
     dp_list_products,
-    dp_list_final
+    dp_list_final,
+    dp_list_radices,
+    dp_list_constants,
+    dp_list_scalings
 };
+
+// Scaling decided by the data, a stage's: its shifts as given (fixed);
+// its shifts, or none, as some part of some value at its input (input)
+// or of its outputs computed without their shifts (output) exceeds T in
+// magnitude; or block floating point: its outputs shifted by the least k
+// that brings every part within the stage's width.
+enum dp_scaling { dp_scaling_fixed, dp_scaling_input, dp_scaling_output, dp_scaling_block };
+
+// --prescale's C,S[,RULE] (C a whole number of 32 bits at most, S 0 to
+// 62); false where text is none.
+struct dp_prescale {
+    bool active = false;
+    std::int64_t c = 1;
+    int s = 0;
+    bool rounded = false;
+    rounding round{};
+};
+bool dp_parse_prescale(const char* text, dp_prescale* p);
+
+// The radices of KISS FFT's factorisation of n, in execution order: n's
+// factors 4 while 4 divides it, then 2, then the odd primes from 3 up,
+// the last of them the rest of n once a candidate passes the square root
+// of n (the first factor the outermost stage, run last).
+std::vector<int> dp_kiss_radices(std::int64_t n);
 
 // Whether text is a LIST of that kind, its numbers of any size
 // (dp_list_ok), or within their ranges too (dp_list_check: false, with
@@ -201,13 +243,24 @@ struct dp_stage {
     bool multiplier;    // some twiddle is multiplied (not every one trivial and exact)
     int input_shift;
     bool input_multiply;
-    int level0, levelk;  // radix 4
+    bool input_by_radix;  // --input-scale=radix: by floor((2^(w-1) - 1) / r)
+    int level0, levelk;   // radix 4
     int output0, outputk;
     rounding round;
     rounding round_products;
     dp_products products;
     int product_shift;  // P
+    int twiddle_shift;  // the twiddle's parts shifted before the multiply, by
+    rounding twiddle_shift_round;
+    dp_scaling scaling;
+    std::int64_t threshold;  // T of input:T and output:T
     kernel_stage kernel;
+    // Where the scaling is the data's: the kernel with no shift (input,
+    // level, output), and what makes an output shift of k (its rounding,
+    // the fused products' bits more).
+    kernel_stage unshifted;
+    rounding output_round;
+    int output_extra0, output_extrak;
     std::shared_ptr<const dp_stage_twiddles> twiddles;
 };
 
@@ -239,9 +292,15 @@ struct dp_plan {
     overflow_rule overflow = overflow_saturate;
     int final_shift = 0;
     rounding final_round{};
-    int adder_width = 0;  // for the notes
+    dp_prescale prescale{};  // of the input words, before the first stage
+    int adder_width = 0;     // for the notes
     dp_inner inner = dp_inner_none;
     dp_convention convention;
+    std::int64_t twiddle_length = 0;  // L (N where none was given)
+    // The inverse's own twiddles (--inverse-by=table); or what is done
+    // around a forward transform (conjugate, swap) where inverse is false.
+    bool own_table = false;
+    dp_inverse_by around = dp_by_twiddles;
 };
 
 // The plan of an n-point transform under o; false, with what is wrong in
@@ -285,8 +344,17 @@ struct dp_counts {
 struct dp_result {
     std::vector<dp_counts> stages;  // one a stage, in execution order
     dp_counts final_shift;          // of --final-shift's words
-    int refused =
-        0;  // with overflow_error: the stage whose outputs overflowed (S + 1: the final shift)
+    dp_counts around;               // of --inverse-by=conjugate's negations
+    dp_counts prescale;             // of --prescale's words
+    // The right shifts each stage applied to its values (input, level and
+    // output 0's; where the scaling is the data's, as chosen), and the
+    // block exponent: their sum and the final shift's, so that the output
+    // approximates the DFT / 2^exponent.
+    std::vector<int> shifts;
+    int exponent = 0;
+    // With overflow_error: the stage whose outputs overflowed (S + 1: the
+    // final shift, S + 2: the inverse's conjugations, -1: --prescale).
+    int refused = 0;
 };
 
 // Called with the memory after each stage s (0: the input as the datapath

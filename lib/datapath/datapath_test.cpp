@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,169 @@ TEST(DatapathTest, ShiftsTakeTheirOwnRounding)
     EXPECT_EQ(zero.im, (std::vector<std::int32_t>{-1, -1}));
 }
 
+// The inverse as a device makes it: conjugate and swap around the forward
+// transform (a negation of -2^(W-1) saturates), the inverse's own table.
+TEST(DatapathTest, TheInverseIsMadeFourWays)
+{
+    dp_options o;
+    o.width = 8;
+    o.twiddles = dp_computed;
+    o.twiddle_width = "8";
+    o.twiddle_round = round_floor;
+    o.round = "floor";
+    const std::vector<std::int32_t> re = {100, -128, 37, 5, -60, 127, 0, -1};
+    const std::vector<std::int32_t> im = {-128, 3, 90, -77, 1, 64, -5, 127};
+    const auto negated = [](std::vector<std::int32_t> v) {
+        for (std::int32_t& w : v)
+            w = w == -128 ? 127 : -w;
+        return v;
+    };
+    const outcome forward_conj = run(o, re, negated(im));
+    const outcome forward_swap = run(o, im, re);
+    o.inverse = true;
+    o.inverse_by = dp_by_conjugate;
+    const outcome conj = run(o, re, im);
+    EXPECT_EQ(conj.re, forward_conj.re);
+    EXPECT_EQ(conj.im, negated(forward_conj.im));
+    EXPECT_GE(conj.result.around.outputs, 1);  // the input's -128
+    o.inverse_by = dp_by_swap;
+    const outcome swap = run(o, re, im);
+    EXPECT_EQ(swap.re, forward_swap.im);
+    EXPECT_EQ(swap.im, forward_swap.re);
+    // Floor rounds -sin and sin apart: the own table is another one.
+    const std::vector<std::int32_t> zeros(8, 0);
+    o.inverse_by = dp_by_twiddles;
+    const outcome twiddles = run(o, re, zeros);
+    o.inverse_by = dp_by_table;
+    const outcome table = run(o, re, zeros);
+    EXPECT_EQ(table.re, twiddles.re);
+    EXPECT_EQ(table.im, (std::vector<std::int32_t>{0, -18, -1, -27, 0, 26, 0, 17}));
+    EXPECT_EQ(twiddles.im, (std::vector<std::int32_t>{0, -19, -1, -27, 0, 26, 0, 18}));
+}
+
+// --twiddle-length: W_N^k read at entry k L / N of an L-point table.
+TEST(DatapathTest, ATableOfAnotherLengthIsReadAtAStride)
+{
+    dp_options o;
+    o.twiddle_length = 32;
+    dp_plan plan;
+    std::string why;
+    ASSERT_TRUE(dp_plan_of(o, 8, &plan, &why)) << why;
+    const std::vector<dp_table_need> needs = dp_tables_needed(plan);
+    ASSERT_EQ(needs.size(), 1u);
+    ASSERT_EQ(needs[0].count, 16u);
+    dp_table t;
+    for (std::int64_t k = 0; k < 16; ++k) {
+        std::int64_t c = 0;
+        std::int64_t s = 0;
+        ASSERT_TRUE(dp_computed_twiddle(o, 16, k, 32, &c, &s, &why));
+        t.c.push_back(static_cast<std::int32_t>(c));
+        t.t.push_back(static_cast<std::int32_t>(s));
+    }
+    ASSERT_TRUE(dp_give_twiddles(&plan, {t}, &why)) << why;
+    std::vector<std::int32_t> re = {9000, -3000, 20000, 7, -32768, 32767, 1, -2};
+    std::vector<std::int32_t> im(8, 0);
+    dp_result res;
+    ASSERT_TRUE(dp_run(plan, &re, &im, &res));
+    o.twiddle_length = 0;
+    o.twiddles = dp_computed;
+    const outcome direct =
+        run(o, {9000, -3000, 20000, 7, -32768, 32767, 1, -2}, std::vector<std::int32_t>(8, 0));
+    EXPECT_EQ(re, direct.re);
+    EXPECT_EQ(im, direct.im);
+    o.twiddle_length = 12;
+    EXPECT_FALSE(dp_plan_of(o, 8, &plan, &why));
+}
+
+// Where a stage scales, on one butterfly of 2 points (W^0 = 32767 of 16
+// bits, P = 15 rounded half up, no output shift): the halving split
+// across the butterfly, floor(a/2) +- R(b floor(c/2)); the untwiddled
+// operand of a fused sum times 32767; the input taken as x 32767 >> 16.
+TEST(DatapathTest, WhereAStageScales)
+{
+    struct row {
+        const char* other_shift;
+        const char* twiddle_shift;
+        const char* twiddled_shift;
+        const char* products;
+        const char* other_scale;
+        const char* prescale;
+        std::int32_t a, b;
+        std::int32_t y0, y1;
+    };
+    const row rows[] = {
+        // a' = 50, c' = 16383: R(51 x 16383 / 2^15) = 25 (25.498)
+        {"1:floor", "1:floor", "0", "sum", "", "", 101, 51, 75, 25},
+        // -101 / 2 = -51 (floor) or -50 (zero)
+        {"1:floor", "0", "0", "sum", "", "", -101, 0, -51, -51},
+        {"1:zero", "0", "0", "sum", "", "", -101, 0, -50, -50},
+        // b' = 25: R(25 x 32767 / 2^15) = 25 (24.999)
+        {"0", "0", "1:floor", "sum", "", "", 0, 51, 25, -25},
+        // (30000 x 32767 + 0) / 2^15 = 29999.08; with 2^15: 30000
+        {"0", "0", "0", "fused", "32767", "", 30000, 0, 29999, 29999},
+        {"0", "0", "0", "fused", "", "", 30000, 0, 30000, 30000},
+        // 30000 x 32767 / 2^16 = 14999.54: half up 15000, floor 14999
+        {"0", "0", "0", "sum", "", "32767,16", 30000, 0, 15000, 15000},
+        {"0", "0", "0", "sum", "", "32767,16,floor", 30000, 0, 14999, 14999},
+    };
+    for (const row& r : rows) {
+        dp_options o;
+        o.twiddles = dp_computed;
+        o.output_shift = "0";
+        o.other_shift = r.other_shift;
+        o.twiddle_shift = r.twiddle_shift;
+        o.twiddled_shift = r.twiddled_shift;
+        o.products = r.products;
+        o.other_scale = r.other_scale;
+        o.prescale = r.prescale;
+        const outcome got = run(o, {r.a, r.b}, {0, 0});
+        EXPECT_EQ(got.re, (std::vector<std::int32_t>{r.y0, r.y1}))
+            << r.other_shift << " " << r.twiddle_shift << " " << r.twiddled_shift << " "
+            << r.products << " " << r.other_scale << " " << r.prescale;
+    }
+}
+
+// Scaling decided by the data, on a DC of 4 points in 8 bits (W^0 =
+// 127, products rounded back to the value): the stages' sums 40 and 80.
+TEST(DatapathTest, TheDataDecideTheShifts)
+{
+    struct row {
+        const char* scaling;
+        std::int32_t bin0;
+        std::vector<int> shifts;
+        int exponent;
+    };
+    const row rows[] = {
+        {"fixed", 20, {1, 1}, 2},
+        {"block", 80, {0, 0}, 0},
+        {"input:30", 40, {0, 1}, 1},    // 20 <= 30, then 40 > 30
+        {"output:50", 40, {0, 1}, 1},   // 40 <= 50, then 80 > 50
+        {"output:100", 80, {0, 0}, 0},  // neither
+        {"fixed,block", 40, {1, 0}, 1},
+    };
+    for (const row& r : rows) {
+        dp_options o;
+        o.width = 8;
+        o.twiddles = dp_computed;
+        o.twiddle_width = "8";
+        o.scaling = r.scaling;
+        const outcome got = run(o, {20, 20, 20, 20}, {0, 0, 0, 0});
+        EXPECT_EQ(got.re, (std::vector<std::int32_t>{r.bin0, 0, 0, 0})) << r.scaling;
+        EXPECT_EQ(got.result.shifts, r.shifts) << r.scaling;
+        EXPECT_EQ(got.result.exponent, r.exponent) << r.scaling;
+    }
+    // A DC of 100: every stage overflows unshifted; block shifts each by 1.
+    dp_options o;
+    o.width = 8;
+    o.twiddles = dp_computed;
+    o.twiddle_width = "8";
+    o.scaling = "block";
+    const outcome got = run(o, {100, 100, 100, 100}, {0, 0, 0, 0});
+    EXPECT_EQ(got.re[0], 100);  // (100 + 99) / 2, twice
+    EXPECT_EQ(got.result.exponent, 2);
+    EXPECT_EQ(got.result.stages[0].outputs, 0);
+}
+
 // The LISTs, resolved stage by stage: bracketed terms with and without a
 // radix-2 stage, a starred term repeated to fill (none, or many times),
 // one term for all, and the lists that do not fit.
@@ -256,6 +421,112 @@ TEST(DatapathTest, RationalTwiddlesAreExact)
         ASSERT_TRUE(dp_computed_twiddle(o, r.bits, r.k, r.n, &c, &t, &why)) << why;
         EXPECT_EQ(c, r.c) << r.k << "/" << r.n;
         EXPECT_EQ(t, r.t) << r.k << "/" << r.n;
+    }
+}
+
+// --radices: the LIST made to fill N, KISS FFT's factors in execution
+// order, and the sizes they do not make.
+TEST(DatapathTest, RadicesMakeTheSize)
+{
+    struct row {
+        const char* radices;
+        std::int64_t n;
+        std::vector<int> want;  // empty: refused
+    };
+    const row rows[] = {
+        {"8,4*", 512, {8, 4, 4, 4}},
+        {"8,4*", 8, {8}},
+        {"4,2,4", 32, {4, 2, 4}},
+        {"2,3,5", 30, {2, 3, 5}},
+        {"3*", 243, {3, 3, 3, 3, 3}},
+        {"3*", 24, {}},
+        {"4,2,4", 64, {}},
+        {"kissfft", 12, {3, 4}},
+        {"kissfft", 60, {5, 3, 4}},
+        {"kissfft", 32, {2, 4, 4}},
+        {"kissfft", 1536, {3, 2, 4, 4, 4, 4}},
+        {"kissfft", 3000, {5, 5, 5, 3, 2, 4}},
+        {"kissfft", 1009, {1009}},
+        {"kissfft", 2 * 1009, {1009, 2}},
+        {"kissfft", 49, {7, 7}},
+    };
+    for (const row& r : rows) {
+        dp_options o;
+        o.radices = r.radices;
+        o.twiddles = dp_computed;
+        dp_plan plan;
+        std::string why;
+        const bool ok = dp_plan_of(o, r.n, &plan, &why);
+        EXPECT_EQ(ok, !r.want.empty()) << r.radices << " " << r.n << ": " << why;
+        std::vector<int> got;
+        for (const dp_stage& s : plan.stages)
+            got.push_back(s.radix);
+        if (ok) {
+            EXPECT_EQ(got, r.want) << r.radices << " " << r.n;
+        }
+    }
+}
+
+// Every butterfly, in every order of radices and both directions (radix
+// 8 in frequency too), near the DFT itself in wide registers: 32 bits,
+// twiddles of 24, no shift.
+TEST(DatapathTest, EveryRadixTransforms)
+{
+    struct row {
+        const char* radices;
+        std::int64_t n;
+        bool dif;
+    };
+    const row rows[] = {
+        {"8,4*", 512, false},
+        {"8,4*", 512, true},
+        {"8*", 512, true},
+        {"2,4,8,8", 512, false},
+        {"8,2,4,8", 512, true},
+        {"16,32", 512, false},
+        {"kissfft", 120, false},
+        {"5,3,8", 120, false},
+        {"7,17", 119, false},
+        {"3,3,2", 18, false},
+    };
+    for (const row& r : rows) {
+        const auto n = static_cast<std::size_t>(r.n);
+        std::vector<std::int32_t> xr(n);
+        std::vector<std::int32_t> xi(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            xr[k] = static_cast<std::int32_t>((k * 7919 + 13) % 20001) - 10000;
+            xi[k] = static_cast<std::int32_t>((k * 104729 + 7) % 20001) - 10000;
+        }
+        for (const bool inverse : {false, true}) {
+            dp_options o;
+            o.width = 32;
+            o.radices = r.radices;
+            o.decimation = r.dif ? dp_in_frequency : dp_in_time;
+            o.twiddles = dp_computed;
+            o.twiddle_width = "24";
+            o.output_shift = "0";
+            o.inverse = inverse;
+            const outcome got = run(o, xr, xi);
+            double most = 0;
+            for (std::size_t f = 0; f < n; ++f) {
+                long double sr = 0;
+                long double si = 0;
+                for (std::size_t k = 0; k < n; ++k) {
+                    const long double a = (inverse ? 2 : -2) * 3.14159265358979323846264L *
+                                          static_cast<long double>((k * f) % n) /
+                                          static_cast<long double>(n);
+                    sr += xr[k] * std::cos(a) - xi[k] * std::sin(a);
+                    si += xr[k] * std::sin(a) + xi[k] * std::cos(a);
+                }
+                most = std::max({most,
+                                 static_cast<double>(std::fabs(sr - got.re[f])),
+                                 static_cast<double>(std::fabs(si - got.im[f]))});
+            }
+            // Each product within 1 of its value, n of them a bin, times the
+            // twiddles' error: a few LSB for a few stages.
+            EXPECT_LT(most, 40.0) << r.radices << " " << r.n << (r.dif ? " dif" : "")
+                                  << (inverse ? " inverse" : "");
+        }
     }
 }
 

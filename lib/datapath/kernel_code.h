@@ -37,7 +37,9 @@ enum : unsigned {
     f_mult = 1u << 11,    // the stage has a multiplier (its inputs pass the inner rule)
     f_swap = 1u << 12,    // radix 4: the memory of the legs 1 and 2 exchanged
     f_narrow = 1u << 13,  // the multiplier's inputs and twiddles lie within 32 bits
-    f_sign = 1u << 14     // some shift rounds values below zero otherwise
+    f_sign = 1u << 14,    // some shift rounds values below zero otherwise
+    f_other = 1u << 15,   // a radix but 2 and 4 (no known kind)
+    f_place = 1u << 16    // a shift before the sums or the multiplier, or --other-scale
 };
 
 struct run_kind {
@@ -84,8 +86,8 @@ template <typename L> struct lane_rule {
 
 // A stage's constants in the lanes' type.
 template <typename L> struct lanes {
-    lane_shift<L> in, level0, levelk, product, scaled, out0, outk;
-    L in_mul;
+    lane_shift<L> in, level0, levelk, product, scaled, out0, outk, twiddled, other;
+    L in_mul, other_scale;
     lane_rule<L> outer, inner, adder;
     L na, nb, nc, ninv;  // 0, or -1 to negate
 };
@@ -125,8 +127,15 @@ inline unsigned flags_of(const kernel_stage& st)
                 return true;
         return false;
     };
-    const std::initializer_list<const kernel_shift*> all = {
-        &st.in, &st.level0, &st.levelk, &st.product, &st.scaled, &st.out0, &st.outk};
+    const std::initializer_list<const kernel_shift*> all = {&st.in,
+                                                            &st.level0,
+                                                            &st.levelk,
+                                                            &st.product,
+                                                            &st.scaled,
+                                                            &st.out0,
+                                                            &st.outk,
+                                                            &st.twiddled,
+                                                            &st.other};
     const bool flags[] = {st.radix == 4,
                           st.dif,
                           st.each,
@@ -141,7 +150,10 @@ inline unsigned flags_of(const kernel_stage& st)
                           st.multiplier,
                           st.swap,
                           st.narrow,
-                          some_sign(all)};
+                          some_sign(all),
+                          st.radix != 2 && st.radix != 4,
+                          st.twiddled.right != 0 || st.twiddled.left != 0 || st.other.right != 0 ||
+                              st.other.left != 0 || st.other_scaled};
     unsigned f = 0;
     for (std::size_t i = 0; i < std::size(flags); ++i)
         if (flags[i])
@@ -189,11 +201,25 @@ template <typename L, typename K> struct stage_code {
     FFTDATA_INLINE L scale(std::int32_t x) const
     {
         L v = x;
-        if (!k.has(f_in))
-            return v;
-        if (k.has(f_mul))
-            v = static_cast<L>(v * s.in_mul);
-        return shift(v, s.in);
+        if (k.has(f_in)) {
+            if (k.has(f_mul))
+                v = static_cast<L>(v * s.in_mul);
+            v = shift(v, s.in);
+        }
+        if (k.has(f_place) && k.has(f_dif))
+            v = shift(v, s.other);
+        return v;
+    }
+
+    // In time: the untwiddled input's shift before the sums, then its
+    // scale to a fused sum's (2^P, or --other-scale).
+    FFTDATA_INLINE L untwiddled(L v) const
+    {
+        if (k.has(f_place))
+            v = shift(v, s.other);
+        if (k.has(f_place) && s.other_scale != 1)
+            return static_cast<L>(v * s.other_scale);
+        return shift(v, s.scaled);
     }
 
     // x times the twiddle (c, u).  Where they lie within 32 bits in wider
@@ -201,6 +227,10 @@ template <typename L, typename K> struct stage_code {
     // as such.
     FFTDATA_INLINE void times(L xr, L xi, L c, L u, L* pr, L* pi)
     {
+        if (k.has(f_place)) {
+            xr = shift(xr, s.twiddled);
+            xi = shift(xi, s.twiddled);
+        }
         if (k.has(f_narrow)) {
             xr = static_cast<L>(static_cast<std::int32_t>(xr));
             xi = static_cast<L>(static_cast<std::int32_t>(xi));
@@ -226,6 +256,9 @@ template <typename L> lanes<L> lanes_of(const kernel_stage& st)
 {
     lanes<L> s{};
     s.in = lane_of<L>(st.in);
+    s.twiddled = lane_of<L>(st.twiddled);
+    s.other = lane_of<L>(st.other);
+    s.other_scale = static_cast<L>(st.other_scale);
     s.level0 = lane_of<L>(st.level0);
     s.levelk = lane_of<L>(st.levelk);
     s.product = lane_of<L>(st.product);

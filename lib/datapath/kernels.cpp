@@ -1,8 +1,12 @@
 #include "datapath/kernels.h"
 
+#include "datapath/generic.h"
 #include "datapath/kernel_code.h"
 #include "datapath/radix2.h"
+#include "datapath/radix3.h"
 #include "datapath/radix4.h"
+#include "datapath/radix5.h"
+#include "datapath/radix8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,7 +19,9 @@ namespace {
 
 using namespace dpk;
 
-// A known kind compiles the loops of its radix alone.
+// The butterflies by radix, as a transform library dispatches its passes:
+// 2, 3, 4, 5 and 8 their own, any other the generic one.  A known kind
+// compiles the loops of its radix alone.
 template <typename L, typename P, typename K>
 kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
                         std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
@@ -26,10 +32,27 @@ kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, st
             radix4_stage(r, st, re, im, first, count, j0, j1);
         else
             radix2_stage(r, st, re, im, first, count, j0, j1);
-    } else if (k.has(f_r4)) {
-        radix4_stage(r, st, re, im, first, count, j0, j1);
     } else {
-        radix2_stage(r, st, re, im, first, count, j0, j1);
+        switch (st.radix) {
+        case 2:
+            radix2_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        case 3:
+            radix3_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        case 4:
+            radix4_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        case 5:
+            radix5_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        case 8:
+            radix8_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        default:
+            generic_stage(r, st, re, im, first, count, j0, j1);
+            break;
+        }
     }
     return r.total;
 }
@@ -228,11 +251,39 @@ kernel_lanes_of kernel_lanes(const kernel_stage& st)
         const u128 one = b.shift(d * c, st.product);
         return b.sum(one, one, st.adder);
     };
-    if (st.radix == 2) {
+    // The untwiddled operand in time: its shift, then its scale.
+    const auto untwiddled = [&](u128 v) {
+        v = b.shift(v, st.other);
+        if (st.other_scaled) {
+            const auto f = static_cast<u128>(st.other_scale < 0 ? -st.other_scale : st.other_scale);
+            b.see(v * f);
+            return v * f;
+        }
+        return b.shift(v, st.scaled);
+    };
+    if (st.dif)
+        x = b.shift(x, st.other);
+    // The operand entering the multiplier: its shift first.
+    const auto product_of = product;
+    const auto product_in = [&](u128 d) { return product_of(b.shift(d, st.twiddled)); };
+    if (st.radix != 2 && st.radix != 4) {
+        // Radix 3, 5, generic (in time): the products of the inputs, sums
+        // of r of them, their products again (radix 3, 5), sums of r more.
+        into(x, false);
+        narrow = false;
+        const auto r = static_cast<u128>(st.radix);
+        const u128 t = std::max(x, product_in(x));
+        const u128 level = bounds::rule(b.sum(r * t, 0, st.adder), st.inner);
+        const u128 again = b.shift(level * c, st.product);
+        b.see(level * c);
+        const u128 s = b.sum(level, r * again, st.adder);
+        b.shift(s, st.out0);
+        b.shift(s, st.outk);
+    } else if (st.radix == 2) {
         if (!st.dif) {
             into(x, false);
-            const u128 t = product(x);
-            const u128 a = b.shift(x, st.scaled);
+            const u128 t = product_in(x);
+            const u128 a = untwiddled(x);
             const u128 s = b.sum(a, t, st.adder);
             b.shift(s, st.out0);
             b.shift(s, st.outk);
@@ -242,15 +293,15 @@ kernel_lanes_of kernel_lanes(const kernel_stage& st)
             const bool ruled = st.multiplier && st.inner.active;
             const u128 d = st.multiplier ? bounds::rule(s, st.inner) : s;
             into(d, ruled);
-            b.shift(product(d), st.outk);
+            b.shift(product_in(d), st.outk);
         }
     } else {
         u128 t0 = x;
         u128 tq = x;
         if (!st.dif) {
             into(x, false);
-            tq = product(x);
-            t0 = b.shift(x, st.scaled);
+            tq = product_in(x);
+            t0 = untwiddled(x);
         }
         const u128 l1 =
             bounds::rule(b.sum(t0 > tq ? t0 : tq, t0 > tq ? t0 : tq, st.adder), st.inner);
@@ -265,13 +316,20 @@ kernel_lanes_of kernel_lanes(const kernel_stage& st)
             const bool ruled = st.multiplier && st.inner.active;
             const u128 d = st.multiplier ? bounds::rule(zk, st.inner) : zk;
             into(d, ruled);
-            b.shift(product(d), st.outk);
+            b.shift(product_in(d), st.outk);
         }
     }
     // Shifts by a lane's width or more are refused in the lanes' type.
     int most_shift = 0;
-    for (const kernel_shift* s :
-         {&st.in, &st.level0, &st.levelk, &st.product, &st.scaled, &st.out0, &st.outk})
+    for (const kernel_shift* s : {&st.in,
+                                  &st.level0,
+                                  &st.levelk,
+                                  &st.product,
+                                  &st.scaled,
+                                  &st.out0,
+                                  &st.outk,
+                                  &st.twiddled,
+                                  &st.other})
         most_shift = std::max({most_shift, s->left, s->right});
     narrow = narrow && st.tw_bytes <= 4;  // every twiddle within 32 bits
     if (b.most < pow2(31) && most_shift < 31)

@@ -46,8 +46,14 @@ struct kernel_stage {
     bool each = false;
     int sa = 1, sb = 1, sc = 1;
     kernel_shift product;
-    bool multiplier = true;  // the stage has one: the inner rule acts on its inputs
-    kernel_shift scaled;     // in time, the untwiddled input's scale: left by P where fused
+    bool multiplier = true;     // the stage has one: the inner rule acts on its inputs
+    kernel_shift scaled;        // in time, the untwiddled input's scale: left by P where fused
+    bool other_scaled = false;  // in time, fused: the untwiddled input times other_scale instead
+    std::int64_t other_scale = 1;
+    // 3. where a stage scales before its sums: the operand entering the
+    // multiplier (twiddled), the untwiddled ones (other: in time input 0,
+    // in frequency every input after its --input-shift)
+    kernel_shift twiddled, other;
     // 6. the outputs' shifts (fused: with P more)
     kernel_shift out0, outk;
     kernel_rule outer, inner, adder;

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char trivial_names[] = "multiply|exact";
-constexpr const char scale_names[] = "shift|multiply";
+constexpr const char scale_names[] = "shift|multiply|radix";
 
 bool number_of(std::string_view s, std::int64_t lo, std::int64_t hi, std::int64_t* v)
 {
@@ -42,6 +42,20 @@ bool value_of(std::string_view s, const dp_elem& e, dp_term* t)
         const int i = index_of(e.names, s);
         t->a = t->b = i;
         return i >= 0;
+    }
+    if (e.kind == dp_elem::scaling) {
+        // fixed, block, input:T, output:T (T from 0 to 2^62)
+        t->b = 0;
+        if (s == "fixed" || s == "block") {
+            t->a = s == "fixed" ? dp_scaling_fixed : dp_scaling_block;
+            return true;
+        }
+        const std::size_t colon = s.find(':');
+        const std::string_view what = s.substr(0, colon);
+        if (colon == std::string_view::npos || (what != "input" && what != "output"))
+            return false;
+        t->a = what == "input" ? dp_scaling_input : dp_scaling_output;
+        return number_of(s.substr(colon + 1), 0, std::int64_t{1} << 62, &t->b);
     }
     if (e.kind == dp_elem::rule) {
         t->a = t->b = 0;
@@ -96,6 +110,12 @@ dp_elem dp_elem_of(int kind, bool ranged)
         return {dp_elem::name, 0, 0, scale_names, false};
     case dp_list_roundings:
         return {dp_elem::rule, 0, 0, nullptr, false};
+    case dp_list_radices:
+        return range(2, dp_most_points, false, false);
+    case dp_list_scalings:
+        return {dp_elem::scaling, 0, 0, nullptr, false};
+    case dp_list_constants:
+        return range(-(std::int64_t{1} << 31), std::int64_t{1} << 31, false, false);
     default:
         return {dp_elem::name, 0, 0, dp_products_names, false};
     }
@@ -239,5 +259,33 @@ bool dp_parse_fraction(const char* text, dp_fraction* f)
         return false;
     f->p = p;
     f->q = q;
+    return true;
+}
+
+bool dp_parse_prescale(const char* text, dp_prescale* p)
+{
+    const std::string_view s = text;
+    const std::size_t a = s.find(',');
+    if (a == std::string_view::npos)
+        return false;
+    const std::size_t b = s.find(',', a + 1);
+    dp_prescale r;
+    std::int64_t shift = 0;
+    if (!number_of(s.substr(0, a), -(std::int64_t{1} << 31), std::int64_t{1} << 31, &r.c) ||
+        !number_of(
+            s.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1),
+            0,
+            62,
+            &shift))
+        return false;
+    r.s = static_cast<int>(shift);
+    if (b != std::string_view::npos) {
+        const std::string_view rule = s.substr(b + 1);
+        if (!rounding_of(rule.data(), rule.size(), &r.round))
+            return false;
+        r.rounded = true;
+    }
+    r.active = true;
+    *p = r;
     return true;
 }

@@ -23,7 +23,7 @@ struct dp_term {
 // (an index of names "a|b|c"), or roundings.  shift: its terms may carry
 // a rounding.
 struct dp_elem {
-    enum { number, pair, name, rule } kind;
+    enum { number, pair, name, rule, scaling } kind;
     std::int64_t lo, hi;
     const char* names;
     bool shift;

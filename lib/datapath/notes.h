@@ -12,21 +12,27 @@
 #include "datapath/datapath.h"
 
 // The counts of the frames run so far: their sums, and in how many frames
-// each was not 0.
+// each was not 0; each frame's block exponent.
 struct dp_tally {
     std::int64_t frames = 0;
     std::vector<dp_counts> sums;  // a stage each, then the final shift
     std::vector<dp_counts> in;
+    dp_counts prescale, prescale_in;
+    dp_counts around, around_in;  // the inverse's conjugations
+    std::vector<int> exponents;
 };
 
 // Adds a frame's counts.
 void dp_tally_add(dp_tally* t, const dp_result& r);
 
-// The notes, in the order of the stages, each "stage 3: 12 values
-// saturated" (in a stream of several frames ", in 5 of 256 frames"
-// after it); where refused (dp_result::refused, the last frame's) those
-// before the refusing stage's outputs, then "stage 3: 12 values overflow
-// 16 bits (--overflow=error)" of the last frame's count.
+// The notes: where some stage's scaling is the data's, the block
+// exponent ("note: block exponent 7 (stage shifts 1,1,0,1)"; of a stream
+// the exponents' range); then --prescale's and the inverse's conjugations,
+// and each stage's in their order, "stage 3: 12 values saturated" (in a
+// stream of several frames ", in 5 of 256 frames" after it).  Where
+// refused (dp_result::refused, the last frame's) no exponent, those before
+// the refusing one, then "stage 3: 12 values overflow 16 bits
+// (--overflow=error)" of the last frame's count.
 std::vector<std::string> dp_notes(const dp_plan& plan, const dp_tally& t, const dp_result& last);
 
 #endif

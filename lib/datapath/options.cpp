@@ -54,6 +54,23 @@ bool take_adders(const char* text, void* at)
     return true;
 }
 
+bool take_radices(const char* text, void* at)
+{
+    if (std::strcmp(text, "kissfft") != 0 && !dp_list_ok(text, dp_list_radices))
+        return false;
+    *static_cast<std::string*>(at) = text;
+    return true;
+}
+
+bool take_prescale(const char* text, void* at)
+{
+    dp_prescale p;
+    if (!dp_parse_prescale(text, &p))
+        return false;
+    *static_cast<std::string*>(at) = text;
+    return true;
+}
+
 bool take_radix(const char* text, void* at)
 {
     const std::string t = text;
@@ -82,7 +99,7 @@ template <auto M> std::string text_of(const dp_options& o)
         return v;
     else if constexpr (std::is_same_v<T, dp_fraction>)
         return std::to_string(v.p) + "/" + std::to_string(v.q);
-    else if constexpr (std::is_same_v<T, int>)
+    else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::int64_t>)
         return std::to_string(v);
     else
         return {};
@@ -97,7 +114,7 @@ template <const char* Names> const char* names_of() { return Names; }
 
 std::string format_of(const dp_options& o) { return fmt_name(o.twiddle_format); }
 
-const char* const fixed = "model=fixed|preset";
+const char* const fixed = "model=fixed|preset|show-preset";
 using dpo = dp_options;
 
 std::vector<dp_option> rows_made()
@@ -160,6 +177,18 @@ std::vector<dp_option> rows_made()
         {parsed("radix", "R", "2 or 4 (default 2)", take_radix, "'2', '4'", 20, to(&dpo::radix)),
          text_of<&dpo::radix>,
          -1,
+         false},
+        {parsed("radices",
+                "LIST",
+                "the stages' radices in execution order, 2 or\n"
+                "more, one starred to fill ('8,4*'), or kissfft:\n"
+                "KISS FFT's factors (any N they make)",
+                take_radices,
+                "a LIST of radices from 2 (one starred), or 'kissfft'",
+                45,
+                to(&dpo::radices)),
+         text_of<&dpo::radices>,
+         dp_list_radices,
          false},
         {choice("radix2-stage",
                 "WHERE",
@@ -319,9 +348,10 @@ std::vector<dp_option> rows_made()
          false},
         {parsed("input-scale",
                 "LIST",
-                "shift or multiply (by (2^(W-1)-1)/2^K; default shift)",
+                "shift, multiply (by (2^(W-1)-1)/2^K) or radix (by\n(2^(W-1)-1)/r/2^K; "
+                "default shift)",
                 take_list<dp_list_scales>,
-                "'shift', 'multiply', or a LIST of them",
+                "'shift', 'multiply', 'radix', or a LIST of them",
                 36,
                 to(&dpo::input_scale)),
          text_of<&dpo::input_scale>,
@@ -367,6 +397,68 @@ std::vector<dp_option> rows_made()
                 to(&dpo::round)),
          text_of<&dpo::round>,
          dp_list_roundings,
+         false},
+        {parsed("twiddle-shift",
+                "LIST",
+                "the twiddle's parts shifted before the multiply,\nK[:RULE] (default 0)",
+                take_list<dp_list_shifts>,
+                shift_valid.c_str(),
+                48,
+                to(&dpo::twiddle_shift)),
+         text_of<&dpo::twiddle_shift>,
+         dp_list_shifts,
+         false},
+        {parsed("twiddled-shift",
+                "LIST",
+                "the operand entering the multiplier shifted,\nK[:RULE] (default 0)",
+                take_list<dp_list_shifts>,
+                shift_valid.c_str(),
+                49,
+                to(&dpo::twiddled_shift)),
+         text_of<&dpo::twiddled_shift>,
+         dp_list_shifts,
+         false},
+        {parsed("other-shift",
+                "LIST",
+                "the untwiddled operand(s) shifted before the sums,\nK[:RULE] (default 0)",
+                take_list<dp_list_shifts>,
+                shift_valid.c_str(),
+                50,
+                to(&dpo::other_shift)),
+         text_of<&dpo::other_shift>,
+         dp_list_shifts,
+         false},
+        {parsed("other-scale",
+                "LIST",
+                "a fused sum's factor of its untwiddled operand\n(default 2^P)",
+                take_list<dp_list_constants>,
+                "a whole number of 32 bits, or a LIST of them",
+                51,
+                to(&dpo::other_scale)),
+         text_of<&dpo::other_scale>,
+         dp_list_constants,
+         false},
+        {parsed("prescale",
+                "C,S[,RULE]",
+                "every input word taken as R(x C, S) before the\nfirst stage (default none)",
+                take_prescale,
+                "C,S[,RULE]: C of 32 bits, S 0 to 62",
+                52,
+                to(&dpo::prescale)),
+         text_of<&dpo::prescale>,
+         -1,
+         false},
+        {parsed("scaling",
+                "LIST",
+                "fixed, input:T, output:T or block: the shifts as\ngiven, only where a "
+                "value at the stage's input or\noutput exceeds T, or block floating point "
+                "(default\nfixed)",
+                take_list<dp_list_scalings>,
+                "'fixed', 'input:T', 'output:T', 'block', or a LIST of them",
+                53,
+                to(&dpo::scaling)),
+         text_of<&dpo::scaling>,
+         dp_list_scalings,
          false},
         {parsed("products",
                 "LIST",
@@ -418,6 +510,30 @@ std::vector<dp_option> rows_made()
          name_of<&dpo::overflow_inner, names_of<dp_inner_names>>,
          -1,
          false},
+        {choice("inverse-by",
+                "HOW",
+                "with --inverse: twiddles (the forward table\nconjugated), table (its own), "
+                "conjugate (the\nforward transform between conjugations) or swap\n(between "
+                "the parts exchanged; default twiddles)",
+                dp_inverse_by_names,
+                46,
+                to(&dpo::inverse_by)),
+         name_of<&dpo::inverse_by, names_of<dp_inverse_by_names>>,
+         -1,
+         false},
+        {cli_option{.name = "twiddle-length",
+                    .kind = cli_count,
+                    .meta = "L",
+                    .help = "the twiddles from a table of L points, W_N^k at\nentry k L/N "
+                            "(default N)",
+                    .lo = 2,
+                    .hi = static_cast<std::uint64_t>(dp_most_points),
+                    .needs = fixed,
+                    .head = 47,
+                    .to = to(&dpo::twiddle_length)},
+         text_of<&dpo::twiddle_length>,
+         -1,
+         false},
         {choice("output-order",
                 "ORDER",
                 "natural, bitrev or digitrev (default natural)",
@@ -466,7 +582,8 @@ const dp_option* dp_option_at(std::size_t offset)
 bool dp_option_check(const dp_option& d, const char* text, std::string* why)
 {
     std::string what;
-    if (d.list >= 0 && !dp_list_check(text, static_cast<dp_list_kind>(d.list), &what)) {
+    if (d.list >= 0 && std::strcmp(text, "kissfft") != 0 &&
+        !dp_list_check(text, static_cast<dp_list_kind>(d.list), &what)) {
         *why = std::string("--") + d.row.name + ": '" + text + "' " + what;
         return false;
     }

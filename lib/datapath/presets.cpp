@@ -6,22 +6,22 @@
 
 namespace {
 
-// KISS FFT with FIXED_POINT of that many bits: radix 4 in time by its
-// recursion, one radix-2 stage first (innermost) where log2 N is odd;
-// every input of a butterfly divided by its radix through a
-// multiplication by floor((2^(W-1) - 1) / r) rounded half up; each part
-// of a product rounded once, half up; every add kept in a W-bit variable
-// (wrapping); the twiddles floor(0.5 + (2^(W-1) - 1) cos) and the same of
-// -sin, W^0 multiplied too.
+// KISS FFT with FIXED_POINT of that many bits: in time by its recursion,
+// its own factors (4s, a 2, then odd primes; the first the outermost,
+// run last: a radix-2 stage first where log2 N is odd), radix 3, 5 and
+// the generic butterfly in its own forms; every input of a butterfly
+// divided by its radix through a multiplication by floor((2^(W-1) - 1) /
+// r) rounded half up; each part of a product rounded once, half up;
+// every add kept in a W-bit variable (wrapping); the twiddles floor(0.5 +
+// (2^(W-1) - 1) cos) and the same of -sin, W^0 multiplied too.
 dp_options kiss(int bits)
 {
-    return {.radix = 4,
+    return {.radices = "kissfft",
             .width = bits,
             .twiddles = dp_computed,
             .twiddle_width = std::to_string(bits),
             .twiddle_round = round_half_up,
-            .input_shift = "[1],2",
-            .input_scale = "multiply",
+            .input_scale = "radix",
             .output_shift = "0",
             .overflow = overflow_wrap,
             .overflow_inner = dp_inner_wrap};
@@ -124,8 +124,7 @@ const std::vector<dp_preset>& dp_presets()
          2,
          dp_most_points,
          false,
-         "KISS FFT's other sizes take radix-3, radix-5 and generic butterflies: the model of "
-         "kissfft-int16 takes a power of two from 2 to 16777216"},
+         "KISS FFT (kissfft-int16) takes 2 to 16777216 points"},
         {"kissfft-int32",
          "KISS FFT, FIXED_POINT=32: as kissfft-int16 at 32 bits",
          32,
@@ -133,8 +132,7 @@ const std::vector<dp_preset>& dp_presets()
          2,
          dp_most_points,
          false,
-         "KISS FFT's other sizes take radix-3, radix-5 and generic butterflies: the model of "
-         "kissfft-int32 takes a power of two from 2 to 16777216"},
+         "KISS FFT (kissfft-int32) takes 2 to 16777216 points"},
         {"cmsis-cfft-q15",
          "CMSIS-DSP arm_cfft_q15: radix 4 in frequency, a radix-2 stage first for odd log2 N",
          16,
@@ -214,8 +212,9 @@ const char* dp_preset_names()
 
 bool dp_preset_takes(const dp_preset& p, std::int64_t n, std::string* why)
 {
+    const bool any = !p.options.radices.empty();
     const bool fits =
-        n >= p.least && n <= p.most && is_pow2(n) && (!p.fours || log2_of(n) % 2 == 0);
+        n >= p.least && n <= p.most && (any || is_pow2(n)) && (!p.fours || log2_of(n) % 2 == 0);
     if (!fits)
         *why = p.refusal;
     return fits;

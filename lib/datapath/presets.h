@@ -16,8 +16,9 @@ struct dp_preset {
     const char* about;  // what the datapath is, in a line
     int input_width;
     dp_options options;
-    // The sizes the library takes: powers of two (of 4 where fours) from
-    // least to most, and why no others.
+    // The sizes the library takes: from least to most, powers of two (of
+    // 4 where fours) unless the options' radices make any size, and why
+    // no others.
     std::int64_t least;
     std::int64_t most;
     bool fours;

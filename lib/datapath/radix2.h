@@ -21,8 +21,8 @@ FFTDATA_INLINE void butterfly2(C& code, std::int32_t* pr, std::int32_t* pi, std:
         L tr;
         L ti;
         code.times(br, bi, c, u, &tr, &ti);
-        ar = code.shift(ar, code.s.scaled);
-        ai = code.shift(ai, code.s.scaled);
+        ar = code.untwiddled(ar);
+        ai = code.untwiddled(ai);
         *pr = static_cast<std::int32_t>(code.out(code.add(static_cast<L>(ar + tr)), code.s.out0));
         *pi = static_cast<std::int32_t>(code.out(code.add(static_cast<L>(ai + ti)), code.s.out0));
         *qr = static_cast<std::int32_t>(code.out(code.add(static_cast<L>(ar - tr)), code.s.outk));

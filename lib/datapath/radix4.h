@@ -34,8 +34,8 @@ FFTDATA_INLINE void butterfly4(C& code, std::int32_t* __restrict r0, std::int32_
         code.times(xr[1], xi[1], c[0], u[0], &xr[1], &xi[1]);
         code.times(xr[2], xi[2], c[1], u[1], &xr[2], &xi[2]);
         code.times(xr[3], xi[3], c[2], u[2], &xr[3], &xi[3]);
-        xr[0] = code.shift(xr[0], code.s.scaled);
-        xi[0] = code.shift(xi[0], code.s.scaled);
+        xr[0] = code.untwiddled(xr[0]);
+        xi[0] = code.untwiddled(xi[0]);
     }
     const L u0r = code.in_rule(code.add(static_cast<L>(xr[0] + xr[2])));
     const L u0i = code.in_rule(code.add(static_cast<L>(xi[0] + xi[2])));

@@ -95,9 +95,10 @@ int text_finish(const cli_args& args, void* request)
 
 }  // namespace
 
-void dp_take_preset(const cli_args& args, void* request, std::size_t base)
+void dp_take_preset(const cli_args& args, void* request, std::size_t base, const char* name)
 {
-    const char* name = cli_arg(args, "preset");
+    if (name == nullptr)
+        name = cli_arg(args, "preset");
     if (name == nullptr)
         return;
     auto* vals = reinterpret_cast<dp_values*>(static_cast<char*>(request) + base);

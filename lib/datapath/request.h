@@ -29,9 +29,11 @@ struct dp_values {
     const dp_preset* preset = nullptr;
 };
 
-// The preset of --preset under the options given (a program's check,
-// before the values are taken); v lies at base in the request.
-void dp_take_preset(const cli_args& args, void* request, std::size_t base);
+// The preset of that name (null: --preset's) under the options given (a
+// program's check, before the values are taken); v lies at base in the
+// request.
+void dp_take_preset(const cli_args& args, void* request, std::size_t base,
+                    const char* name = nullptr);
 
 // What the values say together, once all are taken (a program's finish);
 // model_fixed: whether the fixed model is asked for.  -1, or the status

@@ -1,6 +1,7 @@
 // The run of a plan (datapath.h): the input permuted, the stages' kernels
 // over the memory in blocks and threads, the final shift, the output's
 // order.
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -53,20 +54,20 @@ public:
         for (std::size_t i = 0; i < count; ++i) {
             const int r = radices[dif ? i : count - 1 - i];
             mult /= static_cast<std::size_t>(r);
-            digits_.push_back({r == 4 ? 2 : 1, mult, r == 4 && bitrev_slots});
+            digits_.push_back({static_cast<std::size_t>(r), mult, r == 4 && bitrev_slots});
         }
-        // At least 4 bits in the outer groups where there are enough.
+        // At least 16 slots in the outer groups where there are enough.
         std::size_t a = 0;
-        while (a < digits_.size() && low_bits_ < 4)
-            low_bits_ += digits_[a++].bits;
+        while (a < digits_.size() && low_size_ < 16)
+            low_size_ *= digits_[a++].radix;
         std::size_t b = digits_.size();
-        while (b > a && high_bits_ < 4)
-            high_bits_ += digits_[--b].bits;
+        while (b > a && high_size_ < 16)
+            high_size_ *= digits_[--b].radix;
         for (std::size_t i = a; i < b; ++i)
-            mid_bits_ += digits_[i].bits;
-        low_ = table(0, a, low_bits_);
-        mid_ = table(a, b, mid_bits_);
-        high_ = table(b, digits_.size(), high_bits_);
+            mid_size_ *= digits_[i].radix;
+        low_ = table(0, a, low_size_);
+        mid_ = table(a, b, mid_size_);
+        high_ = table(b, digits_.size(), high_size_);
     }
 
     // to[pos(k)] = from[k] (scatter) or to[k] = from[pos(k)], tile by tile:
@@ -93,23 +94,23 @@ public:
 
 private:
     struct digit {
-        int bits;
+        std::size_t radix;
         std::size_t place;
         bool swap;  // a radix-4 digit whose slots 1 and 2 are exchanged
     };
     std::vector<digit> digits_;
-    int low_bits_ = 0, mid_bits_ = 0, high_bits_ = 0;
+    std::size_t low_size_ = 1, mid_size_ = 1, high_size_ = 1;
     std::vector<std::uint32_t> low_, mid_, high_;
 
-    std::vector<std::uint32_t> table(std::size_t from, std::size_t to, int bits) const
+    std::vector<std::uint32_t> table(std::size_t from, std::size_t to, std::size_t size) const
     {
-        std::vector<std::uint32_t> t(std::size_t{1} << bits);
+        std::vector<std::uint32_t> t(size);
         for (std::size_t k = 0; k < t.size(); ++k) {
             std::size_t pos = 0;
             std::size_t rest = k;
             for (std::size_t i = from; i < to; ++i) {
-                std::size_t d = rest & ((std::size_t{1} << digits_[i].bits) - 1);
-                rest >>= digits_[i].bits;
+                std::size_t d = rest % digits_[i].radix;
+                rest /= digits_[i].radix;
                 if (digits_[i].swap && (d == 1 || d == 2))
                     d = 3 - d;
                 pos += d * digits_[i].place;
@@ -144,18 +145,35 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     const dp_observer* observer = hooks.observer;
     result->stages.assign(stages, {});
     result->final_shift = {};
+    result->around = {};
+    result->prescale = {};
     result->refused = 0;
     std::vector<int> radices;
     for (const dp_stage& s : plan.stages)
         radices.push_back(s.radix);
     const bool radix2 = plan.radix2;
-    const bool bitrev_slots = plan.bitrev_slots;
+    // Bit reversal where every digit is of 2 bits or 1, reversed.
+    const bool bitrev_slots =
+        plan.bitrev_slots &&
+        std::all_of(radices.begin(), radices.end(), [](int r) { return r == 2 || r == 4; });
+    bool counted = true;  // a stage's trials are not counted as its progress
     const auto progress_add = [&](std::uint64_t done) {
-        if (hooks.progress)
+        if (hooks.progress && counted)
             hooks.progress(done);
     };
 
-    const std::size_t block = n < (std::size_t{1} << 15) ? n : std::size_t{1} << 15;
+    // The blocks: 2^15 points, or of mixed radices the widest span within
+    // them (which every narrower span divides), or the whole.
+    std::size_t block = n < (std::size_t{1} << 15) ? n : std::size_t{1} << 15;
+    if (!is_pow2(plan.n)) {
+        block = n;
+        std::size_t most = 0;
+        for (const dp_stage& s : plan.stages)
+            if (static_cast<std::size_t>(s.span) <= (std::size_t{1} << 15))
+                most = std::max(most, static_cast<std::size_t>(s.span));
+        if (most > 0)
+            block = most;
+    }
     const std::size_t blocks = n / block;
     const std::size_t threads = worker_count(blocks, hooks.threads);
     // A reordering of the words, the real and the imaginary parts each on a
@@ -173,6 +191,39 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             }
         });
     };
+    // The inverse made around the forward transform: the input's parts
+    // exchanged, or conjugated (each negation under the overflow rule).
+    const auto around = [&](int width) {
+        if (plan.around == dp_by_swap) {
+            re->swap(*im);
+        } else if (plan.around == dp_by_conjugate) {
+            const bool wrap = overflow_rules[plan.overflow].wraps;
+            for (std::int32_t& w : *im) {
+                const i128 x = -static_cast<i128>(w);
+                const i128 y = into_width(x, width, wrap);
+                result->around.outputs += y != x ? 1 : 0;
+                w = static_cast<std::int32_t>(y);
+            }
+        }
+    };
+    // --prescale: every input word R(x C, S), then the rule at W.
+    if (plan.prescale.active) {
+        const dp_prescale& ps = plan.prescale;
+        const rounding r = ps.rounded ? ps.round : plan.stages.front().round;
+        const bool wrap = overflow_rules[plan.overflow].wraps;
+        for (std::vector<std::int32_t>* v : {re, im})
+            for (std::int32_t& w : *v) {
+                const i128 x = round_shift(static_cast<i128>(w) * ps.c, ps.s, r);
+                const i128 y = into_width(x, plan.width, wrap);
+                result->prescale.outputs += y != x ? 1 : 0;
+                w = static_cast<std::int32_t>(y);
+            }
+        if (overflow_rules[plan.overflow].refuses && result->prescale.outputs > 0) {
+            result->refused = -1;
+            return false;
+        }
+    }
+    around(plan.width);
     // The input as the datapath holds it.
     if (!dif) {
         if (radix2 || bitrev_slots) {
@@ -187,9 +238,10 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
 
     std::vector<kernel_stage> ks(stages);
     std::vector<int> lanes(stages);
-    for (std::size_t s = 0; s < stages; ++s) {
+    // Stage s's kernel k with its twiddles, in the lanes it needs.
+    const auto take = [&](std::size_t s, const kernel_stage& k) {
         const dp_stage_twiddles& t = *plan.stages[s].twiddles;
-        ks[s] = plan.stages[s].kernel;
+        ks[s] = k;
         ks[s].tw_part = t.part;
         ks[s].tw_sum = t.sum;
         ks[s].tw = t.entries();
@@ -197,7 +249,70 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
         const kernel_lanes_of l = kernel_lanes(ks[s]);
         lanes[s] = l.bits;
         ks[s].narrow = l.narrow;
+    };
+    result->shifts.assign(stages, 0);
+    for (std::size_t s = 0; s < stages; ++s) {
+        take(s, plan.stages[s].kernel);
+        const dp_stage& st = plan.stages[s];
+        result->shifts[s] = st.input_shift + (st.radix == 4 ? st.level0 : 0) + st.output0;
     }
+    // Scaling decided by the data: stage s's kernel chosen, and its shift.
+    const auto largest = [&]() {
+        std::int64_t most = 0;
+        for (const std::vector<std::int32_t>* v : {re, im})
+            for (const std::int32_t w : *v)
+                most = std::max(most, w < 0 ? -std::int64_t{w} : std::int64_t{w});
+        return most;
+    };
+    const auto choose = [&](std::size_t s, const auto& pass) {
+        const dp_stage& st = plan.stages[s];
+        if (st.scaling == dp_scaling_fixed)
+            return;
+        const int given = result->shifts[s];
+        if (st.scaling == dp_scaling_input) {
+            if (largest() <= st.threshold) {
+                take(s, st.unshifted);
+                result->shifts[s] = 0;
+            }
+            return;
+        }
+        const std::vector<std::int32_t> in_re = *re;
+        const std::vector<std::int32_t> in_im = *im;
+        const auto again = [&] {
+            *re = in_re;
+            *im = in_im;
+        };
+        counted = false;
+        if (st.scaling == dp_scaling_output) {
+            // The outputs without their shifts, saturated: beyond T where
+            // any part is.
+            kernel_stage k = st.unshifted;
+            k.outer.wrap = false;
+            take(s, k);
+            const kernel_counts c = pass(s);
+            const bool beyond = c.outer > 0 || largest() > st.threshold;
+            again();
+            take(s, beyond ? st.kernel : st.unshifted);
+            result->shifts[s] = beyond ? given : 0;
+        } else {
+            // Block floating point: the least output shift k >= 0 at which
+            // no output needs the rule.
+            const int base = st.input_shift + (st.radix == 4 ? st.level0 : 0);
+            for (int k = 0;; ++k) {
+                kernel_stage v = st.kernel;
+                v.out0 = shift_terms_of(k + st.output_extra0, st.output_round);
+                v.outk = shift_terms_of(k + st.output_extrak, st.output_round);
+                take(s, v);
+                if (k >= 62 || pass(s).outer == 0) {
+                    result->shifts[s] = base + k;
+                    break;
+                }
+                again();
+            }
+            again();
+        }
+        counted = true;
+    };
     // Stage s over the whole span, or the butterflies j0 to j1 of each group.
     const auto run =
         [&](std::size_t s, std::size_t first, std::size_t count, std::size_t j0, std::size_t j1) {
@@ -214,9 +329,10 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     // observer sees every stage whole.
     std::vector<bool> in_blocks(stages);
     for (std::size_t s = 0; s < stages; ++s)
-        in_blocks[s] = static_cast<std::size_t>(plan.stages[s].span) <= block;
+        in_blocks[s] = static_cast<std::size_t>(plan.stages[s].span) <= block &&
+                       plan.stages[s].scaling == dp_scaling_fixed;
     std::vector<std::vector<kernel_counts>> counts(threads, std::vector<kernel_counts>(stages));
-    const auto whole = [&](std::size_t s) {
+    const auto whole = [&](std::size_t s) -> kernel_counts {
         const std::size_t h = ks[s].h;
         in_threads(threads, [&](std::size_t th) {
             kernel_counts c;
@@ -238,6 +354,25 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             counts[th][s].inner += c.inner;
             counts[th][s].adder += c.adder;
         });
+        kernel_counts all;
+        for (std::size_t th = 0; th < threads; ++th) {
+            all.outer += counts[th][s].outer;
+            all.inner += counts[th][s].inner;
+            all.adder += counts[th][s].adder;
+        }
+        return all;
+    };
+    // A trial of stage s: its counts, then none kept.
+    const auto trial = [&](std::size_t s) {
+        const kernel_counts c = whole(s);
+        for (std::size_t th = 0; th < threads; ++th)
+            counts[th][s] = {};
+        return c;
+    };
+    // Stage s run whole, its kernel chosen by the data first.
+    const auto stage = [&](std::size_t s) {
+        choose(s, trial);
+        whole(s);
     };
     const auto blockwise = [&](std::size_t from, std::size_t to) {
         in_threads(threads, [&](std::size_t th) {
@@ -271,7 +406,7 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     };
     if (observer != nullptr) {
         for (std::size_t s = 0; s < stages; ++s) {
-            whole(s);
+            stage(s);
             if (!settle(s))
                 return false;
         }
@@ -279,13 +414,13 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
         blockwise(0, early);
         for (std::size_t s = 0; s < stages; ++s) {
             if (s >= early)
-                whole(s);
+                stage(s);
             if (!settle(s))
                 return false;
         }
     } else {
         for (std::size_t s = 0; s < late; ++s) {
-            whole(s);
+            stage(s);
             if (!settle(s))
                 return false;
         }
@@ -295,6 +430,9 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
                 return false;
     }
 
+    result->exponent = plan.final_shift;
+    for (const int k : result->shifts)
+        result->exponent += k;
     // The final shift, then the rule at the last stage's width.
     const dp_stage& last = plan.stages[stages - 1];
     if (plan.final_shift != 0) {
@@ -320,6 +458,11 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             const positions pos(n, radices, true, false);
             reorder(&pos, false);
         }
+    }
+    around(plan.stages.back().width);
+    if (overflow_rules[plan.overflow].refuses && result->around.outputs > 0) {
+        result->refused = static_cast<int>(stages) + 2;
+        return false;
     }
     // Then in the order asked for: bin k at p(k).
     if (plan.output_order == dp_bitrev) {

@@ -151,22 +151,34 @@ bool computed(const convention& cv, const turn_table& circle, std::int64_t k, st
 // butterfly j, laid out q major (for q = 1 ... r - 1, c[0..h), then
 // u[0..h)) in the narrowest type that holds them: a pass for the largest,
 // a pass to write them.
-template <typename F> void pack(std::size_t r, std::size_t h, F twiddle, dp_stage_twiddles* s)
+// Then, interleaved, the extra pairs (c, u) of the radix's own
+// constants, extra(i, &c, &u) for i < pairs.
+template <typename F, typename G>
+void pack(std::size_t r, std::size_t h, F twiddle, std::size_t pairs, G extra, dp_stage_twiddles* s)
 {
     std::int64_t most = 0;
+    const auto see = [&](std::int64_t c, std::int64_t u) {
+        const std::int64_t ac = c < 0 ? -c : c;
+        const std::int64_t au = u < 0 ? -u : u;
+        s->part = std::max({s->part, ac, au});
+        s->sum = std::max(s->sum, ac + au);
+        most = std::max({most, c < 0 ? -(c + 1) : c, u < 0 ? -(u + 1) : u});
+    };
     for (std::size_t q = 1; q < r; ++q)
         for (std::size_t j = 0; j < h; ++j) {
             std::int64_t c = 0;
             std::int64_t u = 0;
             twiddle(q, j, &c, &u);
-            const std::int64_t ac = c < 0 ? -c : c;
-            const std::int64_t au = u < 0 ? -u : u;
-            s->part = std::max({s->part, ac, au});
-            s->sum = std::max(s->sum, ac + au);
-            most = std::max({most, c < 0 ? -(c + 1) : c, u < 0 ? -(u + 1) : u});
+            see(c, u);
         }
+    for (std::size_t i = 0; i < pairs; ++i) {
+        std::int64_t c = 0;
+        std::int64_t u = 0;
+        extra(i, &c, &u);
+        see(c, u);
+    }
     s->bytes = most < (std::int64_t{1} << 15) ? 2 : most < (std::int64_t{1} << 31) ? 4 : 8;
-    const std::size_t count = 2 * (r - 1) * h;
+    const std::size_t count = 2 * (r - 1) * h + 2 * pairs;
     const auto fill = [&](auto* v) {
         using T = typename std::remove_pointer_t<decltype(v)>::value_type;
         v->resize(count);
@@ -181,6 +193,13 @@ template <typename F> void pack(std::size_t r, std::size_t h, F twiddle, dp_stag
                 c_at[j] = static_cast<T>(c);
                 u_at[j] = static_cast<T>(u);
             }
+        }
+        for (std::size_t i = 0; i < pairs; ++i) {
+            std::int64_t c = 0;
+            std::int64_t u = 0;
+            extra(i, &c, &u);
+            to[2 * (r - 1) * h + 2 * i] = static_cast<T>(c);
+            to[2 * (r - 1) * h + 2 * i + 1] = static_cast<T>(u);
         }
     };
     if (s->bytes == 2)
@@ -209,11 +228,25 @@ namespace {
 
 // The entries of the one table of W_n^k that the stages read: k below
 // 3n/4 (radix 4) or n/2.
-std::size_t one_table_count(const dp_plan& plan)
+std::size_t one_table_count(const dp_plan& plan, std::int64_t n)
 {
-    const std::int64_t n = plan.n;
+    const bool two_four =
+        std::all_of(plan.stages.begin(), plan.stages.end(), [](const dp_stage& s) {
+            return s.radix == 2 || s.radix == 4;
+        });
+    if (!is_pow2(plan.n) || !two_four)
+        return static_cast<std::size_t>(n);
     return static_cast<std::size_t>(!plan.radix2 ? 3 * n / 4 : n / 2);
 }
+
+// The stage's own layout: the generic butterfly reads W_m^i, i < m, as
+// one block; radix 3, 5 and 8 read W_r^k, 0 < k < r, after their blocks.
+bool generic(const dp_stage& s)
+{
+    return s.radix != 2 && s.radix != 3 && s.radix != 4 && s.radix != 5 && s.radix != 8;
+}
+
+bool own_constants(std::size_t r) { return r == 3 || r == 5 || r == 8; }
 
 }  // namespace
 
@@ -223,7 +256,8 @@ std::vector<dp_table_need> dp_tables_needed(const dp_plan& plan)
     if (plan.convention.source != dp_from_files)
         return needs;
     if (plan.convention.tables == dp_one_table) {
-        needs.push_back({0, one_table_count(plan), plan.stages[0].twiddle_width});
+        needs.push_back(
+            {0, one_table_count(plan, plan.twiddle_length), plan.stages[0].twiddle_width});
         return needs;
     }
     for (std::size_t si = 0; si < plan.stages.size(); ++si) {
@@ -243,7 +277,7 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
     const std::size_t stages = plan->stages.size();
     const dp_convention& cv = plan->convention;
     // g: the stored imaginary part times g is the twiddle's.
-    const int g = (cv.sine == dp_sine_minus) != plan->inverse ? 1 : -1;
+    const int g = (cv.sine == dp_sine_minus) != (plan->inverse && !plan->own_table) ? 1 : -1;
     const bool files = cv.source == dp_from_files;
     const std::vector<dp_table_need> needs = dp_tables_needed(*plan);
     if (tables.size() != needs.size()) {
@@ -280,6 +314,8 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
     };
     std::map<int, circle_cache> caches;
     std::size_t next = 0;  // the next stage table of those given
+    // The table's stride: W_N^k is entry k L / N of an L-point table.
+    const auto wide = static_cast<std::size_t>(plan->twiddle_length / n);
     for (std::size_t si = 0; si < stages; ++si) {
         const dp_stage& s = plan->stages[si];
         const auto r = static_cast<std::size_t>(s.radix);
@@ -296,32 +332,74 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             // The entries k = q j n / m, below 3n/4 (radix 4) or n/2.
             cache = &caches[s.twiddle_width];
             if (cache->c.empty()) {
-                const std::size_t most = one_table_count(*plan);
+                const std::size_t most = one_table_count(*plan, n);
                 cache->cv = convention_of(cv, s.twiddle_width);
                 cache->c.resize(most);
                 cache->t.resize(most);
                 cache->done.assign(most, false);
             }
-            for (std::size_t q = 1; q < r; ++q)
-                for (std::size_t j = 0; j < h; ++j) {
-                    const std::size_t k = q * j * stride;
-                    std::int64_t c = 0;
-                    std::int64_t t = 0;
-                    if (cache->done[k])
-                        continue;
-                    if (!computed(cache->cv, circle, static_cast<std::int64_t>(k), n, &c, &t, why))
+            const auto make = [&](std::size_t k) {
+                std::int64_t c = 0;
+                std::int64_t t = 0;
+                if (cache->done[k])
+                    return true;
+                // The inverse's own table: W_n^-k, its own angle.
+                const auto at = static_cast<std::int64_t>(k);
+                if (!computed(
+                        cache->cv, circle, plan->own_table ? (n - at) % n : at, n, &c, &t, why))
+                    return false;
+                cache->c[k] = static_cast<std::int32_t>(c);
+                cache->t[k] = static_cast<std::int32_t>(t);
+                cache->done[k] = true;
+                return true;
+            };
+            if (generic(s)) {
+                for (std::size_t i = 0; i < static_cast<std::size_t>(s.span); ++i)
+                    if (!make(i * stride))
                         return false;
-                    cache->c[k] = static_cast<std::int32_t>(c);
-                    cache->t[k] = static_cast<std::int32_t>(t);
-                    cache->done[k] = true;
-                }
+            } else {
+                for (std::size_t q = 1; q < r; ++q)
+                    for (std::size_t j = 0; j < h; ++j)
+                        if (!make(q * j * stride))
+                            return false;
+                for (std::size_t q = 1; q < r && own_constants(r); ++q)
+                    if (!make(q * static_cast<std::size_t>(n) / r))
+                        return false;
+            }
         }
         // The twiddles as the butterflies take them: u = g t, or t itself
         // where each product is rounded before its sign is applied; the
         // trivial ones of an exact stage exact, at the products' scale.
         const bool each = s.products == dp_each;
+        auto made = std::make_shared<dp_stage_twiddles>();
         const bool exact = s.exact && s.multiplier;
         const std::int64_t unit = exact ? std::int64_t{1} << s.product_shift : 1;
+        // A stored part as the multiplier takes it: shifted by --twiddle-shift.
+        const auto part = [&](std::int64_t v) {
+            return s.twiddle_shift == 0 ? v
+                                        : static_cast<std::int64_t>(round_shift(
+                                              v, s.twiddle_shift, s.twiddle_shift_round));
+        };
+        // The entry of W_n^k (k a multiple of the stage's stride).
+        const auto entry = [&](std::size_t k, std::int64_t* c, std::int64_t* u) {
+            const std::size_t at = k * wide;
+            const std::int64_t t = part(cache != nullptr ? cache->t[k] : one->t[at]);
+            *c = part(cache != nullptr ? cache->c[k] : one->c[at]);
+            *u = each ? t : g * t;
+        };
+        if (generic(s)) {
+            pack(
+                2,
+                static_cast<std::size_t>(s.span),
+                [&](std::size_t, std::size_t i, std::int64_t* c, std::int64_t* u) {
+                    entry(i * stride, c, u);
+                },
+                0,
+                entry,
+                made.get());
+            plan->stages[si].twiddles = std::move(made);
+            continue;
+        }
         const auto twiddle = [&](std::size_t q, std::size_t j, std::int64_t* c, std::int64_t* u) {
             std::int64_t t = 0;
             if (!s.multiplier) {
@@ -334,9 +412,11 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 *c = own->c[j * (r - 1) + q - 1];
                 t = own->t[j * (r - 1) + q - 1];
             } else {
-                *c = one->c[q * j * stride];
-                t = one->t[q * j * stride];
+                *c = one->c[q * j * stride * wide];
+                t = one->t[q * j * stride * wide];
             }
+            *c = part(*c);
+            t = part(t);
             *u = each ? t : g * t;
             const auto e = static_cast<std::int64_t>(q * j) % s.span;
             if (s.exact && (4 * e) % s.span == 0) {
@@ -349,8 +429,16 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 *u = each ? g * w_im : w_im;
             }
         };
-        auto made = std::make_shared<dp_stage_twiddles>();
-        pack(r, h, twiddle, made.get());
+        const std::size_t own_pairs = own_constants(r) ? r - 1 : 0;
+        pack(
+            r,
+            h,
+            twiddle,
+            own_pairs,
+            [&](std::size_t i, std::int64_t* c, std::int64_t* u) {
+                entry((i + 1) * static_cast<std::size_t>(n) / r, c, u);
+            },
+            made.get());
         plan->stages[si].twiddles = std::move(made);
     }
     return true;

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "files/proc.h"
@@ -772,7 +773,17 @@ bool out_close(out_file* const f[], int n)
     return ok;
 }
 
-bool out_commit(out_file* const f[], int n)
+std::string out_reads(const std::string& name, const std::vector<std::string>& read)
+{
+    for (const std::string& r : read) {
+        std::error_code ec;
+        if (r != "-" && std::filesystem::equivalent(name, r, ec) && !ec)
+            return r;
+    }
+    return "";
+}
+
+bool out_commit(out_file* const f[], int n, const std::vector<std::string>& stale)
 {
     bool ok = out_close(f, n);
     if (!ok) {
@@ -810,6 +821,15 @@ bool out_commit(out_file* const f[], int n)
         }
         forget(f[i]);
         f[i]->temp.clear();
+    }
+    // The rest of an earlier set, removed with the new set in place.
+    for (const std::string& name : stale) {
+        if (!ok || stopped)
+            break;
+        if (std::remove(name.c_str()) != 0 && errno != ENOENT) {
+            report("%s: %s", name.c_str(), std::strerror(errno));
+            ok = false;
+        }
     }
     unlock_folders(locks, true);
     // The replaced files' pages freed now, after the last rename.

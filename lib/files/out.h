@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr std::size_t out_buf_size = 1 << 16;
 constexpr int max_out_files = 64;  // files of one run
@@ -62,8 +63,15 @@ bool out_close(out_file* const f[], int n);
 // and then, under a lock of each folder they are in, every temporary is renamed
 // over its file, the signals held meanwhile, so that two runs in one folder
 // at once leave the files of one of them.  false, reported, when a step
-// fails; the temporaries not yet renamed are then removed.
-bool out_commit(out_file* const f[], int n);
+// fails; the temporaries not yet renamed are then removed.  The files of
+// stale (each in a folder of the n files: the rest of an earlier, larger
+// set) are removed after the last rename, under the same locks, and only
+// where every rename was made.
+bool out_commit(out_file* const f[], int n, const std::vector<std::string>& stale = {});
+
+// Whether name reaches one of the files of read (the same file, through a
+// link or another path): that file's name as given, or empty.
+std::string out_reads(const std::string& name, const std::vector<std::string>& read);
 
 // Closes the n files and removes their temporaries: the files they would
 // have replaced stay as they were.

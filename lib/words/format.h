@@ -113,11 +113,19 @@ constexpr std::uint64_t fmt_most_words = std::uint64_t{1} << 25;
 // line ends are any), and the most words the reader takes: a word past
 // them is refused with the file and line, "NAME:LINE: more than M words:
 // BEYOND".
+//
+// A hex or bin word of more digits than the width has is refused naming the
+// width its digits make, and the option that sets it (width_option, e.g.
+// "--width", where given); with full_digits, so is one of fewer digits (a
+// file of 16-bit words read as 32-bit ones would take each negative word
+// for a large positive one).
 struct word_source {
     const char* name;
     data_format format;
     std::uint64_t most = fmt_most_words;
     const char* beyond = "the most that a file is read for";
+    const char* width_option = nullptr;
+    bool full_digits = false;
 };
 
 // The name of a file as messages give it: "standard input" for "-".

@@ -244,6 +244,59 @@ std::int32_t* room_for(word_reader* r, std::uint64_t n)
     return w.data() + static_cast<std::size_t>(r->count) * per;
 }
 
+// The word of a line s[0..n), a comment running to the end of the line
+// and the blanks around the word gone: its first character and its length.
+std::size_t word_of(const char* s, std::size_t n, std::size_t* from)
+{
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (s[i] == '/' && s[i + 1] == '/') {
+            n = i;
+            break;
+        }
+    while (n > 0 && is_blank(s[n - 1]))
+        --n;
+    std::size_t i = 0;
+    while (i < n && is_blank(s[i]))
+        ++i;
+    *from = i;
+    return n - i;
+}
+
+std::size_t word_length(const char* s, std::size_t n)
+{
+    std::size_t from = 0;
+    return word_of(s, n, &from);
+}
+
+// What the digits of a hex or bin word s[0..n) say of its width where it
+// is not the one read: ": its 8 digits make a word of 32 bits
+// ('--width=32'?)"; nothing where the reader names no option, the file is
+// packed or the word is not digits alone.
+std::string width_note(const word_reader& r, const char* s, std::size_t n)
+{
+    const data_format& f = r.src.format;
+    const int radix = fmt_radix(f.kind);
+    if (r.src.width_option == nullptr || f.packed || radix == 10)
+        return "";
+    const auto& table = radix == 16 ? hex_digit : bin_digit;
+    std::size_t digits = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s[i] == '/' && i + 1 < n && s[i + 1] == '/')
+            break;
+        if (is_blank(s[i]))
+            continue;
+        if (digit(s[i], table) == not_digit)
+            return "";
+        ++digits;
+    }
+    const int per = radix == 16 ? 4 : 1;
+    const auto bits = static_cast<int>(digits) * per;
+    if (bits < min_word_bits || bits > max_word_bits)
+        return "";
+    return ": its " + std::to_string(digits) + " digits make a word of " + std::to_string(bits) +
+           " bits ('" + r.src.width_option + "=" + std::to_string(bits) + "'?)";
+}
+
 // Takes one line, s[0..n) without its "\n"; false, reported, when it is
 // refused.
 bool take_line(word_reader* r, const char* s, std::size_t n)
@@ -261,17 +314,35 @@ bool take_line(word_reader* r, const char* s, std::size_t n)
     std::int32_t w[2] = {};
     bool blank = false;
     const data_format& f = r->src.format;
+    const int radix = fmt_radix(f.kind);
+    const int per = radix == 16 ? 4 : 1;
+    const auto natural = static_cast<std::size_t>((file_bits(f) + per - 1) / per);
     if (!fmt_parse_line(s, n, f, w, &blank)) {
-        report("%s:%llu: %s is not a word of %d bits in %s",
+        const std::size_t digits = word_length(s, n);
+        report("%s:%llu: %s is not a word of %d bits in %s%s",
                r->name,
                static_cast<unsigned long long>(r->line),
                quoted(s, n, 40).c_str(),
                file_bits(f),
-               fmt_name(f.kind));
+               fmt_name(f.kind),
+               digits > natural ? width_note(*r, s, n).c_str() : "");
         return false;
     }
     if (blank)
         return true;
+    if (r->src.full_digits && radix != 10) {
+        const std::size_t digits = word_length(s, n);
+        if (digits < natural) {
+            report("%s:%llu: %s has fewer digits than a word of %d bits in %s%s",
+                   r->name,
+                   static_cast<unsigned long long>(r->line),
+                   quoted(s, n, 40).c_str(),
+                   file_bits(f),
+                   fmt_name(f.kind),
+                   width_note(*r, s, n).c_str());
+            return false;
+        }
+    }
     if (r->count == r->src.most) {
         report("%s:%llu: more than %llu word%s: %s",
                r->name,
@@ -352,23 +423,12 @@ const char* fmt_file_name(const char* name)
 bool fmt_parse_line(const char* s, std::size_t n, const data_format& f, std::int32_t* word,
                     bool* blank)
 {
-    // A comment runs to the end of the line; blanks around the word go.
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (s[i] == '/' && s[i + 1] == '/') {
-            n = i;
-            break;
-        }
-    }
-    while (n > 0 && is_blank(s[n - 1]))
-        --n;
     std::size_t i = 0;
-    while (i < n && is_blank(s[i]))
-        ++i;
-    *blank = i == n;
+    n = word_of(s, n, &i);
+    *blank = n == 0;
     if (*blank)
         return true;
     s += i;
-    n -= i;
     const int radix = fmt_radix(f.kind);
     const int bits = file_bits(f);
     std::uint64_t v = 0;
