@@ -126,6 +126,8 @@ FIXED = [
     ("--shift=01110111 --width=18 --twiddles=computed --output-order=bitrev", 16, 256),
     ("", 16, 256),
     ("-i --round=even", 16, 128),
+    ("--twiddles=computed --scaling=block --output-shift=0 --round=zero", 16, 256),
+    ("--radices=4,3,5 --twiddles=computed --round=half-down", 16, 60),
 ]
 
 
@@ -149,6 +151,9 @@ def test_fixed_is_fftrefs(programs, options, width, n):
         notes = programs.run("fftref", "--model=fixed", "--input=re.dat", "--imag=im.dat",
                              f"--input-width={width}", *args).stderr.splitlines()
         assert ["fftref: " + n for n in about["notes"]] == notes, name
+        if "--scaling=block" in options:
+            with open(programs.file("ref_exponent.dat")) as f:
+                assert [about["exponent"]] == [int(line) for line in f], name
 
 
 def test_refusals_are_fftrefs(programs):

@@ -42,13 +42,15 @@ struct datapath_options {
     bool inverse = false;
     bool interlaced = false;  // -i: the twiddle files interlaced (twids.dat)
     std::string shift;
-    std::string radix, radix2_stage, decimation, memory_order, output_order;
+    std::string radix, radices, radix2_stage, decimation, memory_order, output_order;
     std::string stage_widths, adder_width;
     std::string twiddles, twiddle_format, twiddle_width, word, twiddle_scale, twiddle_round,
-        twiddle_bias, twiddle_sine, twiddle_tables, twiddle_layout, trivial_twiddles;
+        twiddle_bias, twiddle_sine, twiddle_tables, twiddle_layout, twiddle_length,
+        trivial_twiddles;
     std::string input_shift, input_scale, level_shift, output_shift, final_shift;
+    std::string twiddle_shift, twiddled_shift, other_shift, other_scale, prescale, scaling;
     std::string products, product_shift, round, round_products;
-    std::string overflow, overflow_inner;
+    std::string overflow, overflow_inner, inverse_by;
     std::string more;
 
     // The same options as one option text, as fftref's command line takes

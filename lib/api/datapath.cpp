@@ -88,6 +88,7 @@ std::string datapath_options::text() const
         t += t.empty() ? "-i" : " -i";
     put("shift", shift);
     put("radix", radix);
+    put("radices", radices);
     put("radix2-stage", radix2_stage);
     put("decimation", decimation);
     put("memory-order", memory_order);
@@ -104,18 +105,26 @@ std::string datapath_options::text() const
     put("twiddle-sine", twiddle_sine);
     put("twiddle-tables", twiddle_tables);
     put("twiddle-layout", twiddle_layout);
+    put("twiddle-length", twiddle_length);
     put("trivial-twiddles", trivial_twiddles);
     put("input-shift", input_shift);
     put("input-scale", input_scale);
     put("level-shift", level_shift);
     put("output-shift", output_shift);
     put("final-shift", final_shift);
+    put("twiddle-shift", twiddle_shift);
+    put("twiddled-shift", twiddled_shift);
+    put("other-shift", other_shift);
+    put("other-scale", other_scale);
+    put("prescale", prescale);
+    put("scaling", scaling);
     put("products", products);
     put("product-shift", product_shift);
     put("round", round);
     put("round-products", round_products);
     put("overflow", overflow);
     put("overflow-inner", overflow_inner);
+    put("inverse-by", inverse_by);
     if (!more.empty() && !t.empty())
         t += ' ';
     t += more;
