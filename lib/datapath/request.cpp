@@ -213,7 +213,7 @@ bool dp_takes(const dp_values& vals, std::int64_t n, std::string* why)
 {
     if (vals.preset != nullptr)
         return dp_preset_takes(*vals.preset, n, why);
-    if (n >= 2 && n <= dp_most_points && (n & (n - 1)) == 0)
+    if (n >= 2 && n <= dp_most_points && ((n & (n - 1)) == 0 || !vals.datapath.radices.empty()))
         return true;
     *why = "the fixed model takes a power of two from 2 to " + std::to_string(dp_most_points);
     return false;
