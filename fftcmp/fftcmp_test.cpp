@@ -476,7 +476,7 @@ TEST_F(FftcmpRun, EndlessInputIsRefused)
 
 TEST_F(FftcmpRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"-i", "--help"}, 22, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
+    expect_help({"-i", "--help"}, 24, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
 }
 
 }  // namespace

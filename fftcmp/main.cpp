@@ -219,14 +219,14 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
     *bound = 0.0;
     std::vector<double> fr;
     std::vector<double> fi;
-    for (std::size_t at = 0; at < n; at += p) {
+    for (std::size_t at = 0, frame = 0; at < n; at += p, ++frame) {
         const auto from = static_cast<std::ptrdiff_t>(at);
         const auto to = from + static_cast<std::ptrdiff_t>(p);
         const std::vector<std::int32_t> re(in->re.begin() + from, in->re.begin() + to);
         const std::vector<std::int32_t> im =
             in->im.empty() ? std::vector<std::int32_t>{}
                            : std::vector<std::int32_t>(in->im.begin() + from, in->im.begin() + to);
-        const double d = shift_divisor(shifts[at / p], static_cast<std::int64_t>(p));
+        const double d = shift_divisor(shifts[frame], static_cast<std::int64_t>(p));
         ideal_of(re, im, d, a.inverse, &fr, &fi);
         yre->insert(yre->end(), fr.begin(), fr.end());
         yim->insert(yim->end(), fi.begin(), fi.end());

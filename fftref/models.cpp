@@ -59,8 +59,8 @@ bool run_ideal(const model_values& v, const std::vector<int>&, std::int64_t fram
     try {
         if (frames == 1) {
             fftdata::ideal_result r = fftdata::ideal({std::move(*re), std::move(*im)}, o);
-            re->swap(r.words.re);
-            im->swap(r.words.im);
+            *re = std::move(r.words.re);
+            *im = std::move(r.words.im);
             saturated = r.saturated;
         }
         for (std::size_t f = 0; frames > 1 && f < static_cast<std::size_t>(frames); ++f) {
@@ -150,8 +150,8 @@ bool run_fixed(const model_values& v, const std::vector<int>&, std::int64_t fram
     progress_end();
     for (const std::string& note : r.notes)
         report("%s", note.c_str());
-    re->swap(r.words.re);
-    im->swap(r.words.im);
+    *re = std::move(r.words.re);
+    *im = std::move(r.words.im);
     account->stages.clear();
     account->data_scaled = false;
     for (std::size_t s = 0; s < dp->stages().size(); ++s) {
