@@ -447,7 +447,7 @@ TEST(DatapathTest, RadicesMakeTheSize)
         {"kissfft", 1536, {3, 2, 4, 4, 4, 4}},
         {"kissfft", 3000, {5, 5, 5, 3, 2, 4}},
         {"kissfft", 1009, {1009}},
-        {"kissfft", 2 * 1009, {1009, 2}},
+        {"kissfft", 2018, {1009, 2}},
         {"kissfft", 49, {7, 7}},
     };
     for (const row& r : rows) {
