@@ -23,14 +23,6 @@
 
 namespace {
 
-// The name of a file without its folder and extension: what the heads of
-// its format name its array after.
-std::string stem_of(const std::string& name)
-{
-    const std::string last = path_stem(name);
-    return last.substr(0, last.find_last_of('.'));
-}
-
 // re and im to f (two files) or to f[0] alone, interlaced (or, in a packed
 // format, as pairs of one word each), each file whole.
 bool write_words(out_file* const* f, const data_format& out, bool interlaced,
@@ -45,10 +37,10 @@ bool write_words(out_file* const* f, const data_format& out, bool interlaced,
             both[2 * k + 1] = im[k];
         }
         const std::uint64_t words = out.packed ? n : 2 * n;
-        return words_write(f[0], out, {stem_of(f[0]->name), words, command}, both.data(), words);
+        return words_write(f[0], out, {file_stem(f[0]->name), words, command}, both.data(), words);
     }
-    return words_write(f[0], out, {stem_of(f[0]->name), n, command}, re.data(), re.size()) &&
-           words_write(f[1], out, {stem_of(f[1]->name), n, command}, im.data(), im.size());
+    return words_write(f[0], out, {file_stem(f[0]->name), n, command}, re.data(), re.size()) &&
+           words_write(f[1], out, {file_stem(f[1]->name), n, command}, im.data(), im.size());
 }
 
 // The files a run reads: the signal's, and the fixed model's twiddle

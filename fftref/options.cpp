@@ -349,17 +349,6 @@ const cli_program& line()
 
 }  // namespace
 
-std::string path_stem(const std::string& path)
-{
-    std::size_t cut = path.find_last_of('/');
-#ifdef _WIN32
-    const std::size_t back = path.find_last_of('\\');
-    if (back != std::string::npos && (cut == std::string::npos || back > cut))
-        cut = back;
-#endif
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 void ref_output(const ref_request& a, std::string* real, std::string* imag)
 {
     // One file where the twiddles are interlaced, or the words packed.

@@ -235,6 +235,24 @@ py::dict comparison_dict(const fftdata::comparison& c)
     return d;
 }
 
+// The comparison of the actual words with the expected ones, or with the
+// ideal transform of ideal (an input), one of them given.
+fftdata::comparison compared(const py::object& actual, const py::object& expected,
+                             const py::object& ideal, const fftdata::compare_options& o,
+                             const std::string& actual_order)
+{
+    if (expected.is_none() == ideal.is_none())
+        throw fftdata::error("give the expected words or the ideal's input (ideal=), one of them");
+    if (actual_order != "natural" && actual_order != "bitrev")
+        throw fftdata::error("invalid argument '" + actual_order +
+                             "' for '--actual-order'; valid arguments are 'natural', 'bitrev'");
+    const fftdata::frame a = frame_of(actual, "actual");
+    const fftdata::frame x =
+        frame_of(ideal.is_none() ? expected : ideal, ideal.is_none() ? "expected" : "ideal");
+    py::gil_scoped_release free;
+    return ideal.is_none() ? fftdata::compare(a, x, o) : fftdata::compare_ideal(a, x, o);
+}
+
 const char module_doc[] = R"doc(fftdata: test signals, the ideal transform, the bit-exact words of
 fixed-point FFT datapaths and their comparison, in the process, for numpy
 testbenches: the library that sampgen, fftref and fftcmp stand on.
@@ -505,31 +523,18 @@ depends on the data), and the notes fftref prints.)doc");
            const std::string& shift,
            const std::string& window,
            const std::vector<std::string>& files) {
-            if (expected.is_none() == ideal.is_none())
-                throw fftdata::error("give the expected words or the ideal's input (ideal=), one "
-                                     "of them");
-            if (actual_order != "natural" && actual_order != "bitrev")
-                throw fftdata::error("invalid argument '" + actual_order +
-                                     "' for '--actual-order'; valid arguments are 'natural', "
-                                     "'bitrev'");
-            fftdata::compare_options o;
-            o.width = width;
-            o.tolerance = tolerance;
-            o.min_snr = min_snr;
-            o.actual_bitrev = actual_order == "bitrev";
-            o.inverse = inverse;
-            o.shift = shift;
-            o.window = window;
-            o.files = files;
-            const fftdata::frame a = frame_of(actual, "actual");
-            const fftdata::frame x = frame_of(ideal.is_none() ? expected : ideal,
-                                              ideal.is_none() ? "expected" : "ideal");
-            fftdata::comparison c;
-            {
-                py::gil_scoped_release free;
-                c = ideal.is_none() ? fftdata::compare(a, x, o) : fftdata::compare_ideal(a, x, o);
-            }
-            return comparison_dict(c);
+            return comparison_dict(compared(actual,
+                                            expected,
+                                            ideal,
+                                            {width,
+                                             tolerance,
+                                             min_snr,
+                                             actual_order == "bitrev",
+                                             inverse,
+                                             shift,
+                                             window,
+                                             files},
+                                            actual_order));
         },
         py::arg("actual"),
         py::arg("expected") = py::none(),
@@ -561,16 +566,24 @@ first.)doc");
                tolerance,
            std::optional<double>
                min_snr,
+           const std::string& actual_order,
+           bool inverse,
+           const std::string& shift,
+           const std::string& window,
+           const std::vector<std::string>& files,
            bool json) {
-            fftdata::compare_options o;
-            o.width = width;
-            o.tolerance = tolerance;
-            o.min_snr = min_snr;
-            const fftdata::frame a = frame_of(actual, "actual");
-            const bool against_ideal = !ideal.is_none();
-            const fftdata::frame x = frame_of(against_ideal ? ideal : expected, "expected");
-            const fftdata::comparison c =
-                against_ideal ? fftdata::compare_ideal(a, x, o) : fftdata::compare(a, x, o);
+            const fftdata::comparison c = compared(actual,
+                                                   expected,
+                                                   ideal,
+                                                   {width,
+                                                    tolerance,
+                                                    min_snr,
+                                                    actual_order == "bitrev",
+                                                    inverse,
+                                                    shift,
+                                                    window,
+                                                    files},
+                                                   actual_order);
             return json ? fftdata::json(c) : fftdata::text(c);
         },
         py::arg("actual"),
@@ -580,8 +593,14 @@ first.)doc");
         py::arg("width") = 16,
         py::arg("tolerance") = py::none(),
         py::arg("min_snr") = py::none(),
+        py::arg("actual_order") = "natural",
+        py::arg("inverse") = false,
+        py::arg("shift") = "all",
+        py::arg("window") = "none",
+        py::arg("files") = std::vector<std::string>{},
         py::arg("json") = false,
-        "The same comparison as fftcmp prints it: its report's lines, or its --json line.");
+        "The same comparison as fftcmp prints it (compare()'s keywords): its report's lines, "
+        "or with json=True its --json line.");
 
     m.def(
         "fit",

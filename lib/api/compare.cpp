@@ -20,6 +20,23 @@ namespace {
 
 word_set set_of(const frame& x) { return {x.re, calls::imag_of(x)}; }
 
+// The window of --window's name; error where there is none.
+window_kind window_named(const std::string& name)
+{
+    int w = 0;
+    for (const char* n = window_names;; ++w) {
+        const char* end = std::strchr(n, '|');
+        const std::size_t len = end != nullptr ? static_cast<std::size_t>(end - n) : std::strlen(n);
+        if (name == std::string(n, len))
+            return static_cast<window_kind>(w);
+        if (end == nullptr)
+            throw error("invalid argument '" + name +
+                        "' for '--window'; valid arguments are 'none', 'hann', 'hamming', "
+                        "'blackman-harris', 'flat-top'");
+        n = end + 1;
+    }
+}
+
 word_error public_word(const ::word_error& e)
 {
     return {e.lsb, e.bin, e.part, e.expected, e.actual};
@@ -67,20 +84,8 @@ comparison report_of(const cmp_result& r, const hint_input& h, bool ideal, bool 
         c.first.push_back(public_word(e));
     if (r.noise > 0.0)
         c.hints = find_hints(h);
-    int w = 0;
-    for (const char* n = window_names;; ++w) {
-        const char* end = std::strchr(n, '|');
-        const std::size_t len = end != nullptr ? static_cast<std::size_t>(end - n) : std::strlen(n);
-        if (o.window == std::string(n, len))
-            break;
-        if (end == nullptr)
-            throw error("invalid argument '" + o.window +
-                        "' for '--window'; valid arguments are 'none', 'hann', 'hamming', "
-                        "'blackman-harris', 'flat-top'");
-        n = end + 1;
-    }
     spectral_result sp;
-    spectral_of(h, static_cast<window_kind>(w), &sp);
+    spectral_of(h, window_named(o.window), &sp);
     if (sp.tone) {
         const auto side = [](const ::spectral_side& x) {
             return spectral_side{x.sfdr, x.spur, x.thd, x.sinad, x.enob, x.floor_db};
@@ -118,16 +123,7 @@ void internal(const comparison& c, cmp_result* r, summary_about* s)
                 x.sfdr_dbc, x.spur_bin, x.thd_dbc, x.sinad_db, x.enob, x.noise_floor_dbfs};
         };
         sp.tone = true;
-        int w = 0;
-        for (const char* n = window_names; n != nullptr; ++w) {
-            const char* end = std::strchr(n, '|');
-            const std::size_t len =
-                end != nullptr ? static_cast<std::size_t>(end - n) : std::strlen(n);
-            if (f.window == std::string(n, len))
-                break;
-            n = end != nullptr ? end + 1 : nullptr;
-        }
-        sp.window = static_cast<window_kind>(w);
+        sp.window = window_named(f.window);
         sp.bin = f.tone_bin;
         sp.mirror = f.mirror_bin;
         sp.harmonics = f.harmonics;

@@ -14,19 +14,6 @@ namespace fftdata {
 
 namespace {
 
-// The name of a file without its folder and extension: the array's.
-std::string stem_of(const std::string& path)
-{
-    std::size_t cut = path.find_last_of('/');
-#ifdef _WIN32
-    const std::size_t back = path.find_last_of('\\');
-    if (back != std::string::npos && (cut == std::string::npos || back > cut))
-        cut = back;
-#endif
-    const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
-    return last.substr(0, last.find_last_of('.'));
-}
-
 // The format of a file to read: one that fftref reads.
 data_format readable(const word_format& f)
 {
@@ -130,7 +117,7 @@ void write_words(const std::string& path, const std::int32_t* words, std::size_t
 {
     calls::guarded([&] {
         const data_format d = calls::internal(f);
-        const file_about about = {head.array.empty() ? stem_of(path) : head.array,
+        const file_about about = {head.array.empty() ? file_stem(path) : head.array,
                                   n,
                                   head.command.empty() ? "fftdata" : head.command};
         if (n == 0 && !fmt_holds_none(d.kind))
@@ -179,12 +166,12 @@ void write_frame(const frame& x, const std::string& re_path, const std::string& 
         write_files(files, 2, [&] {
             return words_write(re.get(),
                                d,
-                               {head.array.empty() ? stem_of(re_path) : head.array, n, command},
+                               {head.array.empty() ? file_stem(re_path) : head.array, n, command},
                                x.re.data(),
                                n) &&
                    words_write(imf.get(),
                                d,
-                               {head.array.empty() ? stem_of(im_path) : head.array, n, command},
+                               {head.array.empty() ? file_stem(im_path) : head.array, n, command},
                                im.data(),
                                n);
         });

@@ -1,7 +1,6 @@
 #include "compare/stream.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -40,22 +39,6 @@ std::string word_json(const word_error& e, std::size_t points, bool ideal)
          part_name(e.part) + "\", \"expected\": " + expected_of(e, ideal) +
          ", \"actual\": " + std::to_string(e.actual) + "}";
     return j;
-}
-
-std::string string_json(const std::string& s)
-{
-    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::string list_json(const std::vector<std::string>& items)
-{
-    std::string l = "[";
-    for (const std::string& item : items) {
-        if (l.size() > 1)
-            l += ", ";
-        l += item;
-    }
-    return l + "]";
 }
 
 double share_of(std::uint64_t differ, std::size_t words)
@@ -186,8 +169,8 @@ void stream_json(const stream_result& r, const summary_about& s, std::string* ou
     const cmp_result& all = r.all;
     std::vector<std::string> items;
     for (const std::string& f : s.files)
-        items.push_back(string_json(f));
-    std::string j = "{\"files\": " + list_json(items);
+        items.push_back(json_string(f));
+    std::string j = "{\"files\": " + json_list(items);
     j += ", \"ideal\": " + std::string(s.ideal ? "true" : "false");
     j += ", \"points\": " + std::to_string(r.points);
     j += ", \"frames\": " + std::to_string(r.frames);
@@ -203,7 +186,7 @@ void stream_json(const stream_result& r, const summary_about& s, std::string* ou
     items.clear();
     for (const word_error& e : all.first)
         items.push_back(word_json(e, r.points, s.ideal));
-    const std::string words_json = list_json(items);
+    const std::string words_json = json_list(items);
     j += ", \"first\": " + words_json;
     if (s.ideal)
         j += ", \"largest\": " + words_json;
@@ -232,11 +215,11 @@ void stream_json(const stream_result& r, const summary_about& s, std::string* ou
         e += ", \"verdict\": \"" + std::string(r.pass[f] ? "pass" : "fail") + "\"}";
         items.push_back(e);
     }
-    j += ", \"per_frame\": " + list_json(items);
+    j += ", \"per_frame\": " + json_list(items);
     items.clear();
     for (const std::string& h : s.hints)
-        items.push_back(string_json(h));
-    j += ", \"hints\": " + list_json(items);
+        items.push_back(json_string(h));
+    j += ", \"hints\": " + json_list(items);
     j += ", \"verdict\": \"" + std::string(s.pass ? "pass" : "fail") + "\"}\n";
     *out += j;
 }

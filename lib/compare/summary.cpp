@@ -113,6 +113,10 @@ std::string side_json(const spectral_side& s)
 
 }  // namespace
 
+std::string json_string(const std::string& s) { return string_json(s); }
+
+std::string json_list(const std::vector<std::string>& items) { return list_json(items); }
+
 std::string fixed(double x, int digits)
 {
     if (std::isinf(x))
