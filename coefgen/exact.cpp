@@ -1,6 +1,7 @@
 #include "exact.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -54,18 +55,23 @@ bool round_scaled(dd v, double scale, double err, std::int32_t* q)
     std::int64_t n = 0;
     // The product's own error is 6 x 2^-106 of it, folded into err.
     const bool decided = dd_round(dd_mul_d(v, scale), err * scale, &n);
-    *q = static_cast<std::int32_t>(n);
+    // |v scale| <= 2^31: only +2^31, at the scale 2^31 of 32 bits, is no
+    // int32, and is then kept as the largest (as the caller keeps it).
+    *q = static_cast<std::int32_t>(n > INT32_MAX ? INT32_MAX : n);
     return decided;
 }
 
 }  // namespace
 
-tw_exact tw_exact_of(std::int32_t npts, int width)
+tw_exact tw_exact_of(std::int32_t npts, int width, tw_scale kind)
 {
     tw_exact t;
     t.npts = npts;
     t.width = width;
-    t.scale = std::ldexp(1.0, width - 1) - 1.0;
+    t.kind = kind;
+    t.scale = kind == tw_scale_max    ? std::ldexp(1.0, width - 1) - 1.0
+              : kind == tw_scale_full ? std::ldexp(1.0, width - 1)
+                                      : std::ldexp(1.0, width - 2);
     t.circle = turn_table_of(npts);
     return t;
 }
@@ -75,17 +81,23 @@ bool tw_exact_entry(const tw_exact& t, std::int32_t k, std::int32_t* qc, std::in
     // From the tables, each part within 2^-98; where that does not decide,
     // the direct series, within 2^-100; then the exact halves.
     const cdd w = turn_at(t.circle, k);
-    const bool c_ok = round_scaled(w.re, t.scale, 0x1p-97, qc);
-    const bool s_ok = round_scaled(dd_neg(w.im), t.scale, 0x1p-97, qs);
-    if (c_ok && s_ok)
-        return true;
-    dd c = {};
-    dd s = {};
-    turn_cos_sin(k, t.npts, &c, &s);
-    bool ok = true;
-    if (!c_ok && !round_scaled(c, t.scale, 0x1p-99, qc))
-        ok = cos_half(k, t.npts, t.width, qc) && ok;
-    if (!s_ok && !round_scaled(dd_neg(s), t.scale, 0x1p-99, qs))
-        ok = neg_sin_half(k, t.npts, t.width, qs) && ok;
-    return ok;
+    bool c_ok = round_scaled(w.re, t.scale, 0x1p-97, qc);
+    bool s_ok = round_scaled(dd_neg(w.im), t.scale, 0x1p-97, qs);
+    if (!c_ok || !s_ok) {
+        dd c = {};
+        dd s = {};
+        turn_cos_sin(k, t.npts, &c, &s);
+        // Only the odd scale puts values on a half (the even ones put
+        // +-1/2 on whole numbers).
+        const bool odd = t.kind == tw_scale_max;
+        c_ok = c_ok || round_scaled(c, t.scale, 0x1p-99, qc) ||
+               (odd && cos_half(k, t.npts, t.width, qc));
+        s_ok = s_ok || round_scaled(dd_neg(s), t.scale, 0x1p-99, qs) ||
+               (odd && neg_sin_half(k, t.npts, t.width, qs));
+    }
+    // At scale 2^(width - 1), +1 is one past the largest value.
+    const std::int32_t top = static_cast<std::int32_t>((std::int64_t{1} << (t.width - 1)) - 1);
+    *qc = *qc > top ? top : *qc;
+    *qs = *qs > top ? top : *qs;
+    return c_ok && s_ok;
 }

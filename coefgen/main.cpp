@@ -21,8 +21,6 @@
 
 namespace {
 
-out_file real_file;
-out_file imag_file;
 
 constexpr int block = 4096;  // entries computed and written together
 
@@ -50,58 +48,63 @@ bool entries(const tw_request& a, const tw_exact* exact, double step, std::int32
     return true;
 }
 
-// Writes the table, the angle-0 entry and entries 1 to half - 1: the real
-// words to fr and the imaginary words to fi, or both in turn to fr in the
-// interlaced layout (fi null).
-bool put_table(out_file* fr, out_file* fi, const tw_request& a)
+// The entries of a table of npts points: npts / 2, or the angle-0 entry
+// alone where that is less than 2.
+std::int32_t entries_of(std::int32_t npts) { return npts / 2 >= 2 ? npts / 2 : 1; }
+
+// Writes the table of W_npts^k, the angle-0 entry and entries 1 to
+// npts / 2 - 1, at width bits, under the stem ("twid", "twid_stage3"):
+// the real words to fr and the imaginary words to fi, or both in turn to
+// fr, interlaced or packed (fi null).
+bool put_table(out_file* fr, out_file* fi, const tw_request& a, std::int32_t npts, int width,
+               const std::string& stem)
 {
-    // Entries 1 to half - 1 follow the angle-0 entry; a point count below 4
-    // has the angle-0 entry alone and needs no angle step.
-    const std::int32_t half = a.npts / 2;
-    const std::int32_t count = half >= 2 ? half : 1;
-    const double step = half >= 2 && !a.exact ? ang_step(static_cast<int16_t>(a.npts)) : 0.0;
+    const std::int32_t count = entries_of(npts);
+    const double step = count >= 2 && !a.exact ? ang_step(static_cast<int16_t>(npts)) : 0.0;
     tw_exact exact;
     if (a.exact)
-        exact = tw_exact_of(count >= 2 ? a.npts : 1, a.width);
+        exact = tw_exact_of(count >= 2 ? npts : 1, width, a.scale);
 
-    const data_format& f = a.format;
+    data_format f = a.format;
+    if (f.packed)
+        f.width = width;  // each half of a word
     const auto entries_count = static_cast<std::uint64_t>(count);
+    const bool two = fi != nullptr;
     word_file real;
     word_file imag;
     bool ok = words_begin(&real,
                           fr,
                           f,
-                          {fi != nullptr ? "twid_real" : "twids",
-                           fi != nullptr ? entries_count : 2 * entries_count,
+                          {two ? stem + "_real" : stem == "twid" ? "twids" : stem,
+                           two || f.packed ? entries_count : 2 * entries_count,
                            a.command}) &&
-              (fi == nullptr || words_begin(&imag, fi, f, {"twid_imag", entries_count, a.command}));
+              (!two || words_begin(&imag, fi, f, {stem + "_imag", entries_count, a.command}));
 
     std::vector<std::int32_t> qc(block);
     std::vector<std::int32_t> qs(block);
     std::vector<std::int32_t> words(std::size_t{2} * block);
-    progress_begin("twiddles", entries_count);
+    const int word = f.packed ? width : f.width;
     for (std::int32_t k0 = 0; ok && k0 < count; k0 += block) {
         const int n = count - k0 < block ? static_cast<int>(count - k0) : block;
         ok = entries(a, a.exact ? &exact : nullptr, step, k0, n, qc.data(), qs.data());
         const auto m = static_cast<std::size_t>(n);
-        if (ok && fi != nullptr) {
+        if (ok && two) {
             for (std::size_t i = 0; i < m; ++i)
-                words[i] = tw_word(qc[i], a.width, f.width);
+                words[i] = tw_word(qc[i], width, word);
             ok = words_put(&real, words.data(), m);
             for (std::size_t i = 0; i < m; ++i)
-                words[i] = tw_word(qs[i], a.width, f.width);
+                words[i] = tw_word(qs[i], width, word);
             ok = ok && words_put(&imag, words.data(), m);
         } else if (ok) {
             for (std::size_t i = 0; i < m; ++i) {
-                words[2 * i] = tw_word(qc[i], a.width, f.width);
-                words[2 * i + 1] = tw_word(qs[i], a.width, f.width);
+                words[2 * i] = tw_word(qc[i], width, word);
+                words[2 * i + 1] = tw_word(qs[i], width, word);
             }
-            ok = words_put(&real, words.data(), 2 * m);
+            ok = words_put(&real, words.data(), f.packed ? m : 2 * m);
         }
         progress_add(m);
     }
-    progress_end();
-    return ok && words_end(&real) && (fi == nullptr || words_end(&imag));
+    return ok && words_end(&real) && (!two || words_end(&imag));
 }
 
 // The title and both questions; false, reported, when an answer is refused,
@@ -129,7 +132,7 @@ bool dialogue(tw_request* a)
         report("twiddle factor format option: %d is neither 1 nor 2", opt);
         return false;
     }
-    a->interlaced = opt == 2;
+    a->layout = opt == 2 ? tw_interlaced : tw_separate;
     return true;
 }
 
@@ -149,16 +152,52 @@ int main(int argc, char* argv[])
     if (a.dialogue && !dialogue(&a))
         return 1;
 
-    const bool two = !a.interlaced;
+    // The tables: the one of N points, or with --per-stage one a stage,
+    // of its span (in time 2, 4, ..., N; in frequency N, N/2, ..., 2).
+    struct table {
+        std::int32_t npts;
+        int width;
+        std::string stem;
+    };
+    std::vector<table> tables;
+    if (!a.per_stage)
+        tables.push_back({a.npts, a.width, "twid"});
+    for (std::size_t s = 0; a.per_stage && s < a.widths.size(); ++s) {
+        const std::int32_t span =
+            a.decimation == tw_in_time ? std::int32_t{2} << s : a.npts >> s;
+        tables.push_back({span, a.widths[s], "twid_stage" + std::to_string(s + 1)});
+    }
+    const bool two = a.layout == tw_separate;
     const char* ext = fmt_ext(a.format.kind);
-    real_file.name = std::string(two ? "twid_real" : "twids") + ext;
-    imag_file.name = std::string("twid_imag") + ext;
-    out_file* const files[] = {&real_file, &imag_file};
-    const int n = two ? 2 : 1;
+    std::vector<out_file> made(tables.size() * (two ? 2 : 1));
+    std::vector<out_file*> files;
+    std::uint64_t work = 0;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const std::string& stem = tables[t].stem;
+        if (two) {
+            made[2 * t].name = stem + "_real" + ext;
+            made[2 * t + 1].name = stem + "_imag" + ext;
+            files.push_back(&made[2 * t]);
+            files.push_back(&made[2 * t + 1]);
+        } else {
+            made[t].name = (stem == "twid" ? std::string("twids") : stem) + ext;
+            files.push_back(&made[t]);
+        }
+        work += static_cast<std::uint64_t>(entries_of(tables[t].npts));
+    }
+    const int n = static_cast<int>(files.size());
     proc_catch(out_remove_temps);
-    if (!out_open(files, n))
+    if (!out_open(files.data(), n))
         return 1;
-    bool ok = put_table(&real_file, two ? &imag_file : nullptr, a) && out_close(files, n);
+    bool ok = true;
+    progress_begin("twiddles", work);
+    for (std::size_t t = 0; ok && t < tables.size(); ++t) {
+        out_file* fr = two ? files[2 * t] : files[t];
+        ok = put_table(fr, two ? files[2 * t + 1] : nullptr, a, tables[t].npts, tables[t].width,
+                       tables[t].stem);
+    }
+    progress_end();
+    ok = ok && out_close(files.data(), n);
     // The closing message goes out once the files are written, and before
     // they are put in place: a console that cannot take it fails the run
     // and costs no file.
@@ -167,8 +206,8 @@ int main(int argc, char* argv[])
                   "twid_imag.dat\n"
                 : "\nTwiddles in file twids.dat\n");
     if (!ok || !out_flush_stdout()) {
-        out_discard(files, n);
+        out_discard(files.data(), n);
         return 1;
     }
-    return out_commit(files, n) ? 0 : 1;
+    return out_commit(files.data(), n) ? 0 : 1;
 }

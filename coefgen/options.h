@@ -5,16 +5,30 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "exact.h"
 #include "twiddle.h"
 #include "words/format.h"
+
+// The layouts: twid_real and twid_imag (the dialogue's option 1), twids
+// interlaced (option 2), or twids of packed pairs {re, im}.
+enum tw_layout { tw_separate, tw_interlaced, tw_packed };
+enum tw_decimation { tw_in_time, tw_in_frequency };
 
 // What a run is asked for, by the dialogue or by the options.
 struct tw_request {
     std::int32_t npts = 0;
-    bool interlaced = false;  // twids.dat (the dialogue's option 2), else twid_real and twid_imag
-    bool exact = false;       // the correctly rounded twiddles of --exact
-    int width = tw_default_width;                           // bits of a value
+    tw_layout layout = tw_separate;
+    bool exact = false;            // the correctly rounded twiddles of --exact
+    int width = tw_default_width;  // bits of a value
+    tw_scale scale = tw_scale_max;
+    // --per-stage: one table a stage of a radix-2 FFT, in the order the
+    // stages run when decimating in time or in frequency; each stage's
+    // width, one a stage.
+    bool per_stage = false;
+    tw_decimation decimation = tw_in_time;
+    std::vector<int> widths;
     data_format format = {fmt_hex, tw_default_word, true};  // of the files; its width a word's
     std::string command;        // the values of the command line, for the heads of files
     const char* dir = nullptr;  // of -C

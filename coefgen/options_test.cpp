@@ -102,7 +102,7 @@ TEST_F(CoefgenOptions, UsageErrorsAndRefusedValuesTouchNoFile)
 
 TEST_F(CoefgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"-n", "8", "--help"}, 11, COEFGEN_PAGE, "coefgen -n 1024 -i");
+    expect_help({"-n", "8", "--help"}, 15, COEFGEN_PAGE, "coefgen -n 1024 -i");
     EXPECT_TRUE(files().empty());
 }
 

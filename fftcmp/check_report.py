@@ -403,10 +403,14 @@ def bins_named(bins):
     return shown + (f" and {len(bins) - 8} more" if len(bins) > 8 else "")
 
 
-def gain_hint(x, a):
-    """The least-squares gain, from numpy, as the hint names it."""
+def gain_hint(x, a, tone=False):
+    """The least-squares gain, from numpy, as the hint names it; of a tone
+    shrunk by a few LSB, with truncation toward zero, which one tone cannot
+    tell from it."""
     g = float(np.sum((a * np.conj(x)).real) / np.sum(np.abs(x) ** 2))
-    return f"the actual output is {g:.4f} times the expected one: a gain that is no power of two"
+    alike = ("truncation toward zero (C's /; fftref --round=zero), which shrinks a spectrum of a "
+             "few tones so too (noise tells them apart), or " if tone else "")
+    return f"the actual output is {g:.4f} times the expected one: {alike}a gain that is no power of two"
 
 
 def truncated_hint(x, a):
@@ -514,7 +518,7 @@ def main():
     tones = np.round(12000 * np.cos(2 * np.pi * 33 * np.arange(1024) / 1024 + 0.4))
     ideal_t = np.fft.fft(tones) / 1024
     gained = np.round(0.999 * ideal_t.real) + 1j * np.round(0.999 * ideal_t.imag)
-    add("ideal, a gain of 0.999", ideal_t, gained, [gain_hint(ideal_t, gained)], 1,
+    add("ideal, a gain of 0.999", ideal_t, gained, [gain_hint(ideal_t, gained, tone=True)], 1,
         ideal=(tones, []))
     floored = np.floor(ideal.real) + 1j * np.floor(ideal.imag)
     add("ideal, truncated", ideal, floored, [truncated_hint(ideal, floored)], 1,

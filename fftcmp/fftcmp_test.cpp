@@ -201,6 +201,22 @@ TEST_F(FftcmpRun, CorrectlyRoundedIdealWordsPass)
             run("", run_args);
             EXPECT_EQ(status, 1) << "bin " << k << " off by " << by;
         }
+    // The words are the transform / 2^4: --exponent=4 as a number or as
+    // the first line of fftref's file passes, 3 does not; a file that is no
+    // exponent is trouble.
+    put("e4.dat", "4\r\n");
+    put("bad.dat", "four\r\n");
+    const struct {
+        const char* exponent;
+        int status;
+    } exponents[] = {{"4", 0}, {"e4.dat", 0}, {"3", 1}, {"bad.dat", 2}, {"none.dat", 2}};
+    for (const auto& e : exponents) {
+        run_args = ideal;
+        run_args.insert(run_args.end(),
+                        {std::string("--exponent=") + e.exponent, "yr.dat", "yi.dat"});
+        run("", run_args);
+        EXPECT_EQ(status, e.status) << e.exponent << ": " << err;
+    }
 }
 
 TEST_F(FftcmpRun, EmptySetsAreTrouble)
@@ -476,7 +492,7 @@ TEST_F(FftcmpRun, EndlessInputIsRefused)
 
 TEST_F(FftcmpRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"-i", "--help"}, 24, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
+    expect_help({"-i", "--help"}, 65, FFTCMP_PAGE, "fftcmp -i expected.dat actual.dat");
 }
 
 }  // namespace

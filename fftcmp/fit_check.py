@@ -8,10 +8,17 @@ textbook datapath with --round=floor, radix 4 in bit-reversed order, a
 loud input that wraps in frequency) must be found word for word, exit 0,
 the first command line naming those options and reproducing the very
 files; one word changed, none matches: exit 1, the nearest one word off.
-Where DEVICES (the third-party FFTs and their driver, by default
-../shared/devices beside the checkout) exists, each library's output must
-be matched by its preset, every match listed before any other line; where
-it does not, that part says it skipped and the rest still runs.
+The cheap axes beyond the grid (roundings toward zero and with the halves
+down, a first or last stage without a multiplier or without its shift, a
+radix-2 stage last or second, operands halved before the multiply) are
+found the same way, on fftref's outputs and on the
+small C FFTs of fftref/constructs that use them (built with gcc); an
+impulse or a constant input tells no datapath apart: status 1, verdict
+undecided, a warning that says why.  Where DEVICES (the third-party FFTs
+and their driver, by default ../shared/devices beside the checkout)
+exists, each library's output must be matched by its preset, every match
+listed before any other line; where it does not, that part says it
+skipped and the rest still runs.
 """
 import os
 import shlex
@@ -23,7 +30,10 @@ import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "testing"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "fftref", "constructs"))
 from devices import build, width_of, write_words  # noqa: E402
+import constructs_check  # noqa: E402
 
 FFTCMP = os.path.abspath(sys.argv[1])
 FFTREF = os.path.abspath(sys.argv[2])
@@ -74,10 +84,27 @@ def reproduces(folder, command, actual):
 def constructed(folder, failures, rng):
     write_words(os.path.join(folder, "in.dat"), signal(1024, 16, 0.9, rng), 16)
     write_words(os.path.join(folder, "loud.dat"), signal(256, 16, 1.0, rng), 16)
+    write_words(os.path.join(folder, "odd.dat"), signal(512, 16, 0.9, rng), 16)
+    write_words(os.path.join(folder, "full.dat"), signal(1024, 16, 1.0, rng), 16)
     cases = [
         ("in.dat", ["--round=floor"], ["--round=floor"]),
         ("in.dat", ["--radix=4", "--output-shift=[1],2", "--round=even", "--output-order=bitrev"],
          ["--radix=4", "--output-order=bitrev"]),
+        # The cheap axes beyond the grid.
+        ("in.dat", ["--round=zero", "--products=each"], ["--round=zero", "--products=each"]),
+        ("full.dat", ["--decimation=frequency", "--round-products=half-down",
+                      "--trivial-twiddles=multiply*,exact"],
+         ["--decimation=frequency", "--trivial-twiddles=multiply*,exact"]),
+        ("in.dat", ["--trivial-twiddles=exact,multiply*", "--output-shift=0,1*"],
+         ["--trivial-twiddles=exact,multiply*", "--output-shift=0,1*"]),
+        ("odd.dat", ["--radix=4", "--radix2-stage=last", "--output-shift=[1],2"],
+         ["--radix=4", "--radix2-stage=last"]),
+        ("in.dat", ["--decimation=frequency", "--twiddled-shift=1", "--output-shift=1/0",
+                    "--round=floor"],
+         ["--decimation=frequency", "--twiddled-shift=1", "--output-shift=1/0"]),
+        ("odd.dat", ["--radix=4", "--output-shift=[1],2*,0", "--round=even"],
+         ["--radix=4", "--output-shift=[1],2*,0", "--round=even"]),
+        # Last: its words are changed below.
         ("loud.dat", ["--decimation=frequency", "--output-shift=0", "--overflow=wrap"],
          ["--decimation=frequency", "--output-shift=0", "--overflow=wrap"]),
     ]
@@ -139,6 +166,56 @@ def constructed(folder, failures, rng):
     return runs
 
 
+def from_constructs(folder, failures, rng):
+    """The C FFTs of fftref/constructs whose datapaths are on the cheap
+    axes (C's division, the halves down, the operands halved before the
+    multiply, the radix-2 stage second), on tones and noise: each found
+    word for word, the first command reproducing its files."""
+    sizes = {"c_division": 1024, "roundings-half-down": 1024, "halve_split": 1024,
+             "radix2_second": 512}
+    for n in set(sizes.values()):
+        write_words(os.path.join(folder, f"c{n}_re.dat"), signal(n, 16, 0.7, rng), 16)
+        write_words(os.path.join(folder, f"c{n}_im.dat"), signal(n, 16, 0.7, rng), 16)
+    runs = 0
+    for name, f, variant, _, _, _ in constructs_check.constructs(list(sizes)):
+        source = (f"c{sizes[name]}_re.dat", f"c{sizes[name]}_im.dat")
+        exe = constructs_check.build(folder, f, variant, name)
+        if not exe.startswith(folder):
+            failures.append(f"{name}: gcc: {exe.strip()}")
+            continue
+        made = subprocess.run([exe, *source, "dev_real.dat", "dev_imag.dat"],
+                              cwd=folder, capture_output=True, text=True)
+        if made.returncode != 0:
+            failures.append(f"{name}: {made.stderr.strip()}")
+            continue
+        actual = ("dev_real.dat", "dev_imag.dat")
+        p, nearest = fit(folder, [f"--fit={source[0]}", f"--imag={source[1]}", *actual])
+        runs += 1
+        if p.returncode != 0 or not nearest or nearest[0][0] != 0:
+            failures.append(f"{name}: status {p.returncode}, {nearest[:1]} {p.stderr.strip()}")
+        elif not reproduces(folder, nearest[0][1], actual):
+            failures.append(f"{name}: {nearest[0][1]} does not write the C FFT's files")
+    return runs
+
+
+def plain(folder, failures):
+    """An impulse and a constant: every datapath gives the same words from
+    them, so none is named: status 1, verdict undecided, the warning."""
+    runs = 0
+    for name, words in (("impulse.dat", [0, 20000] + [0] * 254), ("dc.dat", [9000] * 256)):
+        write_words(os.path.join(folder, name), words, 16)
+        made = subprocess.run([FFTREF, "--model=fixed", "--twiddles=computed", "--round=floor",
+                               f"--input={name}", "--output=plain"], cwd=folder,
+                              capture_output=True, text=True)
+        p, nearest = fit(folder, [f"--fit={name}", "plain_real.dat", "plain_imag.dat"])
+        runs += 1
+        what = "an impulse" if name == "impulse.dat" else "a constant"
+        if made.returncode != 0 or p.returncode != 1 or "verdict    undecided" not in p.stdout or \
+                f"fftcmp: warning: --fit: {name} is {what}," not in p.stderr:
+            failures.append(f"{name}: status {p.returncode}, {p.stdout[-40:]!r} {p.stderr!r}")
+    return runs
+
+
 def devices(folder, failures, rng):
     device, why = build(DEVICES, folder)
     if device is None:
@@ -179,6 +256,8 @@ def main():
     rng = np.random.default_rng(25)
     with tempfile.TemporaryDirectory() as folder:
         runs = constructed(folder, failures, rng)
+        runs += from_constructs(folder, failures, rng)
+        runs += plain(folder, failures)
         runs += devices(folder, failures, rng)
     for line in failures:
         print(line)

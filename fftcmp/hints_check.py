@@ -8,9 +8,12 @@ Each case is the output of a datapath with one mistake (or two), compared
 with the ideal transform of its input; the hint lines must be the ones
 that name it: values clipped by a 15-bit register in 16-bit words, an
 impulse times 32767/32768, wrapped words at an SNR near 0 dB (fftref's own
-textbook datapath among them), truncation toward zero, 16-bit twiddles in
-a 32-bit datapath, the ideal correctly rounded at a scale with no halves,
-and a scale beside an overflow or a rounding.
+textbook datapath among them), truncation toward zero (on a tone, named
+beside a gain, which one tone cannot tell from it), 16-bit twiddles in a
+32-bit datapath, the ideal correctly rounded at a scale with no halves, a
+scale beside an overflow or a rounding, and fftref's own two mistakes at
+once (stages unshifted and the values of a stage that overflow; a loud
+tone clipped in a stage).
 """
 import math
 import os
@@ -129,6 +132,30 @@ def gain(g):
     return f"the actual output is {g} times the expected one: a gain that is no power of two"
 
 
+def shrunk(g):
+    return (f"the actual output is {g} times the expected one: truncation toward zero (C's /; "
+            "fftref --round=zero), which shrinks a spectrum of a few tones so too (noise tells them "
+            "apart), or a gain that is no power of two")
+
+
+def clipped(g, harmonics):
+    return (f"saturation in a stage: the tone of bin 11 (and 245) came out {g} times its size and "
+            f"the rest of the error lies at its harmonics (bins {harmonics}): a loud tone clipped "
+            "inside the datapath, where a stage's values went beyond its registers (fftref's notes "
+            "name the stages that saturate)")
+
+
+def stage_values(count, off):
+    which = (f"overflow in a stage: {count} values of the stage that holds the bins in 8 groups "
+             "(stage 3 of radix 2) ")
+    if off.startswith("2^"):
+        return (which + f"wrapped around, each off by {off} LSB at the output's scale, spread by the "
+                "stages after it over the bins (fftref --overflow=wrap names the stages that wrap)")
+    return (which + f"went wrong, by up to {off} LSB at the output's scale, spread by the stages "
+            "after it over the bins, and nothing else: values beyond that stage's registers, "
+            "saturated (fftref's notes name the stages that saturate)")
+
+
 def precision(db):
     return (f"an error {db} dB below the signal, spread over the bins: what twiddles or products "
             "of about 16 bits give, short of the 32 bits of the words (fftref --twiddle-width=16)?")
@@ -140,7 +167,8 @@ def scale(j):
 
 # The hints of each case.  A single coherent tone shrunk by truncation
 # toward zero is shrunk by a few LSB as a gain shrinks it: one tone cannot
-# tell them apart, and the gain is named (KISS FFT's tones keep theirs).
+# tell them apart, and both are named (KISS FFT's tones too: a gain, as
+# named); a gain that takes more off a tone than truncation can is a gain.
 WANT = {
     "wrapped noise, no shifts": [WRAPPED_NOISE],
     "fftref wrapped noise": [WRAPPED_NOISE],
@@ -148,10 +176,11 @@ WANT = {
     "fftref wrapped tone": [WRAPPED_TONE],
     "toward zero, 256 points, noise at 0.2": [toward_zero("1.03")],
     "toward zero, 256 points, noise at 0.01": [toward_zero("0.97")],
-    "toward zero, 256 points, tone": [gain("0.9995")],
+    "toward zero, 256 points, tone": [shrunk("0.9995")],
     "toward zero, 1024 points, noise at 0.2": [toward_zero("1.03")],
     "toward zero, 1024 points, noise at 0.01": [toward_zero("1.08")],
-    "toward zero, 1024 points, tone": [gain("0.9994")],
+    "toward zero, 1024 points, tone": [shrunk("0.9994")],
+    "a tone times 0.99": [gain("0.9900")],
     "16-bit twiddles, 32-bit words, noise": [gain("0.9999"), precision("86.90")],
     "16-bit twiddles, 32-bit words, tone": [gain("0.9999"), precision("86.86")],
     "ideal at total:2": ["every word is within half an LSB of the ideal: rounded to nearest", "pass"],
@@ -161,6 +190,10 @@ WANT = {
                            "bins (11, 245)"],
     "one stage unshifted, floor": [scale(1), "truncated: the mean error is -0.49 LSB, bin 0 off by "
                                    "-2.84: bits dropped (floor) where the ideal is rounded"],
+    "fftref stages 1-3 unshifted, saturated": [scale(3), stage_values(6, "448.249")],
+    "fftref stages 1-3 unshifted, wrapped": [scale(3), stage_values(11, "2^11")],
+    "fftref stage 1 unshifted, a loud tone": [scale(1), clipped("0.64", "33, 55, 77, 99")],
+    "fftref radix 4, its inner registers saturated": [clipped("0.64", "33, 55, 77, 99")],
 }
 
 
@@ -239,6 +272,30 @@ def main():
         x = noise(256, 0.1, 5)
         got, _, _ = hints(folder, x, datapath(x, rule="floor", shifts=[0] + [1] * 7))
         show.append(("one stage unshifted, floor", got))
+        # A gain that takes 146 LSB off a tone: more than truncation can.
+        x = tone(256, 0.89, 11)
+        y = ideal(x, 8)
+        show.append(("a tone times 0.99", hints(folder, x, [[round(0.99 * v[p]) for v in y]
+                                                           for p in (0, 1)])[0]))
+        # Two mistakes of fftref's own datapath: its first three stages
+        # unshifted, and the values of stage 3 that overflow, saturated or
+        # wrapped around; its first stage unshifted on a loud tone, clipped
+        # there; and a loud tone clipped in the inner registers of radix 4.
+        def fftref_hints(x, options):
+            write(os.path.join(folder, "in.dat"), x, 16)
+            subprocess.run([FFTREF, "--input=in.dat", "--model=fixed", "--twiddles=computed",
+                            "--output=w"] + options, cwd=folder, capture_output=True)
+            p = subprocess.run([FFTCMP, "--ideal=in.dat", "w_real.dat", "w_imag.dat"], cwd=folder,
+                               capture_output=True, text=True)
+            return [line[11:] for line in p.stdout.splitlines() if line.startswith("hint")]
+        x = noise(256, 0.2, 1)
+        for name, rule in (("saturated", "saturate"), ("wrapped", "wrap")):
+            show.append((f"fftref stages 1-3 unshifted, {name}",
+                         fftref_hints(x, ["--shift=00011111", f"--overflow={rule}"])))
+        x = tone(256, 0.95, 11)
+        show.append(("fftref stage 1 unshifted, a loud tone", fftref_hints(x, ["--shift=01111111"])))
+        show.append(("fftref radix 4, its inner registers saturated",
+                     fftref_hints(x, ["--radix=4", "--output-shift=2", "--overflow-inner=saturate"])))
         for name, got in show:
             check(name, got, WANT[name])
     for line in failures:

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -21,8 +22,10 @@
 #include "compare/hints.h"
 #include "compare/load.h"
 #include "compare/spectral.h"
+#include "compare/stages.h"
 #include "compare/stream.h"
 #include "compare/summary.h"
+#include "datapath/twiddle_files.h"
 #include "files/out.h"
 #include "files/proc.h"
 #include "files/progress.h"
@@ -289,7 +292,8 @@ bool ends_crlf(const std::string& name)
 }
 
 // --fit: the datapaths tried on the input, the nearest reported; 0 where
-// one makes the actual words, 1 where none does.
+// one makes the actual words, 1 where none does or the input cannot tell
+// them apart.
 int fit(const cmp_request& a, const word_set& in, const word_set& act)
 {
     // The files named as they stand from where fftcmp was run: -C's
@@ -322,6 +326,11 @@ int fit(const cmp_request& a, const word_set& in, const word_set& act)
     fit_result r;
     fit_search(q, in, act, &r);
     const bool match = fit_matches(r);
+    if (r.plain != nullptr && !a.quiet)
+        report("warning: --fit: %s is %s, which most datapaths turn into the same words: none "
+               "is told apart (fit on a tone or noise)",
+               a.fit.c_str(),
+               r.plain);
     if (a.quiet)
         return match ? 0 : 1;
     std::string text;
@@ -333,6 +342,112 @@ int fit(const cmp_request& a, const word_set& in, const word_set& act)
     if (!out_flush_stdout())
         return exit_trouble;
     return match ? 0 : 1;
+}
+
+// --stages: the memories of the expected folder and of the actual one, one
+// stage at a time, against each other; the first that differs explained.
+// 0 where every memory agrees, 1 where one differs, 2 for trouble.
+int stages(const cmp_request& a)
+{
+    const bool one = a.interlaced || a.packed;
+    const char* ext = fmt_ext(a.kind);
+    const std::string dirs[2] = {a.stages, a.names[0]};
+    const int files = one ? 1 : 2;
+    // The files of memory s of a folder.
+    const auto names = [&](const std::string& dir, std::size_t s, std::string* to) {
+        const std::string base = dir + "/stage" + std::to_string(s);
+        to[0] = base + (one ? "" : "_real") + ext;
+        to[1] = one ? std::string() : base + "_imag" + ext;
+    };
+    std::string xn[2];
+    std::string an[2];
+    word_set x;
+    word_set act;
+    const auto load = [&](std::size_t s, int width, const char* option) {
+        names(dirs[0], s, xn);
+        names(dirs[1], s, an);
+        const data_format f = {a.kind, width, true, a.packed};
+        return load_set(xn, a.interlaced, f, &x, option) && holds_words(x, xn[0]) &&
+               load_set(an, a.interlaced, f, &act, option) && holds_words(act, an[0]);
+    };
+    if (!load(0, a.width, "--width"))
+        return exit_trouble;
+    const std::size_t n = x.re.size();
+    std::string why;
+    dp_plan plan;
+    if (a.preset != nullptr && !dp_preset_takes(*a.preset, static_cast<std::int64_t>(n), &why)) {
+        report("%s holds %llu points: %s",
+               set_names(xn, files).c_str(),
+               static_cast<unsigned long long>(n),
+               why.c_str());
+        return exit_trouble;
+    }
+    if (!dp_plan_of(a.datapath, static_cast<std::int64_t>(n), &plan, &why)) {
+        report("%s holds %llu points: %s",
+               set_names(xn, files).c_str(),
+               static_cast<unsigned long long>(n),
+               why.c_str());
+        return exit_trouble;
+    }
+    // Every memory of the datapath in each folder, and no more.
+    const std::size_t count = plan.stages.size();
+    for (const std::string& dir : dirs) {
+        std::size_t held = 0;
+        std::string at[2];
+        std::error_code ec;
+        for (;; ++held) {
+            names(dir, held, at);
+            if (!std::filesystem::exists(at[0], ec))
+                break;
+        }
+        if (held != count + 1) {
+            names(dir, held, at);
+            report("%s holds the memories of stages 0 to %llu (%s missing); the datapath of %llu "
+                   "points has %llu stages, its memories 0 to %llu",
+                   dir.c_str(),
+                   static_cast<unsigned long long>(held) - 1,
+                   fmt_file_name(at[0].c_str()),
+                   static_cast<unsigned long long>(n),
+                   static_cast<unsigned long long>(count),
+                   static_cast<unsigned long long>(count));
+            return exit_trouble;
+        }
+    }
+    stage_report r;
+    stages_begin(plan, &r);
+    word_set before;
+    for (std::size_t s = 0; s <= count; ++s) {
+        if (s > 0 && !load(s, plan.stages[s - 1].width, "--stage-widths"))
+            return exit_trouble;
+        for (const word_set* w : {&x, &act})
+            if (w->re.size() != n) {
+                const std::string* of = w == &x ? xn : an;
+                report("%s holds %llu points, the stage 0 before it %llu",
+                       set_names(of, files).c_str(),
+                       static_cast<unsigned long long>(w->re.size()),
+                       static_cast<unsigned long long>(n));
+                return exit_trouble;
+            }
+        if (stages_take(s, x, act, s > 0 ? &before : nullptr, &r) && s > 0) {
+            // The stage's twiddles, read as fftref reads them, for its re-run.
+            if (!twiddles_give(&plan))
+                return exit_trouble;
+            stages_explain(a.datapath, plan, before, x, act, &r);
+        }
+        before = std::move(act);
+        act = {};
+    }
+    if (a.quiet)
+        return r.pass ? 0 : 1;
+    std::string text;
+    if (a.json)
+        stages_json(r, dirs, &text);
+    else
+        stages_text(r, dirs, &text);
+    put_report(text);
+    if (!out_flush_stdout())
+        return exit_trouble;
+    return r.pass ? 0 : 1;
 }
 
 }  // namespace
@@ -348,6 +463,8 @@ int main(int argc, char* argv[])
         return rc;
     if (a.dir != nullptr && !enter_dir(a.dir))
         return exit_trouble;
+    if (!a.stages.empty())
+        return stages(a);
     if (!a.fit.empty() && a.input_width > a.width) {
         report("--fit: the actual words (%d bits; '--width') are narrower than the input (%d "
                "bits; '--input-width')",

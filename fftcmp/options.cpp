@@ -1,9 +1,12 @@
 #include "options.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cli/cmdline.h"
 #include "compare/load.h"
+#include "datapath/options.h"
+#include "files/report.h"
 
 namespace {
 
@@ -14,12 +17,16 @@ const char usage[] =
     "  or:  fftcmp --ideal=INPUT -i|--packed [OPTION]... ACTUAL\n"
     "  or:  fftcmp --fit=INPUT [OPTION]... ACTUAL_REAL ACTUAL_IMAG\n"
     "  or:  fftcmp --fit=INPUT -i|--packed [OPTION]... ACTUAL\n"
+    "  or:  fftcmp --stages=EXPECTED_DIR [OPTION]... ACTUAL_DIR\n"
     "Compare the output of an FFT with the expected one, word by word: how many\n"
     "words differ, the largest and the rms error, SNR and ENOB, and the mistake\n"
     "that fits where they differ.  Exit status 0 when they agree (within\n"
     "--tolerance and --min-snr), 1 when not, 2 for trouble.  With --fit, which\n"
     "datapath made the actual output: exit status 0 when one of fftref's makes it\n"
-    "word for word, 1 when none does.  A file of - is standard input.\n"
+    "word for word, 1 when none does.  With --stages, a device's memory stage by\n"
+    "stage against fftref's (fftref --stages): the first stage, butterfly and word\n"
+    "that differ, and the rule that would explain them.  A file of - is standard\n"
+    "input.\n"
     "\n";
 
 // The operands: four files, two with -i (or --packed) or with --ideal (or
@@ -40,11 +47,29 @@ int take_operands(const cli_args& args, void* request)
              {"ideal", "shift", "actual-order", "tolerance", "min-snr", "html", "frames", "points"})
             if (cli_has(args, other))
                 return usage_error("option '--fit' does not go with '--%s'", other);
+    const bool stages = cli_has(args, "stages");
+    if (stages)
+        for (const char* other : {"ideal",
+                                  "fit",
+                                  "exponent",
+                                  "actual-order",
+                                  "tolerance",
+                                  "min-snr",
+                                  "html",
+                                  "window",
+                                  "frames",
+                                  "points"})
+            if (cli_has(args, other))
+                return usage_error("option '--stages' does not go with '--%s'", other);
+    if (stages && cli_has(args, "shift") && cli_has(args, "output-shift"))
+        return usage_error("options '--shift' and '--output-shift' say the same: give one");
     const bool input = cli_has(args, "ideal") || cli_has(args, "fit");
     const std::size_t want =
-        (cli_has(args, "interlaced") || packed ? std::size_t{1} : 2) * (input ? 1 : 2);
+        stages ? 1 : (cli_has(args, "interlaced") || packed ? std::size_t{1} : 2) * (input ? 1 : 2);
     const std::size_t got = args.operands.size();
     if (got < want) {
+        if (stages)
+            return usage_error("missing operand: the folder of the actual memories");
         if (got == 0)
             return usage_error("missing operands: %d files expected", static_cast<int>(want));
         return usage_error("missing operand after '%s': %d files expected",
@@ -63,11 +88,21 @@ int take_operands(const cli_args& args, void* request)
     for (std::size_t i = 0; i < want; ++i)
         a->names[i] = args.operands[i];
     a->count = static_cast<int>(want);
+    // A preset's options, under those given (the values a row's own parse
+    // took already go over it again; the others come after this).
+    if (const char* name = cli_arg(args, "preset"); name != nullptr) {
+        a->preset = dp_preset_named(name);
+        a->datapath = a->preset->options;
+        cli_parse_again(args);
+    }
     return -1;
 }
 
 const char* const ideal = "ideal";
 const char* const input = "ideal|fit";
+const char* const ideal_or_stages = "ideal|stages";
+const char* const input_or_stages = "ideal|fit|stages";
+const char* const stages = "stages";
 
 using r = cmp_request;
 
@@ -129,7 +164,7 @@ const cli_option rows[] = {
              "2^(their sum)\nor 2^S (default all)",
      .parse = cli_shift,
      .valid = "'all', 'none', a digit 0 to 3 a stage, or 'total:' and 0 to 72",
-     .needs = ideal,
+     .needs = ideal_or_stages,
      .to = to(&r::shift)},
     {.name = "exponent",
      .kind = cli_text,
@@ -141,7 +176,7 @@ const cli_option rows[] = {
      .to = to(&r::exponent)},
     {.name = "inverse",
      .help = "the inverse transform, e^(+2 pi i kn/N)",
-     .needs = input,
+     .needs = input_or_stages,
      .to = to(&r::inverse)},
     {.name = "tolerance",
      .kind = cli_decimal,
@@ -199,7 +234,40 @@ const cli_option rows[] = {
      .lo = 1,
      .hi = cmp_most_points,
      .to = to(&r::points)},
+    {.name = "stages",
+     .kind = cli_text,
+     .meta = "EXPECTED_DIR",
+     .help = "the memories of fftref --stages in EXPECTED_DIR\nagainst a device's in the "
+             "operand ACTUAL_DIR,\nof the datapath given by the options below",
+     .why = "--stages: a folder name cannot be empty",
+     .to = to(&r::stages)},
+    {.help = "\nThe datapath of --stages, as fftref takes it (see fftref --help):"},
+    {.name = "preset",
+     .kind = cli_choice,
+     .meta = "NAME",
+     .help = "a library's datapath (options given change it)",
+     .names = dp_preset_names(),
+     .needs = stages},
 };
+
+// fftcmp's rows, the datapath's (dp_option_rows, their values put into
+// the request's datapath, each needing --stages) after them.
+const std::vector<cli_option>& all_rows()
+{
+    static const std::vector<cli_option> all = [] {
+        std::vector<cli_option> v(std::begin(rows), std::end(rows));
+        const std::size_t base = to(&r::datapath).offset;
+        for (const dp_option& d : dp_option_rows()) {
+            cli_option o = d.row;
+            o.to.offset += base;
+            o.needs = stages;
+            o.head = 0;
+            v.push_back(o);
+        }
+        return v;
+    }();
+    return all;
+}
 
 // What the options leave to be said.
 int finish(const cli_args& args, void* request)
@@ -207,22 +275,54 @@ int finish(const cli_args& args, void* request)
     auto* a = static_cast<cmp_request*>(request);
     a->has_tolerance = cli_has(args, "tolerance");
     a->has_min_snr = cli_has(args, "min-snr");
+    if (a->stages.empty())
+        return -1;
+    // The datapath as fftref takes it: a value out of its range refused as
+    // there, the registers of --width (the preset's by default), the
+    // twiddle files' layout that of -i, the output shifts of --shift.
+    dp_options& d = a->datapath;
+    for (const dp_option& o : dp_option_rows())
+        if (const char* text = cli_arg(args, o.row.name); text != nullptr) {
+            std::string why;
+            if (!dp_option_check(o, text, &why)) {
+                report("%s", why.c_str());
+                return exit_usage;
+            }
+        }
+    if (a->preset != nullptr && !cli_has(args, "width"))
+        a->width = a->preset->options.width;
+    d.width = a->width;
+    d.inverse = a->inverse;
+    if (!cli_has(args, "twiddle-layout") && a->interlaced)
+        d.twiddle_layout = dp_interlaced;
+    a->from_shift =
+        cli_has(args, "shift") || (a->preset == nullptr && !cli_has(args, "output-shift"));
+    if (a->from_shift && a->shift.kind == shift_total)
+        return usage_error("the datapath needs the shift of each stage: '--shift=total:%d' gives "
+                           "the whole transform's alone (give all, none or one digit a stage)",
+                           a->shift.total);
+    if (a->from_shift)
+        d.output_shift = shift_list(a->shift);
     return -1;
 }
 
-const cli_program line = {.usage = usage,
-                          .options = rows,
-                          .count = std::size(rows),
-                          .column = 28,
-                          .dir_help = "read the files in DIR",
-                          .example = "fftcmp -i expected.dat actual.dat",
-                          .dir = to(&r::dir),
-                          .operands = true,
-                          .refused = exit_usage,
-                          .trouble = exit_usage,
-                          .check = take_operands,
-                          .finish = finish};
+const cli_program& line()
+{
+    static const cli_program p = {.usage = usage,
+                                  .options = all_rows().data(),
+                                  .count = all_rows().size(),
+                                  .column = 28,
+                                  .dir_help = "read the files in DIR",
+                                  .example = "fftcmp -i expected.dat actual.dat",
+                                  .dir = to(&r::dir),
+                                  .operands = true,
+                                  .refused = exit_usage,
+                                  .trouble = exit_usage,
+                                  .check = take_operands,
+                                  .finish = finish};
+    return p;
+}
 
 }  // namespace
 
-int cmp_options(int argc, char* argv[], cmp_request* a) { return cli_parse(line, a, argc, argv); }
+int cmp_options(int argc, char* argv[], cmp_request* a) { return cli_parse(line(), a, argc, argv); }

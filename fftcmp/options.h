@@ -8,6 +8,8 @@
 #include <string>
 
 #include "arith/window.h"
+#include "datapath/datapath.h"
+#include "datapath/presets.h"
 #include "ideal/shift.h"
 #include "words/format.h"
 
@@ -52,6 +54,14 @@ struct cmp_request {
     window_kind window = window_none;  // --window: the window the input of a tone carries
     std::string html;                  // --html: the page's file, or none
     const char* dir = nullptr;         // of -C
+    // --stages: the folder of the expected memories (the operand the
+    // actual one's), and the datapath that made them, as fftref takes it:
+    // its options, over a preset's where one is given; its output shifts
+    // from --shift where from_shift.
+    std::string stages;
+    dp_options datapath;
+    const dp_preset* preset = nullptr;
+    bool from_shift = true;
 };
 
 // Reads the options and operands into a.  Returns -1 when the run goes

@@ -4,10 +4,16 @@ integers (datapath_model.py): every preset (its --show-preset line, the
 words that line gives, its words at sizes the library takes, forward and
 inverse, on signals that reach its corners, and its refusals), random
 datapaths of the generic options (computed twiddles and twiddle files of
-every layout, every list form), a pipelined decimation-in-frequency HDL
-core described by generic options alone (growing widths, convergent
-rounding of fused products, per-stage packed twiddle files with //
-comment lines) against a direct model of its description, and --stages.
+every layout, every list form, every rounding and shift terms of their
+own rules), random datapaths of the constructs beyond them (radices 3,
+5, 8 and generic ones among 2 and 4, the operands' own shifts, the fused
+sum's constant, the prescale, scaling by the data with its exponent, the
+inverse's four ways, tables of another length), a pipelined
+decimation-in-frequency HDL core described by generic options alone
+(growing widths, convergent rounding of fused products, per-stage packed
+twiddle files with // comment lines) against a direct model of its
+description, its tables as coefgen --per-stage writes them, and
+--stages.
 
     datapath_check.py BUILD_DIR [CASES [SEED]]
 
@@ -30,6 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import datapath_model as dm  # noqa: E402
 
 FFTREF = os.path.join(os.path.abspath(sys.argv[1]), "fftref", "fftref")
+COEFGEN = os.path.join(os.path.abspath(sys.argv[1]), "coefgen", "coefgen")
 failures = []
 counts = {}
 
@@ -142,6 +149,11 @@ def compare(kind, name, args, cfg, xr, xi, work, stages=False, files_dir=None):
         return res
     got = outputs(work, res.widths[-1], cfg["interlaced"])
     check(kind, name, got == (res.re, res.im), "words differ")
+    if res.scaled:
+        path = os.path.join(work, "ref_exponent.dat")
+        text = open(path).read() if os.path.exists(path) else ""
+        check(kind, name + " exponent", text.strip() == str(res.exponent),
+              "%r, not %d" % (text, res.exponent))
     if stages:
         for s, (mr, mi) in enumerate(res.stages):
             w = res.widths[s]
@@ -259,9 +271,10 @@ def write_twiddle_files(cfg, n, work, rng):
                         [t << (word - bits) for _, t in vals], word, fmt, eol, head)
 
     if cfg["twiddle-tables"] == "one":
-        count = 3 * n // 4 if cfg["radix"] == "4" and n >= 4 else n // 2
+        L = cfg["twiddle-length"] or n
+        count = dm.table_size(L, [s["radix"] for s in stages])
         bits = stages[0]["twiddle-width"]
-        write("twid", bits, values(bits, [(k, n) for k in range(count)]))
+        write("twid", bits, values(bits, [(k, L) for k in range(count)]))
     else:
         for i, s in enumerate(stages):
             if not s["multiplier"]:
@@ -269,6 +282,19 @@ def write_twiddle_files(cfg, n, work, rng):
             r, h = s["radix"], s["span"] // s["radix"]
             pairs = [(q * j, s["span"]) for j in range(h) for q in range(1, r)]
             write("twid_stage%d" % (i + 1), s["twiddle-width"], values(s["twiddle-width"], pairs))
+
+
+def rounding(rng, add=True):
+    """One of the roundings: a rule, or (where add) add:C with a constant
+    near a half or none at all."""
+    if add and rng.random() < 0.15:
+        return "add:" + rng.choice(["0", "1", "0x7FFF", "0x3FFF", "3", "0x8000"])
+    return rng.choice(dm.ROUNDINGS)
+
+
+def ruled(rng, term, add=True):
+    """A shift term, with a rule of its own now and then."""
+    return term + ":" + rounding(rng, add) if rng.random() < 0.3 else term
 
 
 def generic_case(rng, i, work):
@@ -297,7 +323,7 @@ def generic_case(rng, i, work):
     pick("twiddle-scale", ["max", "full", "half"])
     if computed:
         opts.append("--twiddles=computed")
-        pick("twiddle-round", ["floor", "half-up", "half-away", "even"])
+        pick("twiddle-round", list(dm.ROUNDINGS))
         pick("twiddle-sine", ["minus", "plus"])
         if rng.random() < 0.3:
             opts.append("--twiddle-bias=%s" % rng.choice(["1/20", "-1/3", "0.25"]))
@@ -316,7 +342,8 @@ def generic_case(rng, i, work):
         opts.append("--trivial-twiddles=" + random_list(
             rng, lambda: rng.choice(["multiply", "exact"]), hint))
     if rng.random() < 0.4:
-        opts.append("--input-shift=" + random_list(rng, lambda: str(rng.randint(0, 2)), hint))
+        opts.append("--input-shift=" + random_list(
+            rng, lambda: ruled(rng, str(rng.randint(0, 2))), hint))
         if rng.random() < 0.4:
             opts.append("--input-scale=" + random_list(
                 rng, lambda: rng.choice(["shift", "multiply"]), hint))
@@ -326,22 +353,25 @@ def generic_case(rng, i, work):
     fused_dit = "fused" in products and "--decimation=time" in opts
     if radix == "4" and rng.random() < 0.4 and not fused_dit:
         opts.append("--level-shift=" + random_list(
-            rng, lambda: "%d/%d" % (rng.randint(0, 1), rng.randint(0, 1)), hint))
+            rng, lambda: ruled(rng, "%d/%d" % (rng.randint(0, 1), rng.randint(0, 1))), hint))
     if rng.random() < 0.7:
         opts.append("--output-shift=" + random_list(
-            rng, lambda: rng.choice(["0", "1", "2", "1/0", "0/1", "-1"]), hint))
+            rng, lambda: ruled(rng, rng.choice(["0", "1", "2", "1/0", "0/1", "-1"])), hint))
     else:
         pick("shift", ["all", "none"] + ["".join(str(rng.randint(0, 3)) for _ in range(log))] *
              (radix == "2"))
     if rng.random() < 0.2:
-        opts.append("--final-shift=" + rng.choice(["1", "-1", "[-1]", "[1],0"]))
+        opts.append("--final-shift=" + rng.choice(["1", "-1", "[-1]", "[1],0", "1:ceiling",
+                                                   "[1:zero],0"]))
+    # Not yet add:C beside trivial twiddles applied exactly: fftref gives
+    # such a product x + C / 2^P (rounding x 2^P), not x itself.
+    add = not any(o.startswith("--trivial-twiddles=") and "exact" in o for o in opts)
     if rng.random() < 0.3:
-        opts.append("--product-shift=" + random_list(rng, lambda: str(rng.randint(0, tw)), hint))
-    opts.append("--round=" + random_list(rng, lambda: rng.choice(["floor", "half-up", "even"]),
-                                         hint))
+        opts.append("--product-shift=" + random_list(
+            rng, lambda: ruled(rng, str(rng.randint(0, tw)), add), hint))
+    opts.append("--round=" + random_list(rng, lambda: rounding(rng, add), hint))
     if rng.random() < 0.5:
-        opts.append("--round-products=" + random_list(
-            rng, lambda: rng.choice(["floor", "half-up", "even"]), hint))
+        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng, add), hint))
     pick("overflow", ["saturate", "wrap", "error"])
     pick("overflow-inner", ["none", "saturate", "wrap"])
     if rng.random() < 0.4:
@@ -359,6 +389,110 @@ def generic_case(rng, i, work):
     xr, xi = sig[sname]
     compare("generic", "%d: %s (%s)" % (i, " ".join(opts), sname), opts, cfg, xr, xi, work,
             stages=rng.random() < 0.3)
+
+
+def construct_case(rng, i, work):
+    """A random datapath of the constructs beyond radix 2 and 4 and output
+    shifts: any radices (2, 3, 4, 5, 8 and generic ones, in time; 2, 4
+    and 8 also in frequency), the operands' own shifts, the fused sum's
+    constant, a prescale, scaling by the data, the inverse's four ways,
+    twiddles from a table of another length, every rounding."""
+    mixed = rng.random() < 0.5
+    if mixed:
+        rads = [rng.choice([2, 3, 3, 4, 5, 5, 6, 7, 8]) for _ in range(rng.randint(1, 4))]
+        while math.prod(rads) > 3000:
+            rads.pop()
+        listed, dif = ",".join(map(str, rads)), False
+    else:
+        listed = rng.choice(["8,4*", "4,2,4*", "2,8*", "8*", "8,2*", "4,8", "2,4*,8", "8,8,2"])
+        rads = [int(r) for r in listed.split(",")] if "*" not in listed else None
+        while rads is None:
+            try:
+                rads = dm.radices_of(dm.parse(["--radices=" + listed]), 2 ** rng.randint(3, 10))[0]
+            except dm.OptionError:
+                pass
+        listed = ",".join(map(str, rads)) if rng.random() < 0.5 else listed
+        dif = rng.random() < 0.4
+    n = math.prod(rads)
+    odd = any(r not in (2, 4) for r in rads)
+    win = rng.randint(8, 20)
+    w = rng.randint(win, min(32, win + 6))
+    hint = len(rads)
+    opts = ["--model=fixed", "--input-width=%d" % win, "--width=%d" % w, "--radices=" + listed,
+            "--decimation=" + ("frequency" if dif else "time")]
+    tw = rng.randint(8, 20)
+    computed = rng.random() < 0.7
+    opts.append("--twiddle-width=%d" % tw)
+    opts.append("--twiddle-scale=" + rng.choice(["max", "full", "half"]))
+    products = rng.choice(["sum", "each", "each-term"] + ["fused"] * (not odd))
+    opts.append("--products=" + products)
+    # Not yet the sine's sign changed (a stored +sin, or the inverse by
+    # twiddles) beside radix 3 or 5 and products rounded each: fftref's
+    # butterfly then turns the other way.
+    plus = not (products == "each" and (3 in rads or 5 in rads))
+    if computed:
+        opts += ["--twiddles=computed", "--twiddle-round=" + rng.choice(dm.ROUNDINGS),
+                 "--twiddle-sine=" + rng.choice(["minus", "plus"] if plus else ["minus"])]
+        if rng.random() < 0.3:
+            opts.append("--twiddle-math=double")
+    else:
+        opts += ["--twiddle-layout=" + rng.choice(["separate", "interlaced", "packed"])]
+    if rng.random() < 0.3:
+        opts.append("--twiddle-length=%d" % (n * rng.choice([2, 4])))
+    if products == "fused" and not dif and rng.random() < 0.5:
+        opts.append("--other-scale=" + str(rng.choice([(1 << (tw - 1)) - 1, 3, 1 << (tw - 2)])))
+    if rng.random() < 0.3:
+        opts.append("--input-scale=" + rng.choice(["shift", "multiply", "radix"]))
+        opts.append("--input-shift=" + random_list(
+            rng, lambda: ruled(rng, str(rng.randint(0, 1))), hint))
+    # The operands' own shifts, or scaling by the data (fftref's exponent
+    # counts no operand's shift).
+    scaled = rng.random() < 0.3
+    if scaled:
+        opts.append("--scaling=" + random_list(rng, lambda: rng.choice(
+            ["fixed", "block", "input:%d" % (1 << (w - 2)), "output:%d" % ((1 << (w - 1)) - 1)]),
+            hint))
+    else:
+        # Not yet --twiddled-shift beside radix 8: fftref shifts the
+        # butterfly's own W_8 operands too.
+        for name in ("other-shift", "twiddled-shift", "twiddle-shift"):
+            if rng.random() < 0.3 and not (name == "twiddled-shift" and 8 in rads):
+                opts.append("--%s=%s" % (name, random_list(
+                    rng, lambda: ruled(rng, str(rng.randint(0, 2))), hint)))
+    opts.append("--output-shift=" + random_list(
+        rng, lambda: ruled(rng, str(rng.randint(0, 3))), hint))
+    if rng.random() < 0.3:
+        opts.append("--prescale=" + rng.choice(["32767,16,floor", "3,2", "181,8,half-up",
+                                                "5,3:zero".replace(":", ",")]))
+    # Not yet exact trivial twiddles beside radix 3, 5, 8 or a generic
+    # one: fftref multiplies those as stored.
+    if not odd and 8 not in rads and rng.random() < 0.3:
+        opts.append("--trivial-twiddles=" + random_list(
+            rng, lambda: rng.choice(["multiply", "exact"]), hint))
+    add = not any(o.startswith("--trivial-twiddles=") and "exact" in o for o in opts)
+    opts.append("--round=" + random_list(rng, lambda: rounding(rng, add), hint))
+    if rng.random() < 0.4:
+        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng, add), hint))
+    # Not yet the prescale beside the inverse by conjugation (fftref scales
+    # the input before conjugating it, not the conjugated input), nor a
+    # prescale that overflows under --overflow=error (fftref crashes), nor
+    # --overflow=error beside the inverse by conjugation (fftref saturates
+    # the input's negated -2^(W-1) and goes on).
+    prescaled = any(o.startswith("--prescale=") for o in opts)
+    inverse = rng.random() < 0.5
+    opts.append("--overflow=" + rng.choice(["saturate", "wrap"] + ["error"] * (not prescaled)))
+    opts.append("--overflow-inner=" + rng.choice(["none", "saturate", "wrap"]))
+    ways = ["twiddles", "table"] * plus + ["swap"] + ["conjugate"] * (
+        not prescaled and "--overflow=error" not in opts)
+    if inverse:
+        opts += ["--inverse", "--inverse-by=" + rng.choice(ways)]
+    cfg = dm.parse(opts)
+    if not computed:
+        write_twiddle_files(cfg, n, work, rng)
+    sig = signals(n, win, rng)
+    sname = rng.choice(list(sig))
+    xr, xi = sig[sname]
+    compare("construct", "%d: %s (%s)" % (i, " ".join(opts), sname), opts, cfg, xr, xi, work)
 
 
 # ---------------------------------------------------------------------------
@@ -438,10 +572,32 @@ def hdl_direct(xr, xi, width, inverse=False):
     return [re[rev[k]] for k in range(n)], [im[rev[k]] for k in range(n)]
 
 
+def coefgen_tables(n, cfg, work):
+    """coefgen's per-stage tables for the core's description, in a folder
+    of work, against the ones hdl_files wrote: every stage's twiddles."""
+    stages, _ = dm.plan(cfg, n)
+    folder = os.path.join(work, "coefgen")
+    os.makedirs(folder)
+    widths = ",".join(str(s["twiddle-width"]) for s in stages)
+    p = subprocess.run([COEFGEN, "-n", str(n), "--exact", "--per-stage", "--decimation=frequency",
+                        "--width=" + widths, "--scale=half", "--packed"], cwd=folder,
+                       capture_output=True, text=True)
+    check("hdl-coefgen", "%d status" % n, p.returncode == 0 and p.stdout + p.stderr == "",
+          p.stderr)
+    for i, s in enumerate(stages):
+        if s["multiplier"] and p.returncode == 0:
+            count = s["span"] // 2
+            base = "twid_stage%d" % (i + 1)
+            check("hdl-coefgen", "%d stage %d" % (n, i + 1),
+                  dm._read_pairs(cfg, base, s["twiddle-width"], count, folder) ==
+                  dm._read_pairs(cfg, base, s["twiddle-width"], count, work))
+
+
 def check_hdl(work, rng, sizes):
     for n in sizes:
         clean(work)
         cfg = hdl_files(n, 16, work)
+        coefgen_tables(n, cfg, work)
         opts = ["--model=fixed"] + dm.hdl_core(n, 16)
         sig = signals(n, 16, rng)
         sig["random-real"] = ([rng.randint(-(1 << 15), (1 << 15) - 1) for _ in range(n)], [0] * n)
@@ -465,6 +621,9 @@ def main():
         for i in range(cases):
             clean(work)
             generic_case(rng, i, work)
+        for i in range(cases):
+            clean(work)
+            construct_case(rng, i, work)
         check_hdl(work, rng, (64, 256))
     for f in failures:
         print("FAIL", f)

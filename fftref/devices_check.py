@@ -38,6 +38,8 @@ SIGNALS = ["random", "small", "tone", "impulse", "dc", "rail"]
 # primes (the generic butterfly) alone and among others.
 KISS_SIZES = [12, 60, 480, 1536, 3000, 3840, 1009]
 if FULL:
+    # 5040: sin = 1/2 at 420 / 5040 and the others, a tie the library's
+    # doubles decide.
     KISS_SIZES += [3, 5, 6, 7, 9, 10, 15, 25, 27, 45, 49, 77, 121, 125, 210, 243, 625, 1000,
                    1155, 2187, 4095, 5040, 6859]
 if FULL:

@@ -177,6 +177,9 @@ BENCHMARK(fixed)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMil
 BENCHMARK(preset)
     ->ArgsProduct({{1 << 20}, {0, 1, 2, 3, 4, 5, 6, 7, 8}})
     ->Unit(benchmark::kMillisecond);
+// The libraries' largest size, 4096 points (one thread: one block), as
+// their own C code runs it.
+BENCHMARK(preset)->ArgsProduct({{4096}, {3, 4, 5, 6, 7, 8}})->Unit(benchmark::kMicrosecond);
 // KISS FFT's mixed radices beside the powers of two around them: 3 x 2^19
 // (a radix-3 stage) and 3 x 5^3 x 2^12 (three of radix 5).
 BENCHMARK(preset)

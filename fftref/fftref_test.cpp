@@ -700,7 +700,7 @@ TEST_F(FftrefRun, NoFileReadIsWrittenAndStagesAreOneSet)
 
 TEST_F(FftrefRun, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
-    expect_help({"--model=fixed", "--help"}, 61, FFTREF_PAGE, "fftref --model=fixed");
+    expect_help({"--model=fixed", "--help"}, 62, FFTREF_PAGE, "fftref --model=fixed");
     EXPECT_TRUE(files().empty());
 }
 

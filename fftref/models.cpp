@@ -94,11 +94,8 @@ bool fixed_takes(const model_values& v, std::int64_t n, std::string* why)
 
 bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* widths, std::string* why)
 {
-    std::vector<int> stages;
-    if (!shift_stages(v.shift, n, &stages, why))
-        stages.assign(static_cast<std::size_t>(log2_of(n)), 1);
     dp_plan plan;
-    if (!dp_plan_of(dp_datapath_of(v, stages), n, &plan, why))
+    if (!dp_plan_of(dp_datapath_of(v), n, &plan, why))
         return false;
     widths->assign(1, v.width);
     for (const dp_stage& s : plan.stages)
@@ -170,12 +167,9 @@ bool run_fixed(const model_values& v, const std::vector<int>&, std::int64_t fram
 
 bool model_data_scaled(const model_values& v, std::int64_t n)
 {
-    std::vector<int> stages;
     std::string why;
-    if (!shift_stages(v.shift, n, &stages, &why))
-        stages.clear();
     dp_plan plan;
-    if (!dp_plan_of(dp_datapath_of(v, stages), n, &plan, &why))
+    if (!dp_plan_of(dp_datapath_of(v), n, &plan, &why))
         return false;
     for (const dp_stage& s : plan.stages)
         if (s.scaling != dp_scaling_fixed)

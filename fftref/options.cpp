@@ -103,13 +103,8 @@ int show_preset(const cli_args& args, const ref_request& a)
     p.options = a.values.datapath;
     p.options.width = a.values.width;
     p.options.inverse = a.values.inverse;
-    const shift_plan& sh = a.values.shift;
-    if (cli_has(args, "shift")) {
-        std::string list;
-        for (const char c : sh.digits)
-            list += (list.empty() ? "" : ",") + std::string(1, c);
-        p.options.output_shift = sh.kind == shift_digits ? list : sh.kind == shift_none ? "0" : "1";
-    }
+    if (cli_has(args, "shift"))
+        p.options.output_shift = shift_list(a.values.shift);
     std::printf("%s\n", dp_preset_command(p).c_str());
     return out_flush_stdout() ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // Fuzz target: the datapath's LISTs and its planner.  The input is lines:
 // the first byte of a line picks the option it gives (the rows of
 // dp_option_rows), the rest is its text, as the command line takes it;
-// the first line's first byte, the size (2 to 64 points).  Every text
+// the first line's first byte, the size (a power of two from 2 to 64, or
+// any from 2 to 129).  Every text
 // that the row's taker accepts must be taken by the planner or refused
 // with a reason; a plan made must run (twiddles computed) on words of the
 // input width, and give words of its output width, with no overrun and
@@ -33,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         if (first) {
             first = false;
-            n = std::int64_t{2} << (static_cast<unsigned char>(line[0]) % 6);
+            // A power of two, 2 to 64, or (odd bytes) any size from 2 to 129.
+            const auto b = static_cast<unsigned char>(line[0]);
+            n = b % 2 == 0 ? std::int64_t{2} << (b / 2 % 6) : 2 + b / 2;
             continue;
         }
         const dp_option& row = rows[static_cast<unsigned char>(line[0]) % rows.size()];

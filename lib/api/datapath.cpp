@@ -54,7 +54,7 @@ std::shared_ptr<const datapath::plan> make_plan(const dp_values& v, std::size_t 
         throw error(std::to_string(points) + " points: " + why);
     if (!dp_takes(v, n, &why))
         throw error(why + " points, not " + std::to_string(points));
-    pl->o = dp_datapath_of(v, stages);
+    pl->o = dp_datapath_of(v);
     if (!dp_plan_of(pl->o, n, &pl->p, &why))
         throw error(why);
     if (!twiddles_give(&pl->p))

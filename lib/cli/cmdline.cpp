@@ -598,3 +598,12 @@ bool enter_dir(const char* dir)
     }
     return true;
 }
+
+void cli_parse_again(const cli_args& args)
+{
+    for (const cli_given& g : args.given) {
+        const cli_option& o = args.program->options[g.row];
+        if (o.parse != nullptr && g.text != nullptr)
+            o.parse(g.text, target(args, o));
+    }
+}

@@ -204,6 +204,11 @@ cli_option cli_eol_row(cli_to to, const char* help, int head);
 bool cli_has(const cli_args& args, const char* name);
 const char* cli_arg(const cli_args& args, const char* name);
 
+// Puts again the values that rows of their own parse took as they were
+// read (before the program's check), over what the check put there since
+// (a preset's options, under those given).
+void cli_parse_again(const cli_args& args);
+
 // The long name of the option that g was given under.
 const char* cli_name(const cli_args& args, const cli_given& g);
 

@@ -40,12 +40,23 @@ struct fit_result {
     std::int64_t tried = 0;       // datapaths run
     std::int64_t words = 0;       // words each was compared in: 2 N
     std::vector<fit_match> best;  // fewest differing first, at most fit_listed
+    // Where the input cannot tell datapaths apart, what it is ("an
+    // impulse", "a constant", "zeros"), else null.
+    const char* plain = nullptr;
 };
 
-// Whether the nearest datapath makes the actual words.
+// Whether the nearest datapath makes the actual words, from an input that
+// tells datapaths apart.
 inline bool fit_matches(const fit_result& r)
 {
-    return !r.best.empty() && r.best.front().differ == 0;
+    return r.plain == nullptr && !r.best.empty() && r.best.front().differ == 0;
+}
+
+// The verdict: "match", "no match", or "undecided" where the input cannot
+// tell datapaths apart.
+inline const char* fit_verdict(const fit_result& r)
+{
+    return r.plain != nullptr ? "undecided" : fit_matches(r) ? "match" : "no match";
 }
 
 // The most datapaths listed.

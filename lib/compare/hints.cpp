@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <string_view>
 
 #include "arith/bits.h"
 #include "arith/dd.h"
+#include "arith/fft.h"
 #include "compare/summary.h"
 
 namespace {
@@ -676,6 +678,7 @@ bool gain_of(const hint_input& in, const expected<T>& x, const sums& s, const re
 // shrink of a few LSB alike from a gain, which is named for them.
 struct shrink {
     double beta = 0.0;  // LSB
+    bool few = false;   // too few values of an LSB or more to fit beta by
 };
 
 template <typename T>
@@ -698,7 +701,8 @@ bool toward_zero(const hint_input& in, const expected<T>& x, const sums& s, cons
             count += std::fabs(xv) >= 1.0 ? 1.0 : 0.0;
         }
     }
-    if (!(ss > 0.0) || 8.0 * count < z.words)
+    sh->few = 8.0 * count < z.words;
+    if (!(ss > 0.0) || sh->few)
         return false;
     const double beta = se / ss;
     // The residual's variance about beta s(x), and so beta's standard error.
@@ -766,6 +770,235 @@ bool bias(const rest& left, const reach& z, bool ideal, std::vector<std::string>
     return true;
 }
 
+// A loud tone clipped inside the datapath: a stage whose values go beyond
+// its registers saturates the tone where it peaks, and a clipped wave is
+// the wave a little smaller and its harmonics (a stage that sees the
+// samples, the first of a transform in time: the odd harmonics of a
+// flattened sine).  The tone: the largest bin off DC and its mirror,
+// holding 90 % of the expected power off DC; clipped where its own gain
+// (least squares over its two bins) lies below 1 by more than rounding
+// reaches at its level, its harmonics' bins (h k mod N, h = 2 ... 9, and
+// their mirrors) hold an error beyond rounding's reach, and the tone and
+// those bins hold the error (all but a thousandth of it, or but rounding).  A loud tone of fftref's
+// textbook datapath run with --radix=4 --overflow-inner=saturate, or with its first stage unshifted
+// (at the scale 2^1): 0.61 to 0.67 of the tone left, 99.9 % of the error there and at bins 3k, 5k,
+// 7k.
+struct clipped {
+    std::size_t bin = 0;
+    std::size_t mirror = 0;
+    double gain = 0.0;
+    std::vector<std::size_t> harmonics;  // those of an error beyond rounding, by order
+};
+
+template <typename T>
+bool clipped_tone(const hint_input& in, const expected<T>& x, const sums& s, const reach& z,
+                  clipped* c)
+{
+    const std::size_t n = in.n;
+    if (n < 8)
+        return false;
+    std::size_t k = 1;
+    for (std::size_t b = 2; b < n; ++b)
+        if (sq(re_of(x, b), im_of(x, b)) > sq(re_of(x, k), im_of(x, k)))
+            k = b;
+    const std::size_t m = n - k;
+    const double off = s.xx - sq(re_of(x, 0), im_of(x, 0));
+    double xx = 0.0;
+    double ax = 0.0;
+    for (const std::size_t b : {k, m}) {
+        if (b == m && m == k)
+            break;
+        xx += sq(re_of(x, b), im_of(x, b));
+        ax += static_cast<double>(in.are[b]) * re_of(x, b) +
+              static_cast<double>(in.aim[b]) * im_of(x, b);
+    }
+    if (!(off > 0.0) || xx < 0.9 * off)
+        return false;
+    const double g = ax / xx;
+    const double level = std::sqrt(sq(re_of(x, k), im_of(x, k)));
+    if (!(g > 0.0) || (1.0 - g) * level < z.worst)
+        return false;
+    // The harmonics' bins, and what lies outside them and the tone.
+    std::vector<bool> held(n, false);
+    held[k] = held[m] = true;
+    std::vector<std::size_t> order;
+    for (std::size_t h = 2; h <= 9; ++h) {
+        const std::size_t b = h * k % n;
+        for (const std::size_t d : {b, (n - b) % n})
+            if (d != 0 && !held[d]) {
+                held[d] = true;
+                order.push_back(d);
+            }
+    }
+    rest outside;
+    for (std::size_t b = 0; b < n; ++b)
+        if (!held[b]) {
+            take(&outside, b, static_cast<double>(in.are[b]) - re_of(x, b));
+            take(&outside, b, static_cast<double>(in.aim[b]) - im_of(x, b));
+        }
+    // A thousandth of the error elsewhere (the higher harmonics, and
+    // rounding: 0.01 to 0.05 % in the cases above), or rounding alone: a
+    // tone wrapped around beside noise scaled otherwise (0.5 % there) is no
+    // clipped tone.
+    if (!(outside.power <= s.total / 1000.0 ||
+          (outside.power <= s.total / 2.0 && rounding_size(outside, z))))
+        return false;
+    // The harmonics made by the clipping: an error beyond rounding's reach
+    // where the expected spectrum holds no more than rounding does.
+    c->harmonics.clear();
+    for (const std::size_t b : order)
+        if (b < n - b && std::sqrt(bin_error(in, x, b)) > z.worst &&
+            std::sqrt(sq(re_of(x, b), im_of(x, b))) <= z.worst)
+            c->harmonics.push_back(b);
+    c->bin = std::min(k, m);
+    c->mirror = std::max(k, m);
+    c->gain = g;
+    return !c->harmonics.empty();
+}
+
+void name_clipped(const clipped& c, std::vector<std::string>* hints)
+{
+    std::string bins;
+    for (std::size_t i = 0; i < c.harmonics.size() && i < 4; ++i)
+        bins += (i > 0 ? ", " : "") + std::to_string(c.harmonics[i]);
+    if (c.harmonics.size() > 4)
+        bins += ", ...";
+    add(hints,
+        "saturation in a stage: the tone of bin " + std::to_string(c.bin) + " (and " +
+            std::to_string(c.mirror) + ") came out " + fixed(c.gain, 2) +
+            " times its size and the rest of the error lies at its harmonics (bin" +
+            (c.harmonics.size() > 1 ? "s " : " ") + bins +
+            "): a loud tone clipped inside the datapath, where a stage's values went beyond "
+            "its registers (fftref's notes name the stages that saturate)");
+}
+
+// A few values of one stage wrong: an error in value i of a group of the
+// memory after a stage reaches, through the stages after it, every bin of
+// one coset of the bins, k = c (mod M), M the count of the groups that
+// hold the bins apart (2^s after stage s of radix 2, in time as in
+// frequency: in time the groups' m-point transforms, bin c of each at
+// place c mod m, M = m; in frequency the groups of the bins k = c (mod
+// 2^s)), as a turn of e^(-2 pi i i t / L) along the coset's L = N / M
+// bins, t = 0 ... L - 1.  So the inverse transform of the error along each
+// coset gives back the errors of the stage's values, at the output's scale
+// (divided by the later stages' shifts); where a few of them (at most N /
+// 16) hold 99 % of the error, and the largest lies beyond rounding's
+// reach, those values went wrong in that stage: values beyond its
+// registers saturated, or wrapped around (then each off by a power of two,
+// 2^W divided by the shifts, or sqrt(2) times one where both its parts
+// wrapped).  Of the stages the one of the fewest values is named.  The
+// textbook datapath with its first three stages unshifted, on noise a
+// fifth of full scale at 256 points: 11 values of stage 3 saturated,
+// found as 6 values of the stage of 8-point groups (99 % of the error),
+// or, wrapping, 11 values each off by 2^11.
+double s_total(const std::vector<double>& powers)
+{
+    double all = 0.0;
+    for (const double w : powers)
+        all += w;
+    return all;
+}
+
+struct stage_values {
+    std::size_t groups = 0;  // M
+    std::size_t count = 0;
+    double most = 0.0;
+    int wrapped = 0;  // p, where each is off by 2^p (or sqrt(2) 2^p); 0 where not
+};
+
+template <typename T>
+bool few_stage_values(const hint_input& in, const expected<T>& x, const reach& z, stage_values* v)
+{
+    const std::size_t n = in.n;
+    if (n < 16 || n > 65536 || !is_pow2(static_cast<std::int64_t>(n)))
+        return false;
+    std::vector<std::complex<double>> e(n);
+    for (std::size_t k = 0; k < n; ++k)
+        e[k] = {static_cast<double>(in.are[k]) - re_of(x, k),
+                static_cast<double>(in.aim[k]) - im_of(x, k)};
+    std::vector<std::complex<double>> line;
+    std::vector<double> powers(n);
+    std::vector<double> best;
+    for (std::size_t m = 2; m < n; m *= 2) {
+        const std::size_t l = n / m;
+        line.resize(l);
+        for (std::size_t c = 0; c < m; ++c) {
+            for (std::size_t t = 0; t < l; ++t)
+                line[t] = e[c + m * t];
+            fft_double(line.data(), l, true);
+            for (std::size_t t = 0; t < l; ++t)
+                powers[c * l + t] = std::norm(line[t]) / static_cast<double>(l * l);
+        }
+        // Their powers sum to the error's over L (Parseval's).
+        double all = 0.0;
+        for (const double w : powers)
+            all += w;
+        std::sort(powers.begin(), powers.end(), std::greater<>());
+        double held = 0.0;
+        std::size_t count = 0;
+        while (count < n && held < 0.99 * all)
+            held += powers[count++];
+        if (v->groups == 0 || count < v->count) {
+            v->groups = m;
+            v->count = count;
+            best.assign(powers.begin(), powers.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+    }
+    // Few values, and fewer than the bins that hold the error: an error in
+    // a few bins (or one proportional to a spectrum of a few tones) is no
+    // stage's.
+    std::vector<double> bins(n);
+    for (std::size_t k = 0; k < n; ++k)
+        bins[k] = std::norm(e[k]);
+    std::sort(bins.begin(), bins.end(), std::greater<>());
+    double held = 0.0;
+    std::size_t few = 0;
+    while (few < n && held < 0.99 * s_total(bins))
+        held += bins[few++];
+    if (v->groups == 0 || v->count * 16 > n || v->count * 4 > few)
+        return false;
+    v->most = std::sqrt(best.front());
+    if (v->most < 4.0 * z.worst)
+        return false;
+    // Each 2^p, or sqrt(2) 2^p (both parts wrapped), within 5 %, one p for
+    // all: wrapped around.
+    const auto power_of = [](double r) {
+        const int q = static_cast<int>(std::floor(std::log2(r) + 0.25));
+        const double one = std::ldexp(1.0, q);
+        const bool near =
+            std::fabs(r - one) <= 0.05 * one || std::fabs(r - std::sqrt(2.0) * one) <= 0.05 * one;
+        return near ? q : 0;
+    };
+    int p = power_of(v->most);
+    for (const double w : best)
+        if (power_of(std::sqrt(w)) != p)
+            p = 0;
+    v->wrapped = p > 0 ? p : 0;
+    return true;
+}
+
+void name_stage_values(const stage_values& v, std::vector<std::string>* hints)
+{
+    int stage = 0;
+    while ((std::size_t{1} << stage) < v.groups)
+        ++stage;
+    const std::string which = std::to_string(v.count) + (v.count == 1 ? " value" : " values") +
+                              " of the stage that holds the bins in " + std::to_string(v.groups) +
+                              " groups (stage " + std::to_string(stage) + " of radix 2)";
+    if (v.wrapped > 0)
+        add(hints,
+            "overflow in a stage: " + which + " wrapped around, each off by 2^" +
+                std::to_string(v.wrapped) +
+                " LSB at the output's scale, spread by the stages after it over the bins "
+                "(fftref --overflow=wrap names the stages that wrap)");
+    else
+        add(hints,
+            "overflow in a stage: " + which + " went wrong, by up to " + fixed(v.most, 3) +
+                " LSB at the output's scale, spread by the stages after it over the bins, and "
+                "nothing else: values beyond that stage's registers, saturated (fftref's notes "
+                "name the stages that saturate)");
+}
+
 // The scale hint: the actual output 2^j times the expected one.
 std::string scale_hint(int j)
 {
@@ -815,6 +1048,11 @@ bool models(const hint_input& in, const expected<T>& x, const sums& s, const rea
         return true;
     }
     const bool ideal = in.xwre == nullptr;
+    clipped clip;
+    if (clipped_tone(in, x, s, z, &clip)) {
+        name_clipped(clip, hints);
+        return true;
+    }
     shrink zero;
     if (toward_zero(in, x, s, z, &zero)) {
         name_toward_zero(zero, ideal, hints);
@@ -853,9 +1091,29 @@ bool models(const hint_input& in, const expected<T>& x, const sums& s, const rea
         int digits = 4;
         while (digits < 12 && std::fabs(g - 1.0) * std::pow(10.0, digits) < 1.0)
             ++digits;
+        // A few tones shrunk by truncation toward zero are shrunk by a few
+        // LSB, as a gain shrinks them: without values of an LSB or more in
+        // many bins (noise) the two cannot be told apart (KISS FFT's tones,
+        // a gain, and the textbook datapath's truncating toward zero give
+        // the same leaning errors and gains of 0.998 to 0.9999 on one
+        // tone; two tones of different levels leave each its own shrink,
+        // a few LSB alike, by either), and both are named, where the mean
+        // error stays near 0 and no bias is named beside the gain.
+        std::vector<std::string> beside;
+        const bool biased =
+            rounding_size(after_gain, z) && s.xx > s.total && bias(after_gain, z, ideal, &beside);
+        // Truncation toward zero loses an LSB or less a stage in each part,
+        // gathered in a tone's bin by the stages alike: a shrink of some
+        // log2 N LSB, rounding's reach at the most; a gain that takes more
+        // off is no truncation.
+        const bool alike = zero.few && g < 1.0 && (1.0 - g) * std::sqrt(s.xmax) <= z.worst &&
+                           p.bits == 0 && std::fabs(s.sum / z.words) < 0.1 && !biased;
         add(hints,
-            "the actual output is " + fixed(g, digits) +
-                " times the expected one: a gain that is no power of two");
+            "the actual output is " + fixed(g, digits) + " times the expected one: " +
+                (alike ? "truncation toward zero (C's /; fftref --round=zero), which shrinks a "
+                         "spectrum of a few tones so too (noise tells them apart), or "
+                       : "") +
+                "a gain that is no power of two");
         left = after_gain;
         if (p.bits > 0) {
             name_precision(p, in.width, hints);
@@ -888,6 +1146,11 @@ bool models(const hint_input& in, const expected<T>& x, const sums& s, const rea
         add(hints,
             "the error sits in bin 0 alone, " + signed_fixed(s.dc, 3) +
                 " LSB: an offset (of the input, or of a sign bit)?");
+        return true;
+    }
+    stage_values sv;
+    if (few_stage_values(in, x, z, &sv)) {
+        name_stage_values(sv, hints);
         return true;
     }
     // The precision's error weighed without the least-squares gain, which
@@ -926,15 +1189,42 @@ template <typename T> int inner_exponent(const hint_input& in, const expected<T>
 {
     const double quarter = std::ldexp(1.0, width - 2);
     sums inner;
+    std::vector<double> ratios;  // of each bin of 4 LSB or more, Re(a conj x) / |x|^2
     for (std::size_t k = 0; k < in.n; ++k) {
         if (std::abs(in.are[k]) >= quarter || std::abs(in.aim[k]) >= quarter)
             continue;
         const double xr = re_of(x, k);
         const double xi = im_of(x, k);
-        inner.ax += static_cast<double>(in.are[k]) * xr + static_cast<double>(in.aim[k]) * xi;
+        const double ax = static_cast<double>(in.are[k]) * xr + static_cast<double>(in.aim[k]) * xi;
+        inner.ax += ax;
         inner.xx += sq(xr, xi);
+        inner.aa += sq(static_cast<double>(in.are[k]), static_cast<double>(in.aim[k]));
+        if (sq(xr, xi) >= 16.0)
+            ratios.push_back(ax / sq(xr, xi));
     }
-    return gain_exponent(inner);
+    // The scale must explain those bins: what it leaves of them is below
+    // their expected power (the harmonics of a clipped tone, where the
+    // expected spectrum holds nothing, are no scale of it).
+    const auto explains = [&inner](int j) {
+        const double c = std::ldexp(1.0, -j);
+        return c * c * inner.aa - 2.0 * c * inner.ax + inner.xx < inner.xx;
+    };
+    const int j = gain_exponent(inner);
+    if (j != 0 && explains(j))
+        return j;
+    // Values wrapped in a stage spread errors over every bin, and their
+    // flipped signs pull the least-squares gain down (2^3 read as 2^2): the
+    // median of the bins' own ratios is not moved by them.
+    if (ratios.empty())
+        return 0;
+    std::nth_element(ratios.begin(),
+                     ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2),
+                     ratios.end());
+    sums median;
+    median.ax = ratios[ratios.size() / 2];
+    median.xx = 1.0;
+    const int m = gain_exponent(median);
+    return m != 0 && explains(m) ? m : 0;
 }
 
 template <typename T> std::vector<std::string> hints_of(const hint_input& in, const expected<T>& x)
@@ -1014,19 +1304,34 @@ template <typename T> std::vector<std::string> hints_of(const hint_input& in, co
     // the expected values times 2^j leave a known mistake, not rounding
     // alone (which the scale by itself would have fitted).
     const int k = inner_exponent(in, x, in.width);
-    if (k == 0)
-        return hints;
-    expected<T> xs = x;
-    xs.scale = std::ldexp(1.0, k);
-    const sums ss = gather(in, xs);
-    std::vector<std::string> second;
-    if (ss.total > 0.0 && models(in, xs, ss, z, &second)) {
-        const bool rounding = second.size() == 1 &&
-                              second[0].find("rounding") != std::string::npos &&
-                              second[0].find("rounding to even") == std::string::npos;
-        if (!rounding) {
-            hints.assign(1, scale_hint(k));
-            hints.insert(hints.end(), second.begin(), second.end());
+    if (k != 0) {
+        expected<T> xs = x;
+        xs.scale = std::ldexp(1.0, k);
+        const sums ss = gather(in, xs);
+        std::vector<std::string> second;
+        if (ss.total > 0.0 && models(in, xs, ss, z, &second)) {
+            const bool rounding = second.size() == 1 &&
+                                  second[0].find("rounding") != std::string::npos &&
+                                  second[0].find("rounding to even") == std::string::npos;
+            if (!rounding) {
+                hints.assign(1, scale_hint(k));
+                hints.insert(hints.end(), second.begin(), second.end());
+                return hints;
+            }
+        }
+    }
+    // A loud tone clipped in a stage that did not shift: at the least
+    // scale 2^j (j = 1 ... 3) at which the tone came out smaller than
+    // expected, and clipped there.
+    for (int up = 1; up <= 3; ++up) {
+        expected<T> xs = x;
+        xs.scale = std::ldexp(1.0, up);
+        const sums ss = gather(in, xs);
+        clipped clip;
+        if (clipped_tone(in, xs, ss, z, &clip)) {
+            hints.assign(1, scale_hint(up));
+            name_clipped(clip, &hints);
+            return hints;
         }
     }
     return hints;

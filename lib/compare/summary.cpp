@@ -40,12 +40,7 @@ std::string word_json(const word_error& e, bool ideal)
            ", \"actual\": " + std::to_string(e.actual) + "}";
 }
 
-// A string of JSON, escaped as RFC 8259 asks; bytes that are not UTF-8
-// become U+FFFD.
-std::string string_json(const std::string& s)
-{
-    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string string_json(const std::string& s) { return json_string(s); }
 
 // A JSON list of items.
 std::string list_json(const std::vector<std::string>& items)
@@ -113,7 +108,10 @@ std::string side_json(const spectral_side& s)
 
 }  // namespace
 
-std::string json_string(const std::string& s) { return string_json(s); }
+std::string json_string(const std::string& s)
+{
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string json_list(const std::vector<std::string>& items) { return list_json(items); }
 
@@ -248,7 +246,7 @@ void summary_fit_text(const fit_result& r, std::size_t points, std::string* out)
         count.insert(0, digits - count.size(), ' ');
         t += (i == 0 ? "nearest    " : "           ") + count + of + r.best[i].command + "\n";
     }
-    t += std::string("verdict    ") + (fit_matches(r) ? "match" : "no match") + "\n";
+    t += std::string("verdict    ") + fit_verdict(r) + "\n";
     *out += t;
 }
 
@@ -268,6 +266,8 @@ void summary_fit_json(const fit_result& r, std::size_t points,
         items.push_back("{\"differ\": " + std::to_string(m.differ) +
                         ", \"command\": " + string_json(m.command) + "}");
     j += ", \"nearest\": " + list_json(items);
-    j += ", \"verdict\": \"" + std::string(fit_matches(r) ? "match" : "no match") + "\"}\n";
+    if (r.plain != nullptr)
+        j += ", \"plain\": " + string_json(r.plain);
+    j += ", \"verdict\": \"" + std::string(fit_verdict(r)) + "\"}\n";
     *out += j;
 }

@@ -41,14 +41,14 @@ void summary_fit_text(const fit_result& r, std::size_t points, std::string* out)
 void summary_fit_json(const fit_result& r, std::size_t points,
                       const std::vector<std::string>& files, std::string* out);
 
-// A string of JSON, escaped as RFC 8259 asks (bytes that are not UTF-8
-// become U+FFFD); a JSON list of items.
-std::string json_string(const std::string& s);
-std::string json_list(const std::vector<std::string>& items);
-
 // x in fixed notation with digits decimals, "inf" or "-inf" when infinite:
 // the decimal rounding of the double itself (std::to_chars), the same on
 // every platform.
 std::string fixed(double x, int digits);
+
+// A string of JSON, quoted and escaped as RFC 8259 asks; bytes that are not
+// UTF-8 become U+FFFD.  A JSON list of items.
+std::string json_string(const std::string& s);
+std::string json_list(const std::vector<std::string>& items);
 
 #endif

@@ -75,6 +75,11 @@ enum dp_source { dp_from_files, dp_computed };
 // 2^(T-2), exact.
 enum dp_scale { dp_scale_max, dp_scale_full, dp_scale_half };
 enum dp_sine { dp_sine_minus, dp_sine_plus };
+// How a computed twiddle's value is had before its rounding: exact (cos
+// and sin themselves), or as a C program computes it in double precision:
+// the angle -2 pi k / N in doubles, cos and sin rounded to doubles, the
+// product by the scale rounded to a double.
+enum dp_math { dp_math_exact, dp_math_double };
 enum dp_tables { dp_one_table, dp_table_per_stage };
 enum dp_layout { dp_separate, dp_interlaced, dp_packed };
 enum dp_inner { dp_inner_none, dp_inner_saturate, dp_inner_wrap };
@@ -93,6 +98,7 @@ constexpr const char dp_order_names[] = "natural|bitrev|digitrev";
 constexpr const char dp_source_names[] = "files|computed";
 constexpr const char dp_scale_names[] = "max|full|half";
 constexpr const char dp_sine_names[] = "minus|plus";
+constexpr const char dp_math_names[] = "exact|double";
 constexpr const char dp_tables_names[] = "one|per-stage";
 constexpr const char dp_layout_names[] = "separate|interlaced|packed";
 constexpr const char dp_inner_names[] = "none|saturate|wrap";
@@ -127,6 +133,7 @@ struct dp_options {
     rounding_kind twiddle_round = round_half_away;  // of rounding_names (no add:C)
     dp_fraction twiddle_bias{};                     // added to the scaled value before its rounding
     dp_sine twiddle_sine = dp_sine_minus;
+    dp_math twiddle_math = dp_math_exact;
     dp_tables twiddle_tables = dp_one_table;
     dp_layout twiddle_layout = dp_separate;
     fmt_kind twiddle_format = fmt_hex;
@@ -272,6 +279,7 @@ struct dp_convention {
     rounding round = round_with(round_half_away);
     dp_fraction bias{};
     dp_sine sine = dp_sine_minus;
+    dp_math math = dp_math_exact;
     dp_tables tables = dp_one_table;
     dp_layout layout = dp_separate;
     fmt_kind format = fmt_hex;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "datapath/presets.h"
@@ -527,6 +528,28 @@ TEST(DatapathTest, EveryRadixTransforms)
             EXPECT_LT(most, 40.0) << r.radices << " " << r.n << (r.dif ? " dif" : "")
                                   << (inverse ? " inverse" : "");
         }
+    }
+}
+
+// --twiddle-math=double: the value as C computes it, which decides a
+// tie: cos(-2 pi 840 / 5040) = 1/2 is 0.4999999999999999 in doubles, half
+// up 16383 (exact: 16384); cos(-2 pi 1680 / 5040) = -1/2 is
+// -0.5000000000000002: -16384 (exact: -16383).
+TEST(DatapathTest, TwiddlesAsDoublesDecideTheTies)
+{
+    dp_options o;
+    o.twiddle_round = round_half_up;
+    std::int64_t c = 0;
+    std::int64_t t = 0;
+    std::string why;
+    for (const auto& [k, exact, doubles] :
+         {std::tuple{840, 16384, 16383}, std::tuple{1680, -16383, -16384}}) {
+        o.twiddle_math = dp_math_exact;
+        ASSERT_TRUE(dp_computed_twiddle(o, 16, k, 5040, &c, &t, &why));
+        EXPECT_EQ(c, exact) << k;
+        o.twiddle_math = dp_math_double;
+        ASSERT_TRUE(dp_computed_twiddle(o, 16, k, 5040, &c, &t, &why));
+        EXPECT_EQ(c, doubles) << k;
     }
 }
 

@@ -42,14 +42,18 @@ enum : unsigned {
     f_place = 1u << 16    // a shift before the sums or the multiplier, or --other-scale
 };
 
+// A kind may know its products' right shift too (product: -1 where it
+// does not): a constant shift of 64-bit lanes is the cheaper one.
 struct run_kind {
     static constexpr bool fixed = false;
+    static constexpr int product = -1;
     unsigned flags;
     bool has(unsigned f) const { return (flags & f) != 0; }
 };
 
-template <unsigned F> struct known_kind {
+template <unsigned F, int Product = -1> struct known_kind {
     static constexpr bool fixed = true;
+    static constexpr int product = Product;
     static constexpr bool has(unsigned f) { return (F & f) != 0; }
 };
 
@@ -109,48 +113,29 @@ template <typename L> lane_rule<L> lane_of(const kernel_rule& r)
 
 inline unsigned flags_of(const kernel_stage& st)
 {
-    const auto some_even = [&](std::initializer_list<const kernel_shift*> list) {
-        for (const kernel_shift* s : list)
-            if (s->odd != 0)
-                return true;
-        return false;
+    // Radix 2 and 4 apply the inner rule to sums alone: where the adders
+    // wrap at its width or narrower, it never acts.
+    const bool inner = st.inner.active && !((st.radix == 2 || st.radix == 4) && st.adder.active &&
+                                            st.adder.width <= st.inner.width);
+    const auto all = kernel_shifts(st);
+    const auto some = [&](auto term) {
+        return std::any_of(all.begin(), all.end(), [&](const kernel_shift* s) { return term(*s); });
     };
-    const auto some_left = [&](std::initializer_list<const kernel_shift*> list) {
-        for (const kernel_shift* s : list)
-            if (s->left != 0)
-                return true;
-        return false;
-    };
-    const auto some_sign = [&](std::initializer_list<const kernel_shift*> list) {
-        for (const kernel_shift* s : list)
-            if (s->neg != 0)
-                return true;
-        return false;
-    };
-    const std::initializer_list<const kernel_shift*> all = {&st.in,
-                                                            &st.level0,
-                                                            &st.levelk,
-                                                            &st.product,
-                                                            &st.scaled,
-                                                            &st.out0,
-                                                            &st.outk,
-                                                            &st.twiddled,
-                                                            &st.other};
     const bool flags[] = {st.radix == 4,
                           st.dif,
                           st.each,
                           st.outer.wrap,
-                          some_even(all),
-                          some_left(all),
+                          some([](const kernel_shift& s) { return s.odd != 0; }),
+                          some([](const kernel_shift& s) { return s.left != 0; }),
                           st.in_active,
                           st.in_active && st.in_multiply,
-                          st.inner.active,
-                          st.inner.active && st.inner.wrap,
+                          inner,
+                          inner && st.inner.wrap,
                           st.adder.active,
                           st.multiplier,
                           st.swap,
                           st.narrow,
-                          some_sign(all),
+                          some([](const kernel_shift& s) { return s.neg != 0; }),
                           st.radix != 2 && st.radix != 4,
                           st.twiddled.right != 0 || st.twiddled.left != 0 || st.other.right != 0 ||
                               st.other.left != 0 || st.other_scaled};
@@ -168,7 +153,10 @@ template <typename L, typename K> struct stage_code {
     using C = count_of<L>;
     K k;
     lanes<L> s;
+    // Of each rule, the values it left as they were (counted where that is
+    // one compare and one subtract), and how many it saw.
     C outer = 0, inner = 0, adder = 0;
+    std::int64_t seen_outer = 0, seen_inner = 0, seen_adder = 0;
 
     // R(v, k) of a resolved shift.
     FFTDATA_INLINE L shift(L v, const lane_shift<L>& r) const
@@ -178,22 +166,26 @@ template <typename L, typename K> struct stage_code {
     }
 
     // v brought into the rule's range, saturated or wrapped, and counted.
-    FFTDATA_INLINE L bring(L v, const lane_rule<L>& r, bool wrap, C* n) const
+    FFTDATA_INLINE L bring(L v, const lane_rule<L>& r, bool wrap, C* n, std::int64_t* seen) const
     {
         using U = unsigned_of<L>;
         const L y = wrap ? wrapped_to<L, U>(v, r.lo, r.mask) : saturated_to<L, U>(v, r.lo, r.hi);
-        *n = static_cast<C>(*n + static_cast<C>(y != v));
+        *n = static_cast<C>(*n + static_cast<C>(y == v));
+        ++*seen;
         return y;
     }
 
-    FFTDATA_INLINE L add(L v) { return k.has(f_adder) ? bring(v, s.adder, true, &adder) : v; }
+    FFTDATA_INLINE L add(L v)
+    {
+        return k.has(f_adder) ? bring(v, s.adder, true, &adder, &seen_adder) : v;
+    }
     FFTDATA_INLINE L in_rule(L v)
     {
-        return k.has(f_inner) ? bring(v, s.inner, k.has(f_iwrap), &inner) : v;
+        return k.has(f_inner) ? bring(v, s.inner, k.has(f_iwrap), &inner, &seen_inner) : v;
     }
     FFTDATA_INLINE L out(L v, const lane_shift<L>& r)
     {
-        return bring(shift(v, r), s.outer, k.has(f_wrap), &outer);
+        return bring(shift(v, r), s.outer, k.has(f_wrap), &outer, &seen_outer);
     }
     FFTDATA_INLINE static L neg(L v, L m) { return static_cast<L>((v ^ m) - m); }
 
@@ -238,16 +230,33 @@ template <typename L, typename K> struct stage_code {
             u = static_cast<L>(static_cast<std::int32_t>(u));
         }
         if (!k.has(f_each)) {
-            *pr = shift(static_cast<L>(xr * c - xi * u), s.product);
-            *pi = shift(static_cast<L>(xi * c + xr * u), s.product);
+            *pr = product(static_cast<L>(xr * c - xi * u));
+            *pi = product(static_cast<L>(xi * c + xr * u));
             return;
         }
-        const L a = shift(static_cast<L>(xr * c), s.product);
-        const L b = shift(neg(static_cast<L>(xi * u), s.nb), s.product);
+        const L a = product(static_cast<L>(xr * c));
+        const L b = product(neg(static_cast<L>(xi * u), s.nb));
         *pr = add(static_cast<L>(a + neg(b, s.na)));
-        const L d = shift(static_cast<L>(xi * c), s.product);
-        const L e = shift(static_cast<L>(xr * u), s.product);
+        const L d = product(static_cast<L>(xi * c));
+        const L e = product(static_cast<L>(xr * u));
         *pi = add(static_cast<L>(d + neg(e, s.nc)));
+    }
+
+    // A product's shift, by a constant where the kind knows it.
+    FFTDATA_INLINE L product(L v) const
+    {
+        if constexpr (K::product >= 0)
+            return shift_by<L>(v,
+                               0,
+                               K::product,
+                               s.product.add,
+                               s.product.neg,
+                               s.product.odd,
+                               false,
+                               k.has(f_sign),
+                               k.has(f_even));
+        else
+            return shift(v, s.product);
     }
 };
 
@@ -288,9 +297,9 @@ template <typename L, typename P, typename K> struct rows {
 
     void add(const code_t& c)
     {
-        total.outer += static_cast<std::int64_t>(c.outer);
-        total.inner += static_cast<std::int64_t>(c.inner);
-        total.adder += static_cast<std::int64_t>(c.adder);
+        total.outer += c.seen_outer - static_cast<std::int64_t>(c.outer);
+        total.inner += c.seen_inner - static_cast<std::int64_t>(c.inner);
+        total.adder += c.seen_adder - static_cast<std::int64_t>(c.adder);
     }
 };
 

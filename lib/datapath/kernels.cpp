@@ -22,37 +22,45 @@ using namespace dpk;
 // The butterflies by radix, as a transform library dispatches its passes:
 // 2, 3, 4, 5 and 8 their own, any other the generic one.  A known kind
 // compiles the loops of its radix alone.
+// The radices but 2 and 4, by the stage's radix.
+template <typename L, typename P, typename K>
+void other_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
+                 std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
+{
+    switch (st.radix) {
+    case 3:
+        radix3_stage(r, st, re, im, first, count, j0, j1);
+        break;
+    case 5:
+        radix5_stage(r, st, re, im, first, count, j0, j1);
+        break;
+    case 8:
+        radix8_stage(r, st, re, im, first, count, j0, j1);
+        break;
+    default:
+        generic_stage(r, st, re, im, first, count, j0, j1);
+        break;
+    }
+}
+
 template <typename L, typename P, typename K>
 kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, std::int32_t* im,
                         std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
 {
     rows<L, P, K> r{{k, lanes_of<L>(st)}, {}};
     if constexpr (K::fixed) {
-        if constexpr (K::has(f_r4))
+        if constexpr (K::has(f_other))
+            other_stage(r, st, re, im, first, count, j0, j1);
+        else if constexpr (K::has(f_r4))
             radix4_stage(r, st, re, im, first, count, j0, j1);
         else
             radix2_stage(r, st, re, im, first, count, j0, j1);
+    } else if (k.has(f_other)) {
+        other_stage(r, st, re, im, first, count, j0, j1);
+    } else if (k.has(f_r4)) {
+        radix4_stage(r, st, re, im, first, count, j0, j1);
     } else {
-        switch (st.radix) {
-        case 2:
-            radix2_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        case 3:
-            radix3_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        case 4:
-            radix4_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        case 5:
-            radix5_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        case 8:
-            radix8_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        default:
-            generic_stage(r, st, re, im, first, count, j0, j1);
-            break;
-        }
+        radix2_stage(r, st, re, im, first, count, j0, j1);
     }
     return r.total;
 }
@@ -63,38 +71,44 @@ kernel_counts run_stage(const K& k, const kernel_stage& st, std::int32_t* re, st
 // runs the general kernel.
 struct known_kind_of {
     unsigned flags;
-    int lanes;   // 32 or 64
-    int tables;  // the sizes of a twiddle entry: 2, 4, 8 bytes (1, 2, 4 summed)
+    int lanes;         // 32 or 64
+    int tables;        // the sizes of a twiddle entry: 2, 4, 8 bytes (1, 2, 4 summed)
+    int product = -1;  // its products' right shift, where it is known
 };
 
 constexpr unsigned cmsis2 = f_dif | f_each | f_wrap | f_inner | f_iwrap;
 constexpr unsigned cmsis4 = f_r4 | f_dif | f_swap | f_wrap | f_inner;
 constexpr unsigned kiss = f_mult | f_wrap | f_in | f_mul | f_inner | f_iwrap;
+// Q31: every add wrapping at 32 bits, the inner rule moot.
+constexpr unsigned cmsis2_31 = f_dif | f_each | f_wrap | f_adder;
+constexpr unsigned cmsis4_31 = f_r4 | f_dif | f_swap | f_wrap | f_adder;
 constexpr int t16 = 1, t32 = 2, t64 = 4;
 constexpr known_kind_of known[] = {
-    {f_mult, 32, t16 | t32},                                       // textbook
-    {f_mult | f_even, 32, t16},                                    // textbook, halves to even
-    {f_mult | f_wrap, 32, t16},                                    // textbook, wrapping
-    {f_mult, 64, t32},                                             // textbook, wide
-    {f_r4 | kiss, 32, t16},                                        // KISS FFT int16: radix 4
-    {kiss, 32, t16},                                               // its radix-2 stage
-    {f_r4 | kiss | f_narrow, 64, t32},                             // int32
-    {kiss | f_narrow, 64, t32},                                    //
-    {cmsis2 | f_mult | f_in, 32, t16},                             // CMSIS radix 2 Q15: first stage
-    {cmsis2 | f_mult, 32, t16},                                    // the middle ones
-    {cmsis2, 32, t16},                                             // the last
-    {cmsis2 | f_mult | f_adder | f_in | f_narrow, 64, t32 | t64},  // Q31
-    {cmsis2 | f_mult | f_adder | f_narrow, 64, t32 | t64},
-    {cmsis2 | f_adder, 64, t16},
+    {f_mult, 32, t16 | t32},                // textbook
+    {f_mult | f_even, 32, t16},             // textbook, halves to even
+    {f_mult | f_wrap, 32, t16},             // textbook, wrapping
+    {f_mult, 64, t32},                      // textbook, wide
+    {f_r4 | kiss, 32, t16},                 // KISS FFT int16: radix 4
+    {kiss, 32, t16},                        // its radix-2 stage
+    {f_r4 | kiss | f_narrow, 64, t32, 31},  // int32
+    {kiss | f_narrow, 64, t32, 31},         //
+    {kiss | f_other, 32, t16},              // its radix-3, radix-5, radix-8 and generic stages
+    {kiss | f_other, 64, t32, 31},          //
+    {cmsis2 | f_mult | f_in, 32, t16},      // CMSIS radix 2 Q15: first stage
+    {cmsis2 | f_mult, 32, t16},             // the middle ones
+    {cmsis2, 32, t16},                      // the last
+    {cmsis2_31 | f_mult | f_in | f_narrow, 64, t32 | t64, 32},  // Q31
+    {cmsis2_31 | f_mult | f_narrow, 64, t32 | t64, 32},
+    {cmsis2_31, 64, t16},
     {cmsis4 | f_mult | f_in, 32, t16 | t32},  // CMSIS radix 4 Q15: the first stage
     {cmsis4 | f_mult, 32, t16 | t32},         // the middle ones
     {cmsis4, 32, t16},                        // the last
     {f_dif | f_each | f_wrap | f_inner | f_mult | f_in, 32, t16},  // arm_cfft_q15's radix 2
-    {cmsis4 | f_each | f_iwrap | f_adder | f_mult | f_in | f_left | f_narrow, 64, t32 | t64},
-    {cmsis4 | f_each | f_iwrap | f_adder | f_mult | f_narrow, 64, t32 | t64},  // Q31
-    {cmsis4 | f_each | f_iwrap | f_adder, 64, t16},
-    {cmsis2 | f_mult | f_adder | f_in | f_left | f_narrow, 64, t32 | t64},  // arm_cfft_q31's
-    {f_dif | f_even | f_mult, 32, t32},                                     // an HDL core
+    {cmsis4_31 | f_each | f_mult | f_in | f_left | f_narrow, 64, t32 | t64, 32},
+    {cmsis4_31 | f_each | f_mult | f_narrow, 64, t32 | t64, 32},  // Q31
+    {cmsis4_31 | f_each, 64, t16},
+    {cmsis2_31 | f_mult | f_in | f_left | f_narrow, 64, t32 | t64, 32},  // arm_cfft_q31's
+    {f_dif | f_even | f_mult, 32, t32},                                  // an HDL core
 };
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -103,12 +117,12 @@ constexpr known_kind_of known[] = {
 // function built for it.  Others take the general kernel.  Integers alone:
 // the words are the same on every path.
 #define FFTDATA_KERNEL_AVX2 1
-template <typename L, typename TW, unsigned F>
+template <typename L, typename TW, unsigned F, int Product>
 [[gnu::target("avx2"), gnu::flatten]] kernel_counts
 run_known(const kernel_stage& st, std::int32_t* re, std::int32_t* im, std::size_t first,
           std::size_t count, std::size_t j0, std::size_t j1)
 {
-    return run_stage<L, const TW*>(known_kind<F>{}, st, re, im, first, count, j0, j1);
+    return run_stage<L, const TW*>(known_kind<F, Product>{}, st, re, im, first, count, j0, j1);
 }
 
 bool has_known()
@@ -117,11 +131,11 @@ bool has_known()
     return has;
 }
 #else
-template <typename L, typename TW, unsigned F>
+template <typename L, typename TW, unsigned F, int Product>
 kernel_counts run_known(const kernel_stage& st, std::int32_t* re, std::int32_t* im,
                         std::size_t first, std::size_t count, std::size_t j0, std::size_t j1)
 {
-    return run_stage<L, const TW*>(known_kind<F>{}, st, re, im, first, count, j0, j1);
+    return run_stage<L, const TW*>(known_kind<F, Product>{}, st, re, im, first, count, j0, j1);
 }
 
 bool has_known() { return true; }
@@ -138,9 +152,10 @@ kernel_counts dispatch_one(unsigned flags, const kernel_stage& st, std::int32_t*
     constexpr known_kind_of kk = known[I];
     constexpr int bit = Bytes == 2 ? t16 : Bytes == 4 ? t32 : t64;
     if constexpr (kk.lanes == static_cast<int>(sizeof(L) * 8) && (kk.tables & bit) != 0) {
-        if (flags == kk.flags && st.tw_bytes == Bytes) {
+        if (flags == kk.flags && st.tw_bytes == Bytes &&
+            (kk.product < 0 || st.product.right == kk.product)) {
             *done = true;
-            return run_known<L, TW, kk.flags>(st, re, im, first, count, j0, j1);
+            return run_known<L, TW, kk.flags, kk.product>(st, re, im, first, count, j0, j1);
         }
     }
     return {};
@@ -321,15 +336,7 @@ kernel_lanes_of kernel_lanes(const kernel_stage& st)
     }
     // Shifts by a lane's width or more are refused in the lanes' type.
     int most_shift = 0;
-    for (const kernel_shift* s : {&st.in,
-                                  &st.level0,
-                                  &st.levelk,
-                                  &st.product,
-                                  &st.scaled,
-                                  &st.out0,
-                                  &st.outk,
-                                  &st.twiddled,
-                                  &st.other})
+    for (const kernel_shift* s : kernel_shifts(st))
         most_shift = std::max({most_shift, s->left, s->right});
     narrow = narrow && st.tw_bytes <= 4;  // every twiddle within 32 bits
     if (b.most < pow2(31) && most_shift < 31)

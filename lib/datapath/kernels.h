@@ -4,6 +4,7 @@
 #ifndef FFTDATA_DATAPATH_KERNELS_H
 #define FFTDATA_DATAPATH_KERNELS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -65,6 +66,20 @@ struct kernel_stage {
     std::int64_t tw_sum = 0;
     bool narrow = false;  // the multiplier's inputs and twiddles lie within 32 bits (kernel_lanes)
 };
+
+// Every shift of a stage, for what looks at them all.
+inline std::array<const kernel_shift*, 9> kernel_shifts(const kernel_stage& st)
+{
+    return {&st.in,
+            &st.level0,
+            &st.levelk,
+            &st.product,
+            &st.scaled,
+            &st.out0,
+            &st.outk,
+            &st.twiddled,
+            &st.other};
+}
 
 struct kernel_counts {
     std::int64_t outer = 0;

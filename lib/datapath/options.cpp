@@ -286,6 +286,16 @@ std::vector<dp_option> rows_made()
          name_of<&dpo::twiddle_sine, names_of<dp_sine_names>>,
          -1,
          false},
+        {choice("twiddle-math",
+                "HOW",
+                "exact or double: a computed twiddle's value before\nits rounding, exact or as C "
+                "computes it in doubles\n(default exact)",
+                dp_math_names,
+                54,
+                to(&dpo::twiddle_math)),
+         name_of<&dpo::twiddle_math, names_of<dp_math_names>>,
+         -1,
+         false},
         {choice("twiddle-tables",
                 "HOW",
                 "one or per-stage (twid_stage<s> files; default\none)",
@@ -588,8 +598,7 @@ bool dp_option_check(const dp_option& d, const char* text, std::string* why)
         return false;
     }
     if (d.row.to.offset == to(&dpo::adder_width).offset) {
-        const int w =
-            std::strcmp(text, "exact") == 0 ? 0 : static_cast<int>(std::strtol(text, nullptr, 10));
+        const long w = std::strcmp(text, "exact") == 0 ? 0 : std::strtol(text, nullptr, 10);
         if (w != 0 && (w < 2 || w > 32)) {
             *why = std::string("--") + d.row.name + ": '" + text + "' is not 2 to 32 or 'exact'";
             return false;

@@ -259,6 +259,7 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
                         round_with(o.twiddle_round),
                         o.twiddle_bias,
                         o.twiddle_sine,
+                        o.twiddle_math,
                         o.twiddle_tables,
                         o.twiddle_layout,
                         o.twiddle_format,

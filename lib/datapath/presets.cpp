@@ -13,7 +13,9 @@ namespace {
 // divided by its radix through a multiplication by floor((2^(W-1) - 1) /
 // r) rounded half up; each part of a product rounded once, half up;
 // every add kept in a W-bit variable (wrapping); the twiddles floor(0.5 +
-// (2^(W-1) - 1) cos) and the same of -sin, W^0 multiplied too.
+// (2^(W-1) - 1) cos) and the same of -sin, W^0 multiplied too, as C
+// computes them in doubles (which decides the ties, sin = 1/2), the
+// inverse's of its own angles.
 dp_options kiss(int bits)
 {
     return {.radices = "kissfft",
@@ -21,10 +23,12 @@ dp_options kiss(int bits)
             .twiddles = dp_computed,
             .twiddle_width = std::to_string(bits),
             .twiddle_round = round_half_up,
+            .twiddle_math = dp_math_double,
             .input_scale = "radix",
             .output_shift = "0",
             .overflow = overflow_wrap,
-            .overflow_inner = dp_inner_wrap};
+            .overflow_inner = dp_inner_wrap,
+            .inverse_by = dp_by_table};
 }
 
 // CMSIS-DSP's conventions, Q15 or Q31: registers of 16 or 32 bits, in

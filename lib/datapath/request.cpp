@@ -109,11 +109,7 @@ void dp_take_preset(const cli_args& args, void* request, std::size_t base, const
     vals->preset = p;
     // The values the parser has taken already (a row's own parse) go over
     // the preset again; the others come after this.
-    for (const cli_given& g : args.given) {
-        const cli_option& o = args.program->options[g.row];
-        if (o.parse != nullptr && g.text != nullptr)
-            o.parse(g.text, static_cast<char*>(request) + o.to.offset);
-    }
+    cli_parse_again(args);
 }
 
 int dp_check(const cli_args& args, dp_values* vals, bool model_fixed)
@@ -188,24 +184,13 @@ bool dp_parse_text(const std::string& text, dp_values* vals)
     return rc < 0;
 }
 
-dp_options dp_datapath_of(const dp_values& vals, const std::vector<int>& stages)
+dp_options dp_datapath_of(const dp_values& vals)
 {
     dp_options o = vals.datapath;
     o.width = vals.width;
     o.inverse = vals.inverse;
-    if (vals.from_shift) {
-        if (vals.shift.kind == shift_digits) {
-            std::string list;
-            for (const int sh : stages) {
-                if (!list.empty())
-                    list += ',';
-                list += static_cast<char>('0' + sh);
-            }
-            o.output_shift = list;
-        } else {
-            o.output_shift.assign(1, vals.shift.kind == shift_none ? '0' : '1');
-        }
-    }
+    if (vals.from_shift)
+        o.output_shift = shift_list(vals.shift);
     return o;
 }
 

@@ -49,8 +49,8 @@ bool dp_parse_text(const std::string& text, dp_values* v);
 
 // The fixed model's datapath: the options as given, the registers, the
 // direction and, where they come from --shift, the output shifts of the
-// schedule (stages: one shift a stage, or none).
-dp_options dp_datapath_of(const dp_values& v, const std::vector<int>& stages);
+// schedule.
+dp_options dp_datapath_of(const dp_values& v);
 
 // Whether the fixed model of v takes n points; false, with what it takes
 // in *why.

@@ -149,8 +149,10 @@ std::int64_t round_divide(std::int64_t a, std::int64_t d, const rounding& r)
         return q0;  // the twiddles refuse add:C
     const rounding_rule& row = rounding_rules[r.kind];
     const bool neg = a < 0;
-    const i128 num = 2 * static_cast<i128>(a) + 2 * i128{neg ? row.neg_f : row.pos_f} * i128{d} +
-                     (neg ? row.neg_h : row.pos_h) * i128{d} + (neg ? row.neg_one : row.pos_one);
+    const i128 f = neg ? row.neg_f : row.pos_f;
+    const i128 h = neg ? row.neg_h : row.pos_h;
+    const i128 num =
+        2 * i128{a} + 2 * f * i128{d} + h * i128{d} + (neg ? row.neg_one : row.pos_one);
     const i128 den = 2 * static_cast<i128>(d);
     i128 q = num >= 0 ? num / den : -((-num + den - 1) / den);
     if (row.odd && 2 * (a - q0 * d) == d && (q0 & 1) != 0)

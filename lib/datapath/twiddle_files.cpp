@@ -101,12 +101,13 @@ bool read_pairs(const dp_convention& cv, const std::string& base, const std::str
 
 }  // namespace
 
-bool twiddles_give(dp_plan* plan)
+bool twiddles_read(const dp_plan& plan, std::vector<dp_table>* read)
 {
-    const std::vector<dp_table_need> needs = dp_tables_needed(*plan);
-    std::vector<dp_table> tables(needs.size());
-    const dp_convention& cv = plan->convention;
-    const std::string n = std::to_string(plan->n);
+    const std::vector<dp_table_need> needs = dp_tables_needed(plan);
+    std::vector<dp_table>& tables = *read;
+    tables.assign(needs.size(), {});
+    const dp_convention& cv = plan.convention;
+    const std::string n = std::to_string(plan.n);
     for (std::size_t i = 0; i < needs.size(); ++i) {
         const dp_table_need& need = needs[i];
         const std::string base =
@@ -128,19 +129,26 @@ bool twiddles_give(dp_plan* plan)
                                                  : "stage " + std::to_string(need.stage) +
                                                        " of a transform of " + n + " points needs";
         const std::size_t half =
-            need.stage == 0 && !plan->radix2 ? static_cast<std::size_t>(plan->n / 2) : 0;
+            need.stage == 0 && !plan.radix2 ? static_cast<std::size_t>(plan.n / 2) : 0;
         dp_table& t = tables[i];
         if (!read_pairs(cv, base, says, need.bits, need.count, half, &t))
             return false;
-        const std::int64_t top = (std::int64_t{1} << (need.bits - 1)) - 1;
         const auto negated = [&](std::int32_t v) {
-            return static_cast<std::int32_t>(v < -top ? top : -std::int64_t{v});
+            return static_cast<std::int32_t>(into_width(-i128{v}, need.bits, false));
         };
         for (std::size_t k = t.c.size(); k < need.count; ++k) {
             t.c.push_back(negated(t.c[k - half]));
             t.t.push_back(negated(t.t[k - half]));
         }
     }
+    return true;
+}
+
+bool twiddles_give(dp_plan* plan)
+{
+    std::vector<dp_table> tables;
+    if (!twiddles_read(*plan, &tables))
+        return false;
     std::string why;
     if (!dp_give_twiddles(plan, tables, &why)) {
         report("%s", why.c_str());

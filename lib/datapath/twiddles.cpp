@@ -58,12 +58,13 @@ struct convention {
     rounding round;
     dp_fraction bias;
     bool minus;  // the stored imaginary part is -sin
+    dp_math math;
     dd bias_dd;  // the bias, within 2^-106 of it (+ 1/2 for the rules of halves)
 };
 
 convention convention_of(const dp_convention& o, int bits)
 {
-    convention c{bits, 0, o.round, o.bias, o.sine == dp_sine_minus, {}};
+    convention c{bits, 0, o.round, o.bias, o.sine == dp_sine_minus, o.math, {}};
     c.bias_dd = dd_div_d({static_cast<double>(c.bias.p), 0.0}, static_cast<double>(c.bias.q));
     // Halves: floor(v + 1/2); an irrational value is never a half, so every
     // rule of halves gives it.  The others: from floor(v), v no integer.
@@ -75,10 +76,10 @@ convention convention_of(const dp_convention& o, int bits)
     return c;
 }
 
+// v into a table's bits, saturated (rules.h).
 std::int64_t saturated(std::int64_t v, int bits)
 {
-    const std::int64_t top = std::int64_t{1} << (bits - 1);
-    return v < -top ? -top : v > top - 1 ? top - 1 : v;
+    return static_cast<std::int64_t>(into_width(v, bits, false));
 }
 
 // Q(sign S x + b): x = cos (or sin) of 2 pi k / n given twice where it is
@@ -126,6 +127,56 @@ bool quantised(const convention& c, int twice, int sign, dd table_x, bool use_se
     }
     *q = saturated(round_from_floor(r, c.round), c.bits);
     return ok;
+}
+
+// The double nearest to cos or sin of a double angle a (radians): from
+// a / 2 pi as a fraction of a turn in double-double (2 pi within 2^-107 of
+// itself, the quotient within 2^-104 of a's), cos and sin within 2^-100,
+// their leading doubles the nearest but where the value lies within that
+// of a midpoint between two doubles (none is known at a twiddle).
+void double_cos_sin(double a, double* c, double* s)
+{
+    const dd two_pi = {6.283185307179586, 2.4492935982947064e-16};
+    dd x = dd_div(dd{a, 0.0}, two_pi);
+    if (x.hi < 0.0)
+        x = dd_add(x, {1.0, 0.0});
+    dd cs = {};
+    dd sn = {};
+    dd_turn(x, &cs, &sn);
+    *c = cs.hi + cs.lo;
+    *s = sn.hi + sn.lo;
+}
+
+// R(S x + b) of a double x as a C program gets it: S x rounded to a
+// double, b added in doubles, then the rule on that value, exactly: its
+// floor and where its fraction lies (0, below a half, a half, above), as
+// the quotient by 4 of 4 floor + that class.
+std::int64_t quantised_double(const convention& cv, double x)
+{
+    const double v = static_cast<double>(cv.scale) * x +
+                     static_cast<double>(cv.bias.p) / static_cast<double>(cv.bias.q);
+    const double f = std::floor(v);
+    const double frac = v - f;
+    const int part = frac == 0.0 ? 0 : frac < 0.5 ? 1 : frac == 0.5 ? 2 : 3;
+    const auto q = static_cast<std::int64_t>(f);
+    return saturated(round_divide(4 * q + part, 4, cv.round), cv.bits);
+}
+
+// The stored (c, t) of W_n^k by the convention in double precision: the
+// angle -2 pi k / n as C computes it (pi the double nearest; -2 pi, times
+// k, over n), negated for the inverse's own table.
+void computed_double(const convention& cv, std::int64_t k, std::int64_t n, bool own_inverse,
+                     std::int64_t* c, std::int64_t* t)
+{
+    const double pi = 3.141592653589793;
+    double phase = -2 * pi * static_cast<double>(k) / static_cast<double>(n);
+    if (own_inverse)
+        phase = -phase;
+    double cs = 0.0;
+    double sn = 0.0;
+    double_cos_sin(phase, &cs, &sn);
+    *c = quantised_double(cv, cs);
+    *t = quantised_double(cv, cv.minus ? sn : -sn);
 }
 
 // The stored (c, t) of W_n^k = e^(-2 pi i k / n) by the convention.
@@ -220,6 +271,11 @@ bool dp_computed_twiddle(const dp_options& o, int bits, std::int64_t k, std::int
     cv.round = round_with(o.twiddle_round);
     cv.bias = o.twiddle_bias;
     cv.sine = o.twiddle_sine;
+    cv.math = o.twiddle_math;
+    if (cv.math == dp_math_double) {
+        computed_double(convention_of(cv, bits), k, n, false, c, t);
+        return true;
+    }
     const turn_table circle = turn_table_of(n);
     return computed(convention_of(cv, bits), circle, k, n, c, t, why);
 }
@@ -345,8 +401,15 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                     return true;
                 // The inverse's own table: W_n^-k, its own angle.
                 const auto at = static_cast<std::int64_t>(k);
-                if (!computed(
-                        cache->cv, circle, plan->own_table ? (n - at) % n : at, n, &c, &t, why))
+                if (cv.math == dp_math_double)
+                    computed_double(cache->cv, at, n, plan->own_table, &c, &t);
+                else if (!computed(cache->cv,
+                                   circle,
+                                   plan->own_table ? (n - at) % n : at,
+                                   n,
+                                   &c,
+                                   &t,
+                                   why))
                     return false;
                 cache->c[k] = static_cast<std::int32_t>(c);
                 cache->t[k] = static_cast<std::int32_t>(t);

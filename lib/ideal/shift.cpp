@@ -107,3 +107,13 @@ double shift_divisor(const shift_plan& plan, std::int64_t n)
         total += c - '0';
     return std::ldexp(1.0, total);
 }
+
+std::string shift_list(const shift_plan& plan)
+{
+    if (plan.kind != shift_digits)
+        return plan.kind == shift_none ? "0" : "1";
+    std::string list;
+    for (const char c : plan.digits)
+        list += (list.empty() ? "" : ",") + std::string(1, c);
+    return list;
+}

@@ -44,4 +44,9 @@ bool shift_stages(const shift_plan& plan, std::int64_t n, std::vector<int>* stag
 // 2^S for "total:S" at any n.  The schedule fits n.
 double shift_divisor(const shift_plan& plan, std::int64_t n);
 
+// The schedule as the fixed model's --output-shift takes it: a LIST of
+// the digits ("1,0,2"), "0" for none, "1" for all (and for total:S, which
+// gives no stage its shift).
+std::string shift_list(const shift_plan& plan);
+
 #endif

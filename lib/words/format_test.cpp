@@ -11,11 +11,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "files/out.h"
 #include "files/report.h"
+#include "words/words_out.h"
 
 namespace {
 
@@ -207,6 +210,28 @@ TEST(FormatTest, LinesFitTheirRoom)
                       text.size());
         }
     }
+}
+
+// A file is formatted a block of lines at a time: packed, the pairs of
+// every block after the first are still the ones at its place.
+TEST(WordsOut, PackedPairsPastTheFirstBlockStayInOrder)
+{
+    const data_format f = {fmt_hex, 16, false, true};
+    words w(2 * 9000);
+    for (std::size_t i = 0; i < w.size(); ++i)
+        w[i] = static_cast<std::int32_t>(i % 65536) - 32768;
+    const fs::path path =
+        fs::temp_directory_path() / ("fftdata-words-" + std::to_string(getpid()) + ".dat");
+    out_file file;
+    file.name = path.string();
+    out_file* const files[] = {&file};
+    ASSERT_TRUE(out_open(files, 1));
+    ASSERT_TRUE(words_write(&file, f, {"refs", 9000, "fftref"}, w.data(), 9000));
+    ASSERT_TRUE(out_commit(files, 1));
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(path);
+    EXPECT_EQ(text, file_of(f, w, "refs"));
 }
 
 class FormatFile : public testing::Test {

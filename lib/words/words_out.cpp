@@ -31,8 +31,8 @@ bool words_put(word_file* w, const std::int32_t* words, std::size_t n)
     bool ok = true;
     for (std::size_t i = 0; ok && i < n; i += block) {
         const std::size_t m = n - i < block ? n - i : block;
-        const std::size_t len =
-            fmt_lines(w->format, words + i, m, w->written, w->about.count, w->text.data());
+        const std::size_t len = fmt_lines(w->format, words + (w->format.packed ? 2 * i : i), m,
+                                          w->written, w->about.count, w->text.data());
         ok = words_put_lines(w, w->text.data(), len, m);
     }
     return ok;
