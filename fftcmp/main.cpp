@@ -2,6 +2,7 @@
 // ideal transform of its input, reports what differs, by how much and the
 // mistake that fits, and exits as cmp does: 0 the same (within the
 // tolerance), 1 not, 2 trouble.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "compare/load.h"
 #include "compare/spectral.h"
 #include "compare/stages.h"
+#include "compare/stream.h"
 #include "compare/summary.h"
 #include "datapath/twiddle_files.h"
 #include "files/out.h"
@@ -105,48 +107,97 @@ bool load_real(const cmp_request& a, const std::string* actual_names, int files,
     return true;
 }
 
-// Reads the expected set (from files, or the ideal transform of the input,
-// with the bound on its error in *bound) and the actual one, and with --fit
-// the input into *in; false, reported, on any trouble.
-// --exponent's E, as --shift=total:E: the number given, or the first line
-// of the file of that name; false, reported, where it is none.
-bool exponent_of(const std::string& text, shift_plan* shift)
+// The points of a frame of the sets of n points: n, or of a stream (--frames,
+// --points) n over the frames; 0, reported, where the files hold no whole
+// number of such frames.
+std::size_t frame_points(const cmp_request& a, std::size_t n, const std::string& names)
 {
-    std::string e = text;
-    const bool number = e.find_first_not_of("0123456789") == std::string::npos;
+    if (a.frames == 0 && a.points == 0)
+        return n;
+    const std::uint64_t m = a.frames != 0 ? a.frames : n / a.points;
+    const std::uint64_t points = a.points != 0 ? a.points : n / a.frames;
+    if (m * points == n && n > 0)
+        return static_cast<std::size_t>(points);
+    if (a.frames != 0 && a.points != 0)
+        report("%s hold %llu points, not the %llu frames of %llu points of '--frames' and "
+               "'--points'",
+               names.c_str(),
+               static_cast<unsigned long long>(n),
+               static_cast<unsigned long long>(a.frames),
+               static_cast<unsigned long long>(a.points));
+    else if (a.frames != 0)
+        report("%s hold %llu points, no whole number of points in each of the %llu frames of "
+               "'--frames'",
+               names.c_str(),
+               static_cast<unsigned long long>(n),
+               static_cast<unsigned long long>(a.frames));
+    else
+        report("%s hold %llu points, no whole number of frames of the %llu points of '--points'",
+               names.c_str(),
+               static_cast<unsigned long long>(n),
+               static_cast<unsigned long long>(a.points));
+    return 0;
+}
+
+// --exponent's E, as --shift=total:E, of each frame: the number given, or
+// the lines of the file of that name, the first for one frame, one a frame
+// of a stream; false, reported, where one is none.
+bool exponents_of(const std::string& text, std::vector<shift_plan>* shifts)
+{
+    const bool number = text.find_first_not_of("0123456789") == std::string::npos;
+    std::vector<std::string> lines(1, text);
     if (!number) {
         std::FILE* f = std::fopen(text.c_str(), "rb");
         if (f == nullptr) {
             report("%s: %s", text.c_str(), std::strerror(errno));
             return false;
         }
+        lines.clear();
         char line[64] = {};
-        const bool got = std::fgets(line, sizeof line, f) != nullptr;
+        while (lines.size() < shifts->size() && std::fgets(line, sizeof line, f) != nullptr) {
+            std::string e = line;
+            while (!e.empty() && (e.back() == '\n' || e.back() == '\r' || e.back() == ' '))
+                e.pop_back();
+            lines.push_back(e);
+        }
         const bool bad = std::ferror(f) != 0;
         std::fclose(f);
         if (bad) {
             report("%s: %s", text.c_str(), std::strerror(EIO));
             return false;
         }
-        e = got ? line : "";
-        while (!e.empty() && (e.back() == '\n' || e.back() == '\r' || e.back() == ' '))
-            e.pop_back();
+        if (lines.empty())
+            lines.emplace_back();
+        if (shifts->size() > 1 && lines.size() < shifts->size()) {
+            report("%s: %llu exponents, not one for each of the %llu frames",
+                   text.c_str(),
+                   static_cast<unsigned long long>(lines.size()),
+                   static_cast<unsigned long long>(shifts->size()));
+            return false;
+        }
     }
-    const std::string name = "total:" + e;
-    if (e.empty() || e.find_first_not_of("0123456789") != std::string::npos ||
-        !shift_of_name(name.c_str(), shift)) {
-        report("%s%s'%s' is not an exponent from 0 to %d",
-               number ? "" : text.c_str(),
-               number ? "--exponent: " : ": ",
-               e.c_str(),
-               max_total_shift);
-        return false;
+    for (std::size_t f = 0; f < shifts->size(); ++f) {
+        const std::string& e = lines[number ? 0 : f];
+        const std::string name = "total:" + e;
+        if (e.empty() || e.find_first_not_of("0123456789") != std::string::npos ||
+            !shift_of_name(name.c_str(), &(*shifts)[f])) {
+            report("%s%s'%s' is not an exponent from 0 to %d",
+                   number ? "" : text.c_str(),
+                   number ? "--exponent: " : ": ",
+                   e.c_str(),
+                   max_total_shift);
+            return false;
+        }
     }
     return true;
 }
 
+// Reads the expected set (from files, or the ideal transform of the input,
+// with the bound on its error in *bound) and the actual one, and with --fit
+// the input into *in; the points of a frame into *points (of a stream, its
+// frames' each transformed alone); false, reported, on any trouble.
 bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::vector<double>* yim,
-              word_set* act, double* bound, word_set* in)
+              word_set* act, double* bound, word_set* in, std::size_t* points)
 {
     const std::string* actual_names = a.names;
     const data_format f = {a.kind, a.width, true, a.packed};
@@ -175,15 +226,21 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
                static_cast<unsigned long long>(n));
         return false;
     }
+    *points = frame_points(a, n, set_names(actual_names, files));
+    if (*points == 0)
+        return false;
+    const std::size_t p = *points;
     if (a.order == order_bitrev) {
-        if (n != 0 && !is_pow2(static_cast<std::int64_t>(n))) {
+        if (p != 0 && !is_pow2(static_cast<std::int64_t>(p))) {
             report("--actual-order=bitrev needs a number of points that is a power of two, not "
                    "%llu",
-                   static_cast<unsigned long long>(n));
+                   static_cast<unsigned long long>(p));
             return false;
         }
-        bitrev_permute(act->re.data(), n);
-        bitrev_permute(act->im.data(), n);
+        for (std::size_t at = 0; at < n; at += p) {
+            bitrev_permute(act->re.data() + at, p);
+            bitrev_permute(act->im.data() + at, p);
+        }
     }
     if (source.empty())
         return true;
@@ -195,13 +252,12 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         return load_real(a, actual_names, files, *in, n, yre, yim, bound);
     if (a.real) {
         // --fit: the bins of N real words, in a layout their count says.
-        const std::size_t points = in->re.size();
-        if (points < 2 || points % 2 != 0 ||
-            (n != points && n != points / 2 && n != points / 2 + 1)) {
+        const std::size_t words = in->re.size();
+        if (words < 2 || words % 2 != 0 || (n != words && n != words / 2 && n != words / 2 + 1)) {
             report("the input (%s) holds %llu words, the actual output (%s) %llu: no bins of a "
                    "real-input transform (N/2 + 1, N or N/2 of N even)",
                    set_names(input, a.imag.empty() ? 1 : 2).c_str(),
-                   static_cast<unsigned long long>(points),
+                   static_cast<unsigned long long>(words),
                    set_names(actual_names, files).c_str(),
                    static_cast<unsigned long long>(n));
             return false;
@@ -227,17 +283,42 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
         return true;
     std::vector<int> stages;
     std::string why;
-    shift_plan shift = a.shift;
-    if (!a.exponent.empty() && !exponent_of(a.exponent, &shift))
+    // --exponent: of a stream, a line of its file a frame (a number: the
+    // same for each).
+    std::vector<shift_plan> shifts(n / p, a.shift);
+    if (!a.exponent.empty() && !exponents_of(a.exponent, &shifts))
         return false;
-    if (!shift_stages(shift, static_cast<std::int64_t>(n), &stages, &why)) {
-        report("%s", why.c_str());
-        return false;
-    }
+    for (const shift_plan& shift : shifts)
+        if (!shift_stages(shift, static_cast<std::int64_t>(p), &stages, &why)) {
+            report("%s", why.c_str());
+            return false;
+        }
     progress_end();
-    const double d = shift_divisor(shift, static_cast<std::int64_t>(n));
-    ideal_of(in->re, in->im, d, a.inverse, yre, yim);
-    *bound = ideal_error(in->re, in->im, d, a.width);
+    if (p == n) {
+        const double d = shift_divisor(shifts[0], static_cast<std::int64_t>(n));
+        ideal_of(in->re, in->im, d, a.inverse, yre, yim);
+        *bound = ideal_error(in->re, in->im, d, a.width);
+        return true;
+    }
+    // Each frame's transform alone, the bound the largest of theirs.
+    yre->clear();
+    yim->clear();
+    *bound = 0.0;
+    std::vector<double> fr;
+    std::vector<double> fi;
+    for (std::size_t at = 0, frame = 0; at < n; at += p, ++frame) {
+        const auto from = static_cast<std::ptrdiff_t>(at);
+        const auto to = from + static_cast<std::ptrdiff_t>(p);
+        const std::vector<std::int32_t> re(in->re.begin() + from, in->re.begin() + to);
+        const std::vector<std::int32_t> im =
+            in->im.empty() ? std::vector<std::int32_t>{}
+                           : std::vector<std::int32_t>(in->im.begin() + from, in->im.begin() + to);
+        const double d = shift_divisor(shifts[frame], static_cast<std::int64_t>(p));
+        ideal_of(re, im, d, a.inverse, &fr, &fi);
+        yre->insert(yre->end(), fr.begin(), fr.end());
+        yim->insert(yim->end(), fi.begin(), fi.end());
+        *bound = std::max(*bound, ideal_error(re, im, d, a.width));
+    }
     return true;
 }
 
@@ -490,15 +571,22 @@ int main(int argc, char* argv[])
     progress_begin_reading("reading", bytes);
     double bound = 0.0;  // of the ideal transform's error
     word_set in;
-    if (!load_all(a, &x, &yre, &yim, &act, &bound, &in))
+    std::size_t points = 0;  // of a frame
+    if (!load_all(a, &x, &yre, &yim, &act, &bound, &in, &points))
         return exit_trouble;
     if (!a.fit.empty())
         return fit(a, in, act);
 
     const bool ideal = !a.ideal.empty();
+    const bool stream = a.frames != 0 || a.points != 0;
     cmp_result r;
+    stream_result st;
     progress_begin("comparing", act.re.size());
-    if (ideal)
+    if (stream && ideal)
+        stream_ideal(yre, yim, act, points, &st);
+    else if (stream)
+        stream_words(x, act, points, &st);
+    else if (ideal)
         compare_ideal(yre, yim, act, &r);
     else
         compare_words(x, act, &r);
@@ -506,25 +594,36 @@ int main(int argc, char* argv[])
     // Against words every word must be equal by default; against the ideal,
     // which no word holds exactly, within half an LSB, so that the ideal
     // correctly rounded passes and a word one LSB off fails.  An error the
-    // ideal's own error (bound) may hide is taken to be within.
+    // ideal's own error (bound) may hide is taken to be within.  A stream
+    // passes where each of its frames does.
     const double tolerance = ideal ? (a.has_tolerance ? a.tolerance : 0.5) + bound : a.tolerance;
-    const bool pass = cmp_passes(r, tolerance, a.has_min_snr, a.min_snr);
+    const bool pass = stream ? stream_passes(&st, tolerance, a.has_min_snr, a.min_snr)
+                             : cmp_passes(r, tolerance, a.has_min_snr, a.min_snr);
     const bool page = !a.html.empty();
     if (a.quiet && !page)
         return pass ? 0 : 1;
 
-    summary_about about = {ideal, files_read(a), {}, pass, {}};
-    const hint_input h = {yre.data(),
-                          yim.data(),
-                          ideal ? nullptr : x.re.data(),
-                          ideal ? nullptr : x.im.data(),
-                          act.re.data(),
-                          act.im.data(),
+    // The hints and the page's pictures of one frame: of a stream, the
+    // first that fails.
+    const std::size_t shown = stream ? stream_shown(st) : 0;
+    if (stream)
+        r = st.each[shown];
+    const std::size_t at = shown * points;
+    summary_about about = {ideal, files_read(a), {}, pass, {}, stream ? &st : nullptr};
+    const hint_input h = {yre.data() + (ideal ? at : 0),
+                          yim.data() + (ideal ? at : 0),
+                          ideal ? nullptr : x.re.data() + at,
+                          ideal ? nullptr : x.im.data() + at,
+                          act.re.data() + at,
+                          act.im.data() + at,
                           r.points,
                           a.order == order_bitrev,
                           a.width};
     if (r.noise > 0.0)
         about.hints = find_hints(h);
+    if (stream)
+        for (std::string& hint : about.hints)
+            hint = "frame " + std::to_string(shown) + ": " + hint;
     spectral_of(h, a.window, &about.spectral);
 
     // The page is written whole beside its file, and put in place once the

@@ -31,7 +31,9 @@ bool write_log(out_file* fq, const smp_request& a)
         ok = out_write(fq, line, static_cast<std::size_t>(log_wave(line, i, a.fwv[i - 1], crlf)));
     const int n = a.exact ? log_count(line, a.count, crlf) : log_nsmp(line, a.nsmp, crlf);
     ok = ok && out_write(fq, line, static_cast<std::size_t>(n));
-    return ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.guard, crlf)));
+    ok = ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.guard, crlf)));
+    return ok && (a.frames == 0 ||
+                  out_write(fq, line, static_cast<std::size_t>(log_frames(line, a.frames, crlf))));
 }
 
 // The parameter log of the stimuli: the lines of the exact signal, with
@@ -74,6 +76,8 @@ bool write_stim_log(out_file* fq, const smp_request& a, const stim_signal& sig)
         if (ok && a.count > 0 && !std::isnan(bins))
             ok = put(log_window_bandwidth(line, bins, crlf));
     }
+    if (ok && a.frames > 0)
+        ok = put(log_frames(line, a.frames, crlf));
     return ok;
 }
 
@@ -195,7 +199,9 @@ int smp_run(const smp_request& a)
     const bool two = a.stimulus && a.stim.complex && !a.format.packed;
     if (a.stimulus && !stim_prepare(a.stim, a.fsmp, a.guard, a.format.width, a.count, &sig))
         return 1;
-    const file_about about = {two ? "input_real" : "input", lines ? count : 0, a.command};
+    // A stream: frames of count samples back to back.
+    const std::uint64_t frames = a.frames > 0 ? a.frames : 1;
+    const file_about about = {two ? "input_real" : "input", lines ? count * frames : 0, a.command};
     const file_about about_im = {"input_imag", about.count, a.command};
     if (about.count == 0 && !fmt_holds_none(a.format.kind)) {
         report("--format=%s: a file of no samples cannot be written", fmt_name(a.format.kind));
@@ -219,11 +225,20 @@ int smp_run(const smp_request& a)
         word_file im;
         ok = words_begin(&re, &smp_file, a.format, about) &&
              (!two || words_begin(&im, &im_file, a.format, about_im));
-        smp_work w =
-            smp_work_of(a.exact, a.fsmp, a.waves, a.fwv, a.guard, a.format, count, vcos_pick());
+        smp_work w = smp_work_of(
+            a.exact, a.fsmp, a.waves, a.fwv, a.guard, a.format, about.count, vcos_pick());
         w.stim = a.stimulus ? &sig : nullptr;
         std::uint64_t fallbacks = 0;
-        ok = ok && smp_jobs(w, count, a.jobs, &re, two ? &im : nullptr, &fallbacks, &clamped);
+        for (std::uint64_t f = 0; ok && f < frames; ++f) {
+            // Frame f: the noise of seed + f (the rest of the signal is the same).
+            if (a.stimulus && f > 0) {
+                stim_request next = a.stim;
+                next.seed = a.stim.seed + f;
+                ok = stim_prepare(next, a.fsmp, a.guard, a.format.width, a.count, &sig);
+            }
+            w.line0 = f * count;
+            ok = ok && smp_jobs(w, count, a.jobs, &re, two ? &im : nullptr, &fallbacks, &clamped);
+        }
         ok = ok && words_end(&re) && (!two || words_end(&im));
     }
     // The console is done with before any file is put in place.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "compare/stream.h"
+
 namespace {
 
 const char* part_name(int part) { return part == 0 ? "real" : "imag"; }
@@ -111,6 +113,8 @@ std::string json_string(const std::string& s)
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string json_list(const std::vector<std::string>& items) { return list_json(items); }
+
 std::string fixed(double x, int digits)
 {
     if (std::isinf(x))
@@ -126,6 +130,8 @@ std::string fixed(double x, int digits)
 
 std::vector<summary_row> summary_rows(const cmp_result& r, const summary_about& s)
 {
+    if (s.stream != nullptr)
+        return stream_rows(*s.stream, s);
     std::vector<summary_row> rows;
     const auto line = [&rows](const char* label, const std::string& text) {
         rows.push_back({label, text});
@@ -175,6 +181,10 @@ void summary_text(const cmp_result& r, const summary_about& s, std::string* out)
 
 void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
 {
+    if (s.stream != nullptr) {
+        stream_json(*s.stream, s, out);
+        return;
+    }
     std::vector<std::string> items;
     for (const std::string& f : s.files)
         items.push_back(string_json(f));
