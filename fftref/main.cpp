@@ -200,13 +200,7 @@ int main(int argc, char* argv[])
             real.inverse_bins >= 0 ? static_cast<real_layout>(real.inverse_bins) : real.bins;
         std::size_t points = 0;
         if (!real_points(layout, words, &points)) {
-            report("%s: %s: no spectrum of a real signal in the %s layout (N/2 + 1 words for "
-                   "half, N for full, N/2 for packed; N even, from 2)",
-                   input,
-                   plural(words, "word").c_str(),
-                   layout == real_half   ? "half"
-                   : layout == real_full ? "full"
-                                         : "packed");
+            report("%s: %s", input, real_words_refused(layout, words).c_str());
             return 1;
         }
         n = static_cast<std::int64_t>(points);

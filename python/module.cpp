@@ -100,6 +100,27 @@ words rows_of(const fftdata::frame& f)
     return out;
 }
 
+// Words out: a complex frame as two rows, real words (im empty: the
+// inverse of a real-input transform) as one.
+py::object words_of(fftdata::frame&& f)
+{
+    if (f.im.empty() && !f.re.empty())
+        return array_of(std::move(f.re));
+    return rows_of(f);
+}
+
+fftdata::real_layout layout_of(const std::string& name)
+{
+    if (name == "half")
+        return fftdata::real_layout::half;
+    if (name == "full")
+        return fftdata::real_layout::full;
+    if (name == "packed")
+        return fftdata::real_layout::packed;
+    throw fftdata::error("invalid argument '" + name +
+                         "' for '--bins'; valid arguments are 'half', 'full', 'packed'");
+}
+
 fftdata::format format_of(const std::string& name) { return fftdata::format_named(name); }
 
 bool crlf_of(const std::string& eol)
@@ -157,9 +178,26 @@ py::dict run_dict(const fftdata::run_result& r)
     py::dict d;
     d["stages"] = stages;
     d["final_shift"] = counts_dict(r.final_shift);
+    d["split"] = counts_dict(r.split);
+    d["real_final"] = counts_dict(r.real_final);
     d["shifts"] = r.shifts;
     d["exponent"] = r.exponent ? py::object(py::int_(*r.exponent)) : py::object(py::none());
     d["notes"] = r.notes;
+    return d;
+}
+
+py::dict scale_dict(const fftdata::output_scale& s)
+{
+    py::dict d;
+    d["gain"] = s.gain;
+    if (s.pow2) {
+        d["format"] = std::to_string(s.integer) + "." + std::to_string(s.fraction);
+        d["shift"] = s.shift;
+        d["upscale"] = s.upscale;
+    } else {
+        d["divisor"] = s.divisor;
+    }
+    d["text"] = s.text;
     return d;
 }
 
@@ -402,16 +440,23 @@ notes (what sampgen says on standard error, without "sampgen: ").
 
     m.def(
         "ideal",
-        [](const py::object& x, bool inverse, const std::string& shift, int width, bool doubles)
-            -> py::object {
+        [](const py::object& x,
+           bool inverse,
+           const std::string& shift,
+           int width,
+           bool doubles,
+           bool real,
+           const std::string& layout) -> py::object {
             const fftdata::frame f = frame_of(x, "x");
-            const fftdata::ideal_options o = {inverse, shift, width};
+            const fftdata::ideal_options o = {inverse, shift, width, real, layout_of(layout)};
             if (doubles) {
                 fftdata::ideal_values v;
                 {
                     py::gil_scoped_release free;
                     v = fftdata::ideal_doubles(f, o);
                 }
+                if (v.im.empty())
+                    return py::array_t<double>(static_cast<py::ssize_t>(v.re.size()), v.re.data());
                 py::array_t<std::complex<double>> out(static_cast<py::ssize_t>(v.re.size()));
                 std::complex<double>* p = out.mutable_data();
                 for (std::size_t k = 0; k < v.re.size(); ++k)
@@ -423,7 +468,7 @@ notes (what sampgen says on standard error, without "sampgen: ").
                 py::gil_scoped_release free;
                 r = fftdata::ideal(f, o);
             }
-            return rows_of(r.words);
+            return words_of(std::move(r.words));
         },
         py::arg("x"),
         py::kw_only(),
@@ -431,10 +476,19 @@ notes (what sampgen says on standard error, without "sampgen: ").
         py::arg("shift") = "all",
         py::arg("width") = 16,
         py::arg("doubles") = false,
+        py::arg("real") = false,
+        py::arg("layout") = "half",
         R"doc(The ideal transform of x, every word correctly rounded (fftref
 --model=ideal): shape (2, N) of width bits, divided as shift says (all,
 none, a digit a stage, total:S).  doubles=True: the values in double
-precision as complex numbers, what fftcmp --ideal compares with.)doc");
+precision as complex numbers, what fftcmp --ideal compares with.
+real=True, a real-input transform (fftref --real): forward, x the N real
+words and the result the bins in layout (half: N/2 + 1, full: N, packed:
+N/2, the Nyquist bin's real part in bin 0's imaginary one); inverse, x
+the bins in that layout and the result the N real words, one row.
+
+    >>> fftdata.ideal([8, 0, 0, 0], real=True).tolist()
+    [[2, 2, 2], [0, 0, 0]])doc");
 
     py::class_<fftdata::datapath, std::shared_ptr<fftdata::datapath>>(
         m,
@@ -469,15 +523,27 @@ Datapath("--radix=4 --decimation=frequency", 1024) or Datapath("cmsis-cfft-q15",
                     py::gil_scoped_release free;
                     d.run(f, &r);
                 }
+                const py::object y = words_of(std::move(r.words));
                 if (!details)
-                    return rows_of(r.words);
-                return py::make_tuple(rows_of(r.words), run_dict(r));
+                    return y;
+                return py::make_tuple(y, run_dict(r));
             },
             py::arg("x"),
             py::kw_only(),
             py::arg("details") = false,
-            "The output words of frame x, shape (2, N); with details=True also a dict "
-            "of the stages' counts, the shifts, the block exponent and the notes.");
+            "The output words of frame x, shape (2, N) (a real-input transform's inverse: "
+            "its N real words, one row); with details=True also a dict of the stages' "
+            "counts, the shifts, the block exponent and the notes.")
+        .def_property_readonly("real", &fftdata::datapath::real)
+        .def_property_readonly("layout",
+                               [](const fftdata::datapath& d) {
+                                   const char* names[] = {"half", "full", "packed"};
+                                   return std::string(names[static_cast<int>(d.layout())]);
+                               })
+        .def_property_readonly("input_words", &fftdata::datapath::input_words)
+        .def_property_readonly("output_words", &fftdata::datapath::output_words)
+        .def_property_readonly("scale",
+                               [](const fftdata::datapath& d) { return scale_dict(d.scale()); });
 
     m.def(
         "fixed",
@@ -489,11 +555,13 @@ Datapath("--radix=4 --decimation=frequency", 1024) or Datapath("cmsis-cfft-q15",
             fftdata::run_result r;
             {
                 py::gil_scoped_release free;
-                datapath_of(options_of(preset, options), f.size())->run(f, &r);
+                const std::string text = options_of(preset, options);
+                datapath_of(text, fftdata::datapath_points(text, f.size()))->run(f, &r);
             }
+            const py::object y = words_of(std::move(r.words));
             if (!details)
-                return rows_of(r.words);
-            return py::make_tuple(rows_of(r.words), run_dict(r));
+                return y;
+            return py::make_tuple(y, run_dict(r));
         },
         py::arg("x"),
         py::kw_only(),
@@ -504,7 +572,9 @@ Datapath("--radix=4 --decimation=frequency", 1024) or Datapath("cmsis-cfft-q15",
 --model=fixed), shape (2, N): preset="kissfft-int16", options="--radix=4
 --round=even" (fftref's generic options; with a preset they change it), or
 neither for the textbook datapath.  The plan of each option text and N is
-made once and kept.  details=True: also a dict of the stages' counts
+made once and kept.  A real-input transform (a real preset, or
+options="--real ..."): x the N real words, the bins of its layout out;
+its inverse, the bins in, the N real words out, one row.  details=True: also a dict of the stages' counts
 (outputs, inner, adders), the shifts and block exponent (where the scaling
 depends on the data), and the notes fftref prints.)doc");
 

@@ -156,6 +156,56 @@ def test_fixed_is_fftrefs(programs, options, width, n):
                 assert [about["exponent"]] == [int(line) for line in f], name
 
 
+# Real-input transforms, forward (N real words in) and inverse (the bins
+# of a real signal's spectrum in, N real words out): the ideal's keywords,
+# or the datapath's option text; N.
+REAL = [
+    ("--real", dict(), 256),
+    ("--real --bins=full --shift=none --width=24", dict(layout="full", shift="none", width=24), 64),
+    ("--real --inverse --bins=packed", dict(layout="packed", inverse=True), 128),
+    ("--model=fixed --preset=cmsis-rfft-q15", None, 256),
+    ("--model=fixed --preset=cmsis-rfft-q31 --inverse", None, 64),
+    ("--model=fixed --preset=kissfft-real-int16 --inverse", None, 128),
+    ("--model=fixed --preset=kissfft-real-int32", None, 100),
+    ("--model=fixed --real --bins=full --twiddles=computed --split=direct --round=even", None, 128),
+]
+
+
+@pytest.mark.parametrize("line,ideal,n", REAL, ids=[c[0] for c in REAL])
+def test_real_transforms_are_fftrefs(programs, line, ideal, n):
+    args = shlex.split(line)
+    inverse = "--inverse" in args
+    options = " ".join(a for a in args if a != "--model=fixed")
+    width = 32 if "q31" in line or "int32" in line else 16
+    dp = fftdata.Datapath(options, n) if ideal is None else None
+    for name, x in signals(n, width).items():
+        x = x[0]
+        if inverse:
+            # The bins of a real signal, in the layout the inverse reads.
+            layout = ideal.get("layout", "half") if dp is None else dp.layout
+            x = fftdata.ideal(x, real=True, layout=layout, shift="none", width=min(32, width + 8))
+            x = np.clip(x, -2 ** (width - 1), 2 ** (width - 1) - 1)
+            put_signal(programs, x, width)
+            programs.run("fftref", "--input=re.dat", "--imag=im.dat", f"--input-width={width}",
+                         *args)
+        else:
+            fftdata.write_words(programs.file("re.dat"), x, width=width)
+            programs.run("fftref", "--input=re.dat", f"--input-width={width}", *args)
+        if ideal is not None:
+            out_width = ideal.get("width", width)
+            got = fftdata.ideal(x, real=True, **ideal)
+        else:
+            assert dp.real and dp.input_words == x.shape[-1]
+            out_width = dp.output_width
+            got = fftdata.fixed(x, options=options)
+            assert np.array_equal(got, dp.run(x)), name
+        want = fftdata.read_words(programs.file("ref_real.dat"), width=out_width)
+        if not inverse:
+            want = np.stack([want, fftdata.read_words(programs.file("ref_imag.dat"),
+                                                      width=out_width)])
+        assert np.array_equal(got, want), name
+
+
 def test_refusals_are_fftrefs(programs):
     """An option text refused as fftref refuses it: the same message, after
     fftref's name."""

@@ -174,6 +174,12 @@ private:
     std::shared_ptr<const plan> plan_;
 };
 
+// The points of a transform of the option text whose input frame holds
+// words words: words, or of the inverse of a real-input transform the N
+// of a spectrum of that many words in its layout; error where there is
+// none or the option text is refused.
+FFTDATA_API std::size_t datapath_points(const std::string& options, std::size_t words);
+
 // The names of the presets, in fftref's order.
 FFTDATA_API std::vector<std::string> preset_names();
 

@@ -123,4 +123,47 @@ TEST(ApiTest, NotesCountWhatTheRulesDid)
     EXPECT_EQ(fftdata::datapath(o, 64).command(), fftdata::datapath(o.text(), 64).command());
 }
 
+TEST(ApiTest, RealTransformsRunInFramesAndTellTheirScale)
+{
+    // CMSIS-DSP's table: at 256 points, input 1.15, output 9.7.
+    const fftdata::output_scale q15 = fftdata::scale_of("cmsis-rfft-q15", 256);
+    EXPECT_EQ(q15.text, "output 9.7 (input 1.15): the transform / 2^8, 8 bits to upscale");
+    EXPECT_EQ(q15.shift, 8);
+    // Made without the twiddle files the datapath itself would read: 5
+    // stages of 32 points, a shift each, and the split's (a + b) / 2.
+    EXPECT_EQ(fftdata::scale_of("--real", 64).shift, 5);
+    EXPECT_EQ(fftdata::ideal_scale({.shift = "none"}, 64).shift, 0);
+
+    // The inverse of KISS FFT's: N/2 + 1 bins in, N real words out, each
+    // frame of a stream as alone.
+    const fftdata::datapath inv("--preset=kissfft-real-int16 --inverse", 128);
+    ASSERT_TRUE(inv.real());
+    EXPECT_EQ(inv.layout(), fftdata::real_layout::half);
+    EXPECT_EQ(inv.input_words(), 65U);
+    EXPECT_EQ(inv.output_words(), 128U);
+    EXPECT_EQ(fftdata::datapath_points("--preset=kissfft-real-int16 --inverse", 65), 128U);
+    std::vector<fftdata::frame> frames;
+    for (const std::int32_t a : {32767, 1000, -20000}) {
+        fftdata::frame x = tone(128, a);
+        x.im.clear();
+        fftdata::ideal_options o;
+        o.real = true;
+        frames.push_back(fftdata::ideal(x, o).words);
+    }
+    const fftdata::run_result all = inv.run_frames(fftdata::join_frames(frames));
+    EXPECT_TRUE(all.words.im.empty());
+    ASSERT_EQ(all.words.re.size(), 3 * 128U);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const fftdata::run_result one = inv.run(frames[f]);
+        EXPECT_TRUE(std::equal(one.words.re.begin(),
+                               one.words.re.end(),
+                               all.words.re.begin() + static_cast<std::ptrdiff_t>(128 * f)));
+    }
+    // A frame of other words, and the stages' observer, refused.
+    EXPECT_THROW(inv.run(fftdata::frame{std::vector<std::int32_t>(64), {}}), fftdata::error);
+    fftdata::run_result r;
+    EXPECT_THROW(inv.run(frames[0], &r, [](int, int, const auto&, const auto&) { return true; }),
+                 fftdata::error);
+}
+
 }  // namespace

@@ -226,6 +226,20 @@ output_scale scale_of(const std::string& options, std::size_t points)
     });
 }
 
+std::size_t datapath_points(const std::string& options, std::size_t words)
+{
+    return calls::guarded([&] {
+        calls::messages m;
+        const dp_values v = values_of(options, m);
+        if (!v.split.real || !v.inverse)
+            return words;
+        std::size_t n = 0;
+        if (!real_points(dp_real_layout(v), words, &n))
+            throw error(real_words_refused(dp_real_layout(v), words));
+        return n;
+    });
+}
+
 output_scale calls::scale_of(const dp_values& v, std::size_t points)
 {
     return guarded([&] {

@@ -13,8 +13,6 @@ namespace fftdata {
 
 namespace {
 
-const char* const layout_names[] = {"half", "full", "packed"};
-
 ::real_layout internal(fftdata::real_layout l) { return static_cast<::real_layout>(l); }
 
 // The N of a transform of that many input words; error where there is
@@ -25,10 +23,7 @@ std::size_t points_of(std::size_t words, const ideal_options& o)
         throw error("no words: a transform needs at least one point");
     std::size_t n = words;
     if (o.real && o.inverse && !real_points(internal(o.layout), words, &n))
-        throw error(std::to_string(words) + (words == 1 ? " word" : " words") +
-                    ": no spectrum of a real signal in the " +
-                    layout_names[static_cast<int>(o.layout)] +
-                    " layout (N/2 + 1 words for half, N for full, N/2 for packed; N even, from 2)");
+        throw error(real_words_refused(internal(o.layout), words));
     if (o.real && !o.inverse && (n % 2 != 0))
         throw error(std::to_string(words) + (words == 1 ? " word" : " words") +
                     ": a real-input transform takes an even count of points");
