@@ -126,7 +126,33 @@ def main():
         p = run(d, "fftcmp", f"--frames={M}", *ideal)
         check(p.stdout.startswith("points     64\nframes     256, 0 fail\n"), p.stdout)
         run(d, "fftcmp", *ideal, status=1)
-    print(f"streams: {M} frames of {N} points through sampgen, fftref and fftcmp")
+
+        # A real stream: windowed frames, each the windowed run of its seed;
+        # a real preset's frames each as alone; the ideal's frames passing
+        # fftcmp --real frame by frame, one word off failing its frame.
+        real = ["-r", "48000", "--tone=1000,-3", "-n", "256", "--exact", "--noise=-60",
+                "--window=hann"]
+        run(d, "sampgen", *real, "--stream=16")
+        x = lines(d, "input.dat")
+        run(d, "sampgen", *real, "--seed=10")
+        check(lines(d, "input.dat") == x[9 * 256:10 * 256], "a windowed frame of the stream")
+        put(d, "x.dat", x)
+        run(d, "fftref", "--preset=kissfft-real-int16", "--input=x.dat", "--frames=16",
+            "--output=rs")
+        both = lines(d, "rs_real.dat"), lines(d, "rs_imag.dat")
+        run(d, "fftref", "--preset=kissfft-real-int16", "--output=one")
+        check((lines(d, "one_real.dat"), lines(d, "one_imag.dat")) ==
+              tuple(b[9 * 129:10 * 129] for b in both), "a real preset's frame of the stream")
+        run(d, "fftref", "--real", "--input=x.dat", "--frames=16", "--output=ri")
+        real_ideal = ["--real", "--ideal=x.dat", "--frames=16", "ri_real.dat"]
+        p = run(d, "fftcmp", *real_ideal, "ri_imag.dat")
+        check(p.stdout.startswith("points     129\nframes     16, 0 fail\n"), p.stdout)
+        off = lines(d, "ri_imag.dat")
+        off[9 * 129 + 5] = "%04X" % ((int(off[9 * 129 + 5], 16) + 1) & 0xFFFF)
+        put(d, "off_imag.dat", off)
+        p = run(d, "fftcmp", *real_ideal, "off_imag.dat", status=1)
+        check("frames     16, 1 fails: the first frame 9\n" in p.stdout, p.stdout)
+    print(f"streams: {M} frames of {N} points through sampgen, fftref and fftcmp; a real stream")
 
 
 main()

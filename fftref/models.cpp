@@ -30,23 +30,6 @@ fftdata::frame frame_at(const std::vector<std::int32_t>& re, const std::vector<s
     return x;
 }
 
-// Each line of an error of the library reported, the last with its
-// suffix.
-void report_error(const fftdata::error& e, const char* last)
-{
-    const std::string text = e.what();
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) {
-            report("%s%s", text.substr(from).c_str(), last);
-            return;
-        }
-        report("%s", text.substr(from, end - from).c_str());
-        from = end + 1;
-    }
-}
-
 // The ideal transform's options of the values.
 fftdata::ideal_options ideal_of(const model_values& v)
 {
@@ -91,7 +74,7 @@ bool run_ideal(const model_values& v, std::int64_t n, std::int64_t frames,
             im->swap(yi);
         }
     } catch (const fftdata::error& e) {
-        report_error(e, "");
+        report_lines(e.what());
         return false;
     }
     if (saturated > 0)
@@ -111,7 +94,7 @@ bool ideal_scale(const model_values& v, std::int64_t n, fftdata::output_scale* s
     try {
         *scale = fftdata::ideal_scale(ideal_of(v), static_cast<std::size_t>(n), v.input_width);
     } catch (const fftdata::error& e) {
-        report_error(e, "");
+        report_lines(e.what());
         return false;
     }
     return true;
@@ -144,7 +127,7 @@ bool run_fixed(const model_values& v, std::int64_t n, std::int64_t frames,
     try {
         dp = fftdata::calls::datapath_of(v, static_cast<std::size_t>(n));
     } catch (const fftdata::error& e) {
-        report_error(e, "");
+        report_lines(e.what());
         return false;
     }
     progress_begin("transform",
@@ -170,7 +153,7 @@ bool run_fixed(const model_values& v, std::int64_t n, std::int64_t frames,
         progress_end();
         // The observer's failure (its files' messages), or a refusal, which
         // costs the files.
-        report_error(e, seen ? ": no file written" : "");
+        report_lines(e.what(), seen ? ": no file written" : "");
         return false;
     }
     progress_end();
@@ -203,7 +186,7 @@ bool fixed_scale(const model_values& v, std::int64_t n, fftdata::output_scale* s
     try {
         *scale = fftdata::calls::scale_of(v, static_cast<std::size_t>(n));
     } catch (const fftdata::error& e) {
-        report_error(e, "");
+        report_lines(e.what());
         return false;
     }
     return true;

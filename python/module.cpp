@@ -206,10 +206,14 @@ py::object number(double x)
     return std::isinf(x) ? py::object(py::none()) : py::object(py::float_(x));
 }
 
-py::dict word_dict(const fftdata::word_error& e, bool ideal)
+// A word of the report; of a stream's figures over all (framed) with its
+// frame.
+py::dict word_dict(const fftdata::word_error& e, bool ideal, bool framed = false)
 {
     py::dict d;
     d["lsb"] = e.lsb;
+    if (framed)
+        d["frame"] = e.frame;
     d["bin"] = e.bin;
     d["part"] = e.part == 0 ? "real" : "imag";
     if (ideal)
@@ -221,30 +225,63 @@ py::dict word_dict(const fftdata::word_error& e, bool ideal)
 }
 
 // The report as fftcmp --json has it: its keys in its order, infinite
-// figures None (JSON's null), the values unrounded.
+// figures None (JSON's null), the values unrounded; of a stream, its
+// frames, those that fail, the first differing word and every frame's
+// figures.
 py::dict comparison_dict(const fftdata::comparison& c)
 {
+    const bool stream = c.frames > 0;
     py::dict d;
     d["files"] = c.files;
     d["ideal"] = c.ideal;
     d["points"] = c.points;
+    if (stream)
+        d["frames"] = c.frames;
     d["words"] = c.words;
     if (!c.ideal) {
         d["differ"] = c.differ;
         d["share"] = c.share;
     }
-    d["max_error"] = word_dict(c.max_error, c.ideal);
+    d["max_error"] = word_dict(c.max_error, c.ideal, stream);
     d["rms_error"] = c.rms_error;
     d["snr_db"] = number(c.snr_db);
     d["enob"] = number(c.enob);
     py::list first;
     for (const fftdata::word_error& e : c.first)
-        first.append(word_dict(e, c.ideal));
+        first.append(word_dict(e, c.ideal, stream));
     d["first"] = first;
     if (c.ideal)
         d["largest"] = first;
+    if (stream) {
+        d["frames_failed"] = c.frames_failed;
+        if (c.first_difference) {
+            py::dict w;
+            w["frame"] = c.first_difference->frame;
+            w["word"] = c.first_difference->word;
+            w["bin"] = c.first_difference->bin;
+            w["part"] = c.first_difference->part == 0 ? "real" : "imag";
+            d["first_difference"] = w;
+        } else {
+            d["first_difference"] = py::none();
+        }
+        py::list frames;
+        for (std::size_t f = 0; f < c.per_frame.size(); ++f) {
+            const fftdata::frame_figures& e = c.per_frame[f];
+            py::dict one;
+            one["frame"] = f;
+            if (!c.ideal)
+                one["differ"] = e.differ;
+            one["max_error"] = word_dict(e.max_error, c.ideal);
+            one["rms_error"] = e.rms_error;
+            one["snr_db"] = number(e.snr_db);
+            one["enob"] = number(e.enob);
+            one["verdict"] = e.pass ? "pass" : "fail";
+            frames.append(one);
+        }
+        d["per_frame"] = frames;
+    }
     d["hints"] = c.hints;
-    if (c.spectral) {
+    if (c.spectral && !stream) {
         const fftdata::spectral_figures& f = *c.spectral;
         const auto side = [](const fftdata::spectral_side& x) {
             py::dict e;
@@ -266,29 +303,85 @@ py::dict comparison_dict(const fftdata::comparison& c)
         sp["expected"] = side(f.expected);
         sp["actual"] = side(f.actual);
         d["spectral"] = sp;
-    } else {
+    } else if (!stream) {
         d["spectral"] = py::none();
     }
     d["verdict"] = c.pass ? "pass" : "fail";
     return d;
 }
 
-// The comparison of the actual words with the expected ones, or with the
-// ideal transform of ideal (an input), one of them given.
-fftdata::comparison compared(const py::object& actual, const py::object& expected,
-                             const py::object& ideal, const fftdata::compare_options& o,
-                             const std::string& actual_order)
+// The comparison's keywords, fftcmp's options (compare()'s docstring);
+// error on any other.
+fftdata::compare_options compare_keywords(const py::kwargs& kw, std::size_t count,
+                                          py::object* ideal)
 {
+    fftdata::compare_options o;
+    std::optional<std::size_t> frames;
+    for (const auto& [key, value] : kw) {
+        const std::string k = py::str(key);
+        if (k == "ideal")
+            *ideal = py::reinterpret_borrow<py::object>(value);
+        else if (k == "width")
+            o.width = value.cast<int>();
+        else if (k == "tolerance")
+            o.tolerance = value.cast<std::optional<double>>();
+        else if (k == "min_snr")
+            o.min_snr = value.cast<std::optional<double>>();
+        else if (k == "actual_order") {
+            const std::string order = value.cast<std::string>();
+            if (order != "natural" && order != "bitrev")
+                throw fftdata::error("invalid argument '" + order +
+                                     "' for '--actual-order'; valid arguments are 'natural', "
+                                     "'bitrev'");
+            o.actual_bitrev = order == "bitrev";
+        } else if (k == "inverse")
+            o.inverse = value.cast<bool>();
+        else if (k == "shift")
+            o.shift = value.cast<std::string>();
+        else if (k == "window")
+            o.window = value.cast<std::string>();
+        else if (k == "files")
+            o.files = value.cast<std::vector<std::string>>();
+        else if (k == "real")
+            o.real = value.cast<bool>();
+        else if (k == "layout")
+            o.layout = layout_of(value.cast<std::string>());
+        else if (k == "points")
+            o.points = value.cast<std::size_t>();
+        else if (k == "frames")
+            frames = value.cast<std::size_t>();
+        else if (k == "exponent")
+            o.exponents = py::isinstance<py::int_>(value) ? std::vector<int>{value.cast<int>()}
+                                                          : value.cast<std::vector<int>>();
+        else
+            throw py::type_error("compare() got an unexpected keyword argument '" + k + "'");
+    }
+    // frames=M: frames of the words' count over M.
+    if (frames &&
+        (*frames == 0 || count % *frames != 0 || (o.points != 0 && o.points * *frames != count)))
+        throw fftdata::error(std::to_string(count) + " words make no " + std::to_string(*frames) +
+                             " frames" +
+                             (o.points != 0 ? " of " + std::to_string(o.points) + " points" : ""));
+    if (frames)
+        o.points = count / *frames;
+    return o;
+}
+
+// The comparison of the actual words with the expected ones, or with the
+// ideal transform of ideal= (an input), one of them given.
+fftdata::comparison compared(const py::object& actual, const py::object& expected,
+                             const py::kwargs& kw)
+{
+    fftdata::frame a = frame_of(actual, "actual");
+    py::object ideal = py::none();
+    const fftdata::compare_options o = compare_keywords(kw, a.size(), &ideal);
     if (expected.is_none() == ideal.is_none())
         throw fftdata::error("give the expected words or the ideal's input (ideal=), one of them");
-    if (actual_order != "natural" && actual_order != "bitrev")
-        throw fftdata::error("invalid argument '" + actual_order +
-                             "' for '--actual-order'; valid arguments are 'natural', 'bitrev'");
-    const fftdata::frame a = frame_of(actual, "actual");
-    const fftdata::frame x =
+    fftdata::frame x =
         frame_of(ideal.is_none() ? expected : ideal, ideal.is_none() ? "expected" : "ideal");
     py::gil_scoped_release free;
-    return ideal.is_none() ? fftdata::compare(a, x, o) : fftdata::compare_ideal(a, x, o);
+    return ideal.is_none() ? fftdata::compare(std::move(a), std::move(x), o)
+                           : fftdata::compare_ideal(std::move(a), x, o);
 }
 
 const char module_doc[] = R"doc(fftdata: test signals, the ideal transform, the bit-exact words of
@@ -580,97 +673,45 @@ depends on the data), and the notes fftref prints.)doc");
 
     m.def(
         "compare",
-        [](const py::object& actual,
-           const py::object& expected,
-           const py::object& ideal,
-           int width,
-           std::optional<double>
-               tolerance,
-           std::optional<double>
-               min_snr,
-           const std::string& actual_order,
-           bool inverse,
-           const std::string& shift,
-           const std::string& window,
-           const std::vector<std::string>& files) {
-            return comparison_dict(compared(actual,
-                                            expected,
-                                            ideal,
-                                            {width,
-                                             tolerance,
-                                             min_snr,
-                                             actual_order == "bitrev",
-                                             inverse,
-                                             shift,
-                                             window,
-                                             files},
-                                            actual_order));
+        [](const py::object& actual, const py::object& expected, const py::kwargs& kw) {
+            return comparison_dict(compared(actual, expected, kw));
         },
         py::arg("actual"),
         py::arg("expected") = py::none(),
-        py::kw_only(),
-        py::arg("ideal") = py::none(),
-        py::arg("width") = 16,
-        py::arg("tolerance") = py::none(),
-        py::arg("min_snr") = py::none(),
-        py::arg("actual_order") = "natural",
-        py::arg("inverse") = false,
-        py::arg("shift") = "all",
-        py::arg("window") = "none",
-        py::arg("files") = std::vector<std::string>{},
-        R"doc(fftcmp's report of the actual words against the expected ones, or
+        R"doc(compare(actual, expected=None, *, ideal=None, width=16, tolerance=None,
+min_snr=None, actual_order="natural", inverse=False, shift="all",
+window="none", files=[], real=False, layout="half", frames=None,
+points=None, exponent=None)
+
+fftcmp's report of the actual words against the expected ones, or
 (ideal=INPUT) against the ideal transform of the input: a dict with the
 keys of fftcmp --json (files, ideal, points, words, differ, share,
 max_error, rms_error, snr_db, enob, first, largest, hints, spectral,
 verdict), the figures unrounded, None where infinite; window= the input's
-window of a tone, for the spectral figures.  Note the order: actual
-first.)doc");
+window of a tone, for the spectral figures.  real=True with ideal=: a
+real-input transform (fftcmp --real), its bins in layout.  A stream
+(frames=M or points=N, fftcmp --frames and --points): the words frames
+of N back to back, compared frame by frame, the dict also with frames,
+frames_failed, first_difference and per_frame (each word listed with its
+frame).  exponent=E (or one a frame): against the ideal / 2^E.  Note the
+order: actual first.)doc");
 
     m.def(
         "report",
-        [](const py::object& actual,
-           const py::object& expected,
-           const py::object& ideal,
-           int width,
-           std::optional<double>
-               tolerance,
-           std::optional<double>
-               min_snr,
-           const std::string& actual_order,
-           bool inverse,
-           const std::string& shift,
-           const std::string& window,
-           const std::vector<std::string>& files,
-           bool json) {
-            const fftdata::comparison c = compared(actual,
-                                                   expected,
-                                                   ideal,
-                                                   {width,
-                                                    tolerance,
-                                                    min_snr,
-                                                    actual_order == "bitrev",
-                                                    inverse,
-                                                    shift,
-                                                    window,
-                                                    files},
-                                                   actual_order);
+        [](const py::object& actual, const py::object& expected, py::kwargs kw) {
+            bool json = false;
+            if (kw.contains("json")) {
+                json = kw["json"].cast<bool>();
+                PyDict_DelItemString(kw.ptr(), "json");
+            }
+            const fftdata::comparison c = compared(actual, expected, kw);
             return json ? fftdata::json(c) : fftdata::text(c);
         },
         py::arg("actual"),
         py::arg("expected") = py::none(),
-        py::kw_only(),
-        py::arg("ideal") = py::none(),
-        py::arg("width") = 16,
-        py::arg("tolerance") = py::none(),
-        py::arg("min_snr") = py::none(),
-        py::arg("actual_order") = "natural",
-        py::arg("inverse") = false,
-        py::arg("shift") = "all",
-        py::arg("window") = "none",
-        py::arg("files") = std::vector<std::string>{},
-        py::arg("json") = false,
-        "The same comparison as fftcmp prints it (compare()'s keywords): its report's lines, "
-        "or with json=True its --json line.");
+        "report(actual, expected=None, *, json=False, ...): the same comparison as fftcmp "
+        "prints it (compare()'s keywords): its report's lines, or with json=True its --json "
+        "line.");
 
     m.def(
         "fit",

@@ -236,23 +236,36 @@ def test_comparison_is_fftcmps(programs):
         fftdata.write_words(programs.file(name + "_real.dat"), words[0])
         fftdata.write_words(programs.file(name + "_imag.dat"), words[1])
     put_signal(programs, x, 16)
+    # A real signal of 2 frames of 256, its ideal bins (full) one word off.
+    xr = signals(256)["tone"][0]
+    xr = np.concatenate([xr, xr // 3])
+    fftdata.write_words(programs.file("xr.dat"), xr)
+    roff = np.concatenate([fftdata.ideal(xr[:256], real=True, layout="full"),
+                           fftdata.ideal(xr[256:], real=True, layout="full")], axis=1)
+    roff[1, 256 + 9] += 2
+    fftdata.write_words(programs.file("roff_real.dat"), roff[0])
+    fftdata.write_words(programs.file("roff_imag.dat"), roff[1])
+    words = ["y_real.dat", "y_imag.dat", "off_real.dat", "off_imag.dat"]
     cases = [
-        (dict(expected=y), ["y_real.dat", "y_imag.dat", "off_real.dat", "off_imag.dat"]),
-        (dict(expected=y, tolerance=3), ["--tolerance=3", "y_real.dat", "y_imag.dat",
-                                         "off_real.dat", "off_imag.dat"]),
-        (dict(ideal=x, min_snr=40), ["--ideal=re.dat", "--imag=im.dat", "--min-snr=40",
-                                     "off_real.dat", "off_imag.dat"]),
+        (off, dict(expected=y), words),
+        (off, dict(expected=y, tolerance=3), ["--tolerance=3"] + words),
+        (off, dict(ideal=x, min_snr=40), ["--ideal=re.dat", "--imag=im.dat", "--min-snr=40",
+                                          "off_real.dat", "off_imag.dat"]),
+        (off, dict(expected=y, points=128), ["--points=128"] + words),
+        (off, dict(ideal=x, frames=4), ["--frames=4", "--ideal=re.dat", "--imag=im.dat",
+                                        "off_real.dat", "off_imag.dat"]),
+        (roff, dict(ideal=xr, real=True, layout="full", frames=2),
+         ["--real", "--bins=full", "--frames=2", "--ideal=xr.dat", "roff_real.dat",
+          "roff_imag.dat"]),
     ]
-    for keywords, args in cases:
+    for actual, keywords, args in cases:
         p = programs.run("fftcmp", "--json", *args, status=None)
         want = json.loads(p.stdout)
-        got = fftdata.compare(off, files=want["files"], **keywords)
+        got = fftdata.compare(actual, files=want["files"], **keywords)
         assert list(got) == list(want)
         for key in want:
             assert same(got[key], want[key]), (key, got[key], want[key])
-        text = fftdata.report(off, keywords.get("expected"), ideal=keywords.get("ideal"),
-                              tolerance=keywords.get("tolerance"),
-                              min_snr=keywords.get("min_snr"))
+        text = fftdata.report(actual, **keywords)
         assert text == programs.run("fftcmp", *args, status=p.returncode).stdout
 
 

@@ -64,12 +64,7 @@ bool write_stim_log(out_file* fq, const smp_request& a, const stim_signal& sig)
     if (ok && st.window != window_none) {
         // The window's name as --window takes it; its gain and bandwidth
         // over the samples there are (none without samples).
-        const char* names = window_names;
-        for (int k = 0; k < st.window; ++k)
-            names = std::strchr(names, '|') + 1;
-        const char* end = std::strchr(names, '|');
-        const std::string name(names, end != nullptr ? end : names + std::strlen(names));
-        ok = put(log_window(line, name.c_str(), crlf));
+        ok = put(log_window(line, window_name(st.window).c_str(), crlf));
         const double bins = a.count > 0 ? window_bandwidth_at(st.window, a.count) : 0.0;
         if (ok && a.count > 0)
             ok = put(log_window_gain(line, window_gain_at(st.window, a.count), crlf));

@@ -2,7 +2,9 @@
 // ones or with the ideal transform of its input: fftcmp's report as
 // values (the words that differ, the largest and rms error, SNR, ENOB, the
 // words listed, the hints, the verdict) and as fftcmp prints it, in text
-// or as its --json line.  Streams: M frames compared frame by frame.
+// or as its --json line.  Streams: M frames compared frame by frame (the
+// figures over all and of each frame, the first frame, word and bin that
+// differ).  Real-input transforms against their ideal.
 //
 // The order of the arguments is (actual, expected), as a testbench's
 // check reads; fftcmp's operands are expected, then actual.
@@ -35,6 +37,24 @@ struct compare_options {
     // The files the words came from, as the report names them (--json's
     // "files"); none by default.
     std::vector<std::string> files;
+    // Against the ideal of a real-input transform (fftcmp --real): forward,
+    // the input N real words and the actual words its bins in the layout;
+    // inverse, the input the bins in the layout and the actual words the N
+    // real ones (an empty im: zeros).
+    bool real = false;
+    real_layout layout = real_layout::half;
+    // A stream (fftcmp --frames, --points): the actual words (and the
+    // expected ones, or the input) frames of points words each, back to
+    // back, compared frame by frame; 0: one frame.
+    std::size_t points = 0;
+    // Against the ideal / 2^E (fftcmp --exponent, as shift "total:E"): one
+    // E for every frame, or one a frame; empty: shift.
+    std::vector<int> exponents;
+    // How the messages name the sets ("a.dat, b.dat"): the input's files,
+    // the expected set's and the actual set's; empty: unnamed.
+    std::string input_names, expected_names, actual_names;
+    // Keep the values compared of the frame shown (comparison::values).
+    bool values = false;
 };
 
 // One word and its error.
@@ -44,6 +64,35 @@ struct word_error {
     int part = 0;  // 0 the real part, 1 the imaginary part
     double expected = 0.0;
     std::int32_t actual = 0;
+    std::size_t frame = 0;  // of a stream
+};
+
+// Of a stream: one frame's figures and verdict.
+struct frame_figures {
+    std::uint64_t differ = 0;  // against words
+    word_error max_error;
+    double rms_error = 0.0;
+    double snr_db = 0.0;
+    double enob = 0.0;
+    bool pass = false;
+};
+
+// Of a stream: the first word that differs (against words), its frame,
+// its place among the frame's 2 N words (re, im in turn), its bin.
+struct stream_word {
+    std::size_t frame = 0;
+    std::size_t word = 0;
+    std::size_t bin = 0;
+    int part = 0;
+};
+
+// The values compared of one frame: the expected words (against words) or
+// the ideal in LSB of the output (against the ideal), and the actual
+// words in natural order.
+struct compared_values {
+    frame expected;
+    std::vector<double> ideal_re, ideal_im;
+    frame actual;
 };
 
 // The spectral figures of a tone (IEEE 1241) of one spectrum.
@@ -71,9 +120,9 @@ struct spectral_figures {
 
 // The report, with the keys of fftcmp --json.
 struct comparison {
-    bool ideal = false;  // against the ideal transform
-    std::size_t points = 0;
-    std::size_t words = 0;     // 2 points
+    bool ideal = false;        // against the ideal transform
+    std::size_t points = 0;    // of a frame
+    std::size_t words = 0;     // 2 points, of every frame
     std::uint64_t differ = 0;  // words that differ (against words)
     double share = 0.0;        // of the words, in percent
     word_error max_error;
@@ -85,14 +134,29 @@ struct comparison {
     std::optional<spectral_figures> spectral;  // where the expected output holds a tone
     bool pass = false;                         // the verdict
     std::vector<std::string> files;
+    // A stream (o.points given; frames 0 where not): its frames, those that
+    // fail, the first differing word, each frame's figures; the hints and
+    // the spectral figures are those of the frame shown, the first that
+    // fails (or the first).
+    std::size_t frames = 0;
+    std::size_t frames_failed = 0;
+    std::optional<stream_word> first_difference;
+    std::vector<frame_figures> per_frame;
+    std::size_t shown = 0;
+    std::optional<compared_values> values;  // of the frame shown, where o.values
 };
 
 // Actual words against expected ones (as many points); error where the
-// counts differ or a frame is empty.
+// counts differ or a frame is empty.  Frames given as rvalues are
+// compared without a copy.
 FFTDATA_API comparison compare(const frame& actual, const frame& expected,
                                const compare_options& o = {});
-// Actual words against the ideal transform of input.
+FFTDATA_API comparison compare(frame&& actual, frame&& expected, const compare_options& o = {});
+// Actual words against the ideal transform of input (of a stream, each
+// frame against that of its own frame of the input).
 FFTDATA_API comparison compare_ideal(const frame& actual, const frame& input,
+                                     const compare_options& o = {});
+FFTDATA_API comparison compare_ideal(frame&& actual, const frame& input,
                                      const compare_options& o = {});
 
 // The report as fftcmp prints it: its lines, and its one --json line (each

@@ -14,6 +14,7 @@
 #include "fftdata/fit.h"
 #include "fftdata/ideal.h"
 #include "fftdata/scale.h"
+#include "fftdata/stages.h"
 #include "fftdata/stimulus.h"
 #include "fftdata/words.h"
 

@@ -27,7 +27,15 @@ struct fit_options {
     format kind = format::hex;
     bool interlaced = false;
     bool packed = false;
+    bool crlf = true;  // the output's files' line ends (the commands' --eol=lf where false)
     std::vector<std::string> files;  // as --json's "files"
+    // A real-input transform (fftcmp --fit --real): the input N real words,
+    // the actual words its bins in the layout their count says (N/2 + 1,
+    // N or N/2); the real presets and the split's options tried.
+    bool real = false;
+    // How the messages name the input's files and the actual set's ("a.dat,
+    // b.dat"); empty: unnamed.
+    std::string input_names, actual_names;
 };
 
 struct fit_match {
@@ -42,11 +50,16 @@ struct fit_report {
     std::vector<fit_match> nearest;  // fewest differing first, at most 10
     bool match = false;              // the nearest makes the actual words
     std::vector<std::string> files;
+    // Where the input cannot tell datapaths apart, what it is ("an
+    // impulse", "a constant", "zeros"; the verdict then undecided); empty
+    // where it can.
+    std::string plain;
 };
 
 // The datapaths that take the input's count run on input (an empty im:
 // zeros) and ranked against actual; error where the count is no power of
-// two from 2 or the counts differ.
+// two from 2 (a real-input transform: no even count) or the counts do not
+// fit.
 FFTDATA_API fit_report fit(const frame& input, const frame& actual, const fit_options& o = {});
 
 // The report as fftcmp --fit prints it, in text and as its --json line.

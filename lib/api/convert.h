@@ -27,6 +27,14 @@ inline data_format internal(const word_format& f)
     return {static_cast<fmt_kind>(f.kind), f.width, f.crlf, f.packed};
 }
 
+// Error where x has imaginary parts of another count than its real ones.
+inline void imag_fits(const frame& x)
+{
+    if (!x.im.empty() && x.im.size() != x.re.size())
+        throw error("a frame of " + std::to_string(x.re.size()) + " real and " +
+                    std::to_string(x.im.size()) + " imaginary parts");
+}
+
 // The imaginary parts of x, without a copy where it has them: its own, or
 // the zeros of *zeros where it has none; error where it has another count.
 inline const std::vector<std::int32_t>& imag_in(const frame& x, std::vector<std::int32_t>* zeros)
@@ -35,9 +43,7 @@ inline const std::vector<std::int32_t>& imag_in(const frame& x, std::vector<std:
         zeros->assign(x.re.size(), 0);
         return *zeros;
     }
-    if (x.im.size() != x.re.size())
-        throw error("a frame of " + std::to_string(x.re.size()) + " real and " +
-                    std::to_string(x.im.size()) + " imaginary parts");
+    imag_fits(x);
     return x.im;
 }
 
@@ -47,9 +53,7 @@ inline std::vector<std::int32_t> imag_of(const frame& x)
 {
     if (x.im.empty())
         return std::vector<std::int32_t>(x.re.size(), 0);
-    if (x.im.size() != x.re.size())
-        throw error("a frame of " + std::to_string(x.re.size()) + " real and " +
-                    std::to_string(x.im.size()) + " imaginary parts");
+    imag_fits(x);
     return x.im;
 }
 

@@ -18,7 +18,34 @@ namespace {
     f.words = r.words;
     for (const fit_match& m : r.nearest)
         f.best.push_back({m.command, m.differ});
+    f.plain = r.plain.empty() ? nullptr : r.plain.c_str();
     return f;
+}
+
+// "the input (a.dat, b.dat)", or "the input" where the names are not given.
+std::string named(const char* what, const std::string& names)
+{
+    return names.empty() ? std::string(what) : std::string(what) + " (" + names + ")";
+}
+
+// Error where the counts of the input and the actual words do not fit.
+void counts_fit(const frame& input, const frame& actual, const fit_options& o)
+{
+    const std::size_t n = actual.size();
+    const std::size_t words = input.size();
+    if (o.real) {
+        // The bins of N real words, in a layout their count says.
+        if (words < 2 || words % 2 != 0 || (n != words && n != words / 2 && n != words / 2 + 1))
+            throw error(named("the input", o.input_names) + " holds " + std::to_string(words) +
+                        " words, " + named("the actual output", o.actual_names) + " " +
+                        std::to_string(n) +
+                        ": no bins of a real-input transform (N/2 + 1, N or N/2 of N even)");
+        return;
+    }
+    if (words != n)
+        throw error(named("the input", o.input_names) + " holds " + std::to_string(words) +
+                    " points, " + named("the actual output", o.actual_names) + " " +
+                    std::to_string(n));
 }
 
 }  // namespace
@@ -30,14 +57,12 @@ fit_report fit(const frame& input, const frame& actual, const fit_options& o)
             throw error("--fit: the actual words (" + std::to_string(o.width) +
                         " bits; '--width') are narrower than the input (" +
                         std::to_string(o.input_width) + " bits; '--input-width')");
-        const auto n = static_cast<std::int64_t>(actual.size());
-        if (n < 2 || !is_pow2(n))
+        counts_fit(input, actual, o);
+        const auto n = static_cast<std::int64_t>(o.real ? input.size() : actual.size());
+        if (n < 2 || (!is_pow2(n) && !o.real))
             throw error("--fit: the fixed model takes a power of two from 2 to 16777216 points, "
                         "not " +
                         std::to_string(n));
-        if (input.size() != actual.size())
-            throw error("the input holds " + std::to_string(input.size()) +
-                        " points, the actual output " + std::to_string(actual.size()));
         const fit_request q = {o.input,
                                o.imag,
                                calls::internal(word_format{o.input_kind, o.input_width}).kind,
@@ -46,7 +71,9 @@ fit_report fit(const frame& input, const frame& actual, const fit_options& o)
                                o.inverse,
                                calls::internal(word_format{o.kind, o.width}).kind,
                                o.interlaced,
-                               o.packed};
+                               o.packed,
+                               o.crlf,
+                               o.real};
         const word_set in = {input.re, input.im};
         const word_set act = {actual.re, calls::imag_of(actual)};
         ::fit_result f;
@@ -59,6 +86,7 @@ fit_report fit(const frame& input, const frame& actual, const fit_options& o)
             r.nearest.push_back({m.command, m.differ});
         r.match = fit_matches(f);
         r.files = o.files;
+        r.plain = f.plain != nullptr ? f.plain : "";
         return r;
     });
 }

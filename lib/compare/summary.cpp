@@ -61,8 +61,6 @@ std::string tone_bins(const spectral_result& t)
            (t.mirror != t.bin ? " (and " + std::to_string(t.mirror) + ")" : std::string());
 }
 
-std::string window_name(window_kind w);
-
 std::string window_text(const spectral_result& t)
 {
     if (t.window == window_none)
@@ -70,15 +68,6 @@ std::string window_text(const spectral_result& t)
     return "window " + window_name(t.window) + " (coherent gain " +
            fixed(window_gain(t.window), 4) + ", noise bandwidth " +
            fixed(window_bandwidth(t.window), 4) + " bins)";
-}
-
-std::string window_name(window_kind w)
-{
-    std::string names = window_names;
-    std::size_t at = 0;
-    for (int i = 0; i < static_cast<int>(w); ++i)
-        at = names.find('|', at) + 1;
-    return names.substr(at, names.find('|', at) - at);
 }
 
 std::string harmonics_text(const spectral_result& t)

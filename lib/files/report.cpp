@@ -21,6 +21,20 @@ report_sink report_to(report_sink s)
 
 bool report_sunk() { return sink.take != nullptr; }
 
+void report_lines(const std::string& text, const char* last)
+{
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) {
+            report("%s%s", text.substr(from).c_str(), last);
+            return;
+        }
+        report("%s", text.substr(from, end - from).c_str());
+        from = end + 1;
+    }
+}
+
 void report(const char* fmt, ...)
 {
     std::va_list ap;

@@ -18,6 +18,11 @@ __attribute__((format(printf, 1, 2)))
 #endif
 void report(const char* fmt, ...);
 
+// Each line of text reported as a message, the last with last after it:
+// a program's report of an error of the public API, whose lines are the
+// library's messages.
+void report_lines(const std::string& text, const char* last = "");
+
 // Where the messages of the calling thread go instead of standard error:
 // to take(to, text), text the message without the program's name (what
 // the public API's error carries); none, the default, prints them.  The
