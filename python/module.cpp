@@ -458,6 +458,7 @@ PYBIND11_MODULE(fftdata, m)
                impulse,
            std::optional<float>
                dc,
+           const std::string& window,
            bool details) -> py::object {
             fftdata::stimulus_options o;
             o.rate = rate;
@@ -489,6 +490,7 @@ PYBIND11_MODULE(fftdata, m)
             o.seed = seed;
             o.impulse = impulse;
             o.dc = dc;
+            o.window = window;
             fftdata::stimulus_result r;
             {
                 py::gil_scoped_release free;
@@ -502,6 +504,10 @@ PYBIND11_MODULE(fftdata, m)
             d["clamped"] = r.clamped;
             d["frequencies"] = r.frequencies;
             d["cycles"] = r.cycles;
+            if (r.window_gain)
+                d["window_gain"] = *r.window_gain;
+            if (r.window_bandwidth)
+                d["window_bandwidth"] = *r.window_bandwidth;
             d["notes"] = r.notes;
             return py::make_tuple(w, d);
         },
@@ -519,14 +525,17 @@ PYBIND11_MODULE(fftdata, m)
         py::arg("seed") = 1,
         py::arg("impulse") = py::none(),
         py::arg("dc") = py::none(),
+        py::arg("window") = "none",
         py::arg("details") = false,
         R"doc(The words sampgen writes, from its options as keywords: rate (-r),
 samples (-n), freq (a list of -f), tone (a list of --tone: HZ or (HZ, DBFS)
 or (HZ, DBFS, DEG), DBFS None for the equal share; after the freq waves),
 guard (-g), exact, width, coherent, complex, noise (dBFS), seed, impulse,
-dc.  A real signal is one row of N words, a complex one two rows.  With
-details=True also a dict: clamped, frequencies and cycles (coherent), and
-notes (what sampgen says on standard error, without "sampgen: ").
+dc, window (hann, hamming, blackman-harris, flat-top).  A real signal is
+one row of N words, a complex one two rows.  With details=True also a
+dict: clamped, frequencies and cycles (coherent), window_gain and
+window_bandwidth (a window's), and notes (what sampgen says on standard
+error, without "sampgen: ").
 
     >>> fftdata.stimulus(rate=8000, freq=[1000], samples=8, exact=True).tolist()
     [32767, 23170, 0, -23170, -32768, -23170, 0, 23170])doc");

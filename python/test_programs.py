@@ -35,6 +35,10 @@ STIMULI = [
           coherent=True, complex=True, noise=-50)),
     ("-r 48000 --tone=1000,6 -n 256 --exact", dict(rate=48000, tone=[(1000, 6)], samples=256,
                                                   exact=True)),
+    ("-r 48000 --tone=997,-1 -n 1000 --exact --noise=-70 --window=blackman-harris --width=24",
+     dict(rate=48000, tone=[(997, -1)], samples=1000, exact=True, noise=-70,
+          window="blackman-harris", width=24)),
+    ("-r 44100 -f 30000 -n 100", dict(rate=44100, freq=[30000], samples=100)),
 ]
 
 

@@ -123,6 +123,49 @@ TEST(ApiTest, NotesCountWhatTheRulesDid)
     EXPECT_EQ(fftdata::datapath(o, 64).command(), fftdata::datapath(o.text(), 64).command());
 }
 
+TEST(ApiTest, AStreamOfStimuliIsItsSeedsFrameByFrameAndItsLinesAnyJobs)
+{
+    fftdata::stimulus_options o;
+    o.rate = 48000.0f;
+    o.samples = 5000;  // two blocks and a part
+    o.exact = true;
+    o.complex = true;
+    o.noise = -40.0f;
+    o.seed = 7;
+    o.window = "hann";
+    o.waves = {{1000.0f, true, -6.0f, {}}};
+    fftdata::stimulus_stream s(o, 3);
+    ASSERT_TRUE(s.complex());
+    ASSERT_TRUE(s.about().window_gain);
+    for (std::uint64_t f = 0; f < 3; ++f) {
+        fftdata::stimulus_options one = o;
+        one.seed = o.seed + f;
+        const fftdata::frame x = s.next();
+        const fftdata::frame want = fftdata::stimulus(one).words;
+        EXPECT_EQ(x.re, want.re) << f;
+        EXPECT_EQ(x.im, want.im) << f;
+    }
+    EXPECT_THROW(s.next(), fftdata::error);
+    // The lines of the whole stream, the same on one thread and on three.
+    std::string text[2][2];
+    for (const int jobs : {1, 3}) {
+        fftdata::stimulus_stream t(o, 3);
+        std::size_t words = 0;
+        ASSERT_TRUE(t.lines({fftdata::format::dec, 16, false, false},
+                            jobs,
+                            [&](int part, const char* p, std::size_t bytes, std::size_t n) {
+                                text[jobs == 3][part].append(p, bytes);
+                                words += part == 0 ? n : 0;
+                                return true;
+                            }));
+        EXPECT_EQ(words, 3 * 5000U);
+    }
+    EXPECT_EQ(text[0][0], text[1][0]);
+    EXPECT_EQ(text[0][1], text[1][1]);
+    o.window = "triangle";
+    EXPECT_THROW(fftdata::stimulus(o), fftdata::error);
+}
+
 TEST(ApiTest, RealTransformsRunInFramesAndTellTheirScale)
 {
     // CMSIS-DSP's table: at 256 points, input 1.15, output 9.7.
