@@ -5,6 +5,7 @@
 #include "fftdata/compare.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "api/calls.h"
 #include "api/convert.h"
@@ -176,6 +177,26 @@ void real_ideal(const frame& in, std::size_t frames, std::size_t p, const compar
     std::vector<double> d(frames);
     for (std::size_t f = 0; f < frames; ++f)
         d[f] = divisor_of(o, f, frames, n);
+    // One frame's values into (vr, vi) and its bound.
+    const auto one = [&](const std::vector<std::int32_t>& re,
+                         const std::vector<std::int32_t>& im,
+                         double by,
+                         std::vector<double>* vr,
+                         std::vector<double>* vi,
+                         double* b) {
+        if (!o.inverse) {
+            ideal_real_of(re, {}, n, static_cast<int>(layout), by, false, o.width, vr, vi, b);
+            return;
+        }
+        std::vector<std::int32_t> hr;
+        std::vector<std::int32_t> hi;
+        real_unpack(layout, n, re, im.empty() ? std::vector<std::int32_t>(words, 0) : im, &hr, &hi);
+        ideal_real_of(hr, hi, n, static_cast<int>(layout), by, true, o.width, vr, vi, b);
+    };
+    if (frames == 1) {
+        one(in.re, in.im, d[0], yre, yim, bound);
+        return;
+    }
     yre->clear();
     yim->clear();
     *bound = 0.0;
@@ -183,17 +204,7 @@ void real_ideal(const frame& in, std::size_t frames, std::size_t p, const compar
     std::vector<double> fi;
     for (std::size_t f = 0; f < frames; ++f) {
         double b = 0.0;
-        const std::vector<std::int32_t> re = frames == 1 ? in.re : slice(in.re, f * words, words);
-        if (!o.inverse) {
-            ideal_real_of(re, {}, n, static_cast<int>(layout), d[f], false, o.width, &fr, &fi, &b);
-        } else {
-            const std::vector<std::int32_t> im = in.im.empty() ? std::vector<std::int32_t>(words, 0)
-                                                               : slice(in.im, f * words, words);
-            std::vector<std::int32_t> hr;
-            std::vector<std::int32_t> hi;
-            real_unpack(layout, n, re, im, &hr, &hi);
-            ideal_real_of(hr, hi, n, static_cast<int>(layout), d[f], true, o.width, &fr, &fi, &b);
-        }
+        one(slice(in.re, f * words, words), slice(in.im, f * words, words), d[f], &fr, &fi, &b);
         yre->insert(yre->end(), fr.begin(), fr.end());
         yim->insert(yim->end(), fi.begin(), fi.end());
         *bound = std::max(*bound, b);
@@ -253,9 +264,8 @@ struct found {
 
 // The report of f: its figures, the hints and the spectral figures of the
 // frame shown (h's), the values of that frame where o asks.
-comparison report_of(found& f, hint_input h, bool ideal, const compare_options& o,
-                     const word_set& x, const std::vector<double>& yre,
-                     const std::vector<double>& yim, const word_set& a)
+comparison report_of(found& f, hint_input h, bool ideal, const compare_options& o, word_set& x,
+                     std::vector<double>& yre, std::vector<double>& yim, word_set& a)
 {
     comparison c;
     const std::size_t p = f.p;
@@ -323,18 +333,21 @@ comparison report_of(found& f, hint_input h, bool ideal, const compare_options& 
         c.shown = shown;
     }
     if (o.values) {
+        // The values of the frame shown: moved where it is the whole.
         compared_values v;
         const auto from = static_cast<std::ptrdiff_t>(at);
         const auto to = from + static_cast<std::ptrdiff_t>(h.n);
+        const auto part = [&](auto& all) {
+            using vector = std::remove_reference_t<decltype(all)>;
+            return f.stream ? vector(all.begin() + from, all.begin() + to) : std::move(all);
+        };
         if (ideal) {
-            v.ideal_re.assign(yre.begin() + from, yre.begin() + to);
-            v.ideal_im.assign(yim.begin() + from, yim.begin() + to);
+            v.ideal_re = part(yre);
+            v.ideal_im = part(yim);
         } else {
-            v.expected = {{x.re.begin() + from, x.re.begin() + to},
-                          {x.im.begin() + from, x.im.begin() + to}};
+            v.expected = {part(x.re), part(x.im)};
         }
-        v.actual = {{a.re.begin() + from, a.re.begin() + to},
-                    {a.im.begin() + from, a.im.begin() + to}};
+        v.actual = {part(a.re), part(a.im)};
         c.values = std::move(v);
     }
     return c;
@@ -352,7 +365,7 @@ comparison words_compared(frame&& actual, frame&& expected, const compare_option
                         std::to_string(x.re.size()) + " points, " +
                         named("the actual one", o.actual_names) + " " + std::to_string(total));
         found f;
-        const word_set a = actual_of(std::move(actual), o, &f.p);
+        word_set a = actual_of(std::move(actual), o, &f.p);
         f.stream = o.points != 0;
         if (f.stream)
             stream_words(x, a, f.p, &f.st);
@@ -365,7 +378,8 @@ comparison words_compared(frame&& actual, frame&& expected, const compare_option
                           : cmp_passes(f.r, tolerance, snr, min_snr);
         const hint_input h = {
             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, o.actual_bitrev, o.width};
-        return report_of(f, h, false, o, x, {}, {}, a);
+        std::vector<double> none;
+        return report_of(f, h, false, o, x, none, none, a);
     });
 }
 
@@ -373,7 +387,7 @@ comparison ideal_compared(frame&& actual, const frame& input, const compare_opti
 {
     return calls::guarded([&] {
         found f;
-        const word_set a = actual_of(std::move(actual), o, &f.p);
+        word_set a = actual_of(std::move(actual), o, &f.p);
         const std::size_t n = a.re.size();
         f.stream = o.points != 0;
         calls::imag_fits(input);
@@ -398,7 +412,8 @@ comparison ideal_compared(frame&& actual, const frame& input, const compare_opti
                           : cmp_passes(f.r, tolerance, snr, min_snr);
         const hint_input h = {
             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, o.actual_bitrev, o.width};
-        return report_of(f, h, true, o, {}, yre, yim, a);
+        word_set none;
+        return report_of(f, h, true, o, none, yre, yim, a);
     });
 }
 
