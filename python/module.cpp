@@ -201,6 +201,20 @@ py::dict scale_dict(const fftdata::output_scale& s)
     return d;
 }
 
+// The words of a run of d on x; with details also the dict of run_dict.
+py::object ran(const fftdata::datapath& d, fftdata::frame&& x, bool details)
+{
+    fftdata::run_result r;
+    {
+        py::gil_scoped_release free;
+        d.run(std::move(x), &r);
+    }
+    py::object y = words_of(std::move(r.words));
+    if (!details)
+        return y;
+    return py::make_tuple(y, run_dict(r));
+}
+
 py::object number(double x)
 {
     return std::isinf(x) ? py::object(py::none()) : py::object(py::float_(x));
@@ -619,16 +633,7 @@ Datapath("--radix=4 --decimation=frequency", 1024) or Datapath("cmsis-cfft-q15",
         .def(
             "run",
             [](const fftdata::datapath& d, const py::object& x, bool details) -> py::object {
-                const fftdata::frame f = frame_of(x, "x");
-                fftdata::run_result r;
-                {
-                    py::gil_scoped_release free;
-                    d.run(f, &r);
-                }
-                const py::object y = words_of(std::move(r.words));
-                if (!details)
-                    return y;
-                return py::make_tuple(y, run_dict(r));
+                return ran(d, frame_of(x, "x"), details);
             },
             py::arg("x"),
             py::kw_only(),
@@ -653,17 +658,14 @@ Datapath("--radix=4 --decimation=frequency", 1024) or Datapath("cmsis-cfft-q15",
            const std::optional<std::string>& preset,
            const std::optional<std::string>& options,
            bool details) -> py::object {
-            const fftdata::frame f = frame_of(x, "x");
-            fftdata::run_result r;
+            fftdata::frame f = frame_of(x, "x");
+            const std::string text = options_of(preset, options);
+            std::shared_ptr<const fftdata::datapath> dp;
             {
                 py::gil_scoped_release free;
-                const std::string text = options_of(preset, options);
-                datapath_of(text, fftdata::datapath_points(text, f.size()))->run(f, &r);
+                dp = datapath_of(text, fftdata::datapath_points(text, f.size()));
             }
-            const py::object y = words_of(std::move(r.words));
-            if (!details)
-                return y;
-            return py::make_tuple(y, run_dict(r));
+            return ran(*dp, std::move(f), details);
         },
         py::arg("x"),
         py::kw_only(),

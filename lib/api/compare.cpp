@@ -487,26 +487,27 @@ comparison compare_ideal(frame&& actual, const frame& input, const compare_optio
     return ideal_compared(std::move(actual), input, o);
 }
 
-std::string text(const comparison& c)
+namespace {
+
+// The report as fftcmp prints it, its lines or its --json line.
+std::string told(const comparison& c, bool as_json)
 {
     cmp_result r;
     stream_result st;
     summary_about s;
     calls::report_of(c, &r, &st, &s);
     std::string t;
-    summary_text(r, s, &t);
+    if (as_json)
+        summary_json(r, s, &t);
+    else
+        summary_text(r, s, &t);
     return t;
 }
 
-std::string json(const comparison& c)
-{
-    cmp_result r;
-    stream_result st;
-    summary_about s;
-    calls::report_of(c, &r, &st, &s);
-    std::string t;
-    summary_json(r, s, &t);
-    return t;
-}
+}  // namespace
+
+std::string text(const comparison& c) { return told(c, false); }
+
+std::string json(const comparison& c) { return told(c, true); }
 
 }  // namespace fftdata
