@@ -2,7 +2,6 @@
 // ideal transform of its input, reports what differs, by how much and the
 // mistake that fits, and exits as cmp does: 0 the same (within the
 // tolerance), 1 not, 2 trouble.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
