@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,21 +15,14 @@
 #include <io.h>
 #endif
 
-#include "arith/bits.h"
+#include "api/internal.h"
 #include "cli/cmdline.h"
-#include "compare/compare.h"
-#include "compare/fit.h"
-#include "compare/hints.h"
 #include "compare/load.h"
-#include "compare/spectral.h"
-#include "compare/stages.h"
-#include "compare/summary.h"
-#include "datapath/twiddle_files.h"
+#include "fftdata/fftdata.h"
 #include "files/out.h"
 #include "files/proc.h"
 #include "files/progress.h"
 #include "files/report.h"
-#include "ideal/real.h"
 #include "options.h"
 #include "page.h"
 
@@ -45,108 +39,109 @@ bool holds_words(const word_set& set, const std::string& name)
     return !set.re.empty();
 }
 
-// The expected set of a real-input transform (--real): the input of N real
-// words and the actual set its bins in the layout, or (--inverse) the input
-// the bins and the actual set N real words; false, reported, where their
-// counts do not fit.
-bool load_real(const cmp_request& a, const std::string* actual_names, int files, const word_set& in,
-               std::size_t actual, std::vector<double>* yre, std::vector<double>* yim,
-               double* bound)
+// The points of a frame of the sets of n points: n, or of a stream (--frames,
+// --points) n over the frames; 0, reported, where the files hold no whole
+// number of such frames.
+std::size_t frame_points(const cmp_request& a, std::size_t n, const std::string& names)
 {
-    const auto layout = static_cast<real_layout>(a.bins);
-    const std::string input[] = {a.ideal, a.imag};
-    std::size_t n = 0;
-    const bool fits = a.inverse ? real_points(layout, in.re.size(), &n) && n == actual
-                                : in.re.size() % 2 == 0 && in.re.size() >= 2 &&
-                                      real_words(layout, in.re.size()) == actual;
-    if (!fits) {
-        const char* names[] = {"half", "full", "packed"};
-        report("the input (%s) holds %llu words, the actual output (%s) %llu: no real-input "
-               "transform %s in the %s layout (N/2 + 1 bins for half, N for full, N/2 for packed)",
-               set_names(input, a.imag.empty() ? 1 : 2).c_str(),
-               static_cast<unsigned long long>(in.re.size()),
-               set_names(actual_names, files).c_str(),
-               static_cast<unsigned long long>(actual),
-               a.inverse ? "of whose bins N real words are" : "of N real words has these bins",
-               names[a.bins]);
-        return false;
-    }
-    if (!a.inverse) {
-        n = in.re.size();
-        for (const std::int32_t v : in.im)
-            if (v != 0) {
-                report("the input (%s) has imaginary parts: a real-input transform ('--real') "
-                       "reads real words",
-                       set_names(input, 1).c_str());
-                return false;
-            }
-    }
-    std::vector<int> stages;
-    std::string why;
-    if (!shift_stages(a.shift, static_cast<std::int64_t>(n), &stages, &why)) {
-        report("%s", why.c_str());
-        return false;
-    }
-    progress_end();
-    const double d = shift_divisor(a.shift, static_cast<std::int64_t>(n));
-    if (!a.inverse) {
-        ideal_real_of(in.re, {}, n, a.bins, d, false, a.width, yre, yim, bound);
-        return true;
-    }
-    std::vector<std::int32_t> hr;
-    std::vector<std::int32_t> hi;
-    real_unpack(layout,
-                n,
-                in.re,
-                in.im.empty() ? std::vector<std::int32_t>(in.re.size(), 0) : in.im,
-                &hr,
-                &hi);
-    ideal_real_of(hr, hi, n, a.bins, d, true, a.width, yre, yim, bound);
-    return true;
+    if (a.frames == 0 && a.points == 0)
+        return n;
+    const std::uint64_t m = a.frames != 0 ? a.frames : n / a.points;
+    const std::uint64_t points = a.points != 0 ? a.points : n / a.frames;
+    if (m * points == n && n > 0)
+        return static_cast<std::size_t>(points);
+    if (a.frames != 0 && a.points != 0)
+        report("%s hold %llu points, not the %llu frames of %llu points of '--frames' and "
+               "'--points'",
+               names.c_str(),
+               static_cast<unsigned long long>(n),
+               static_cast<unsigned long long>(a.frames),
+               static_cast<unsigned long long>(a.points));
+    else if (a.frames != 0)
+        report("%s hold %llu points, no whole number of points in each of the %llu frames of "
+               "'--frames'",
+               names.c_str(),
+               static_cast<unsigned long long>(n),
+               static_cast<unsigned long long>(a.frames));
+    else
+        report("%s hold %llu points, no whole number of frames of the %llu points of '--points'",
+               names.c_str(),
+               static_cast<unsigned long long>(n),
+               static_cast<unsigned long long>(a.points));
+    return 0;
 }
 
-// Reads the expected set (from files, or the ideal transform of the input,
-// with the bound on its error in *bound) and the actual one, and with --fit
-// the input into *in; false, reported, on any trouble.
-// --exponent's E, as --shift=total:E: the number given, or the first line
-// of the file of that name; false, reported, where it is none.
-bool exponent_of(const std::string& text, shift_plan* shift)
+// --exponent's E, as --shift=total:E, of each of the frames: the number
+// given (one for all), or the lines of the file of that name, the first
+// for one frame, one a frame of a stream; false, reported, where one is
+// none.
+bool exponents_of(const std::string& text, std::size_t frames, std::vector<int>* exponents)
 {
-    std::string e = text;
-    const bool number = e.find_first_not_of("0123456789") == std::string::npos;
+    const bool number = text.find_first_not_of("0123456789") == std::string::npos;
+    std::vector<std::string> lines(1, text);
     if (!number) {
         std::FILE* f = std::fopen(text.c_str(), "rb");
         if (f == nullptr) {
             report("%s: %s", text.c_str(), std::strerror(errno));
             return false;
         }
+        lines.clear();
         char line[64] = {};
-        const bool got = std::fgets(line, sizeof line, f) != nullptr;
+        while (lines.size() < frames && std::fgets(line, sizeof line, f) != nullptr) {
+            std::string e = line;
+            while (!e.empty() && (e.back() == '\n' || e.back() == '\r' || e.back() == ' '))
+                e.pop_back();
+            lines.push_back(e);
+        }
         const bool bad = std::ferror(f) != 0;
         std::fclose(f);
         if (bad) {
             report("%s: %s", text.c_str(), std::strerror(EIO));
             return false;
         }
-        e = got ? line : "";
-        while (!e.empty() && (e.back() == '\n' || e.back() == '\r' || e.back() == ' '))
-            e.pop_back();
+        if (lines.empty())
+            lines.emplace_back();
+        if (frames > 1 && lines.size() < frames) {
+            report("%s: %llu exponents, not one for each of the %llu frames",
+                   text.c_str(),
+                   static_cast<unsigned long long>(lines.size()),
+                   static_cast<unsigned long long>(frames));
+            return false;
+        }
     }
-    const std::string name = "total:" + e;
-    if (e.empty() || e.find_first_not_of("0123456789") != std::string::npos ||
-        !shift_of_name(name.c_str(), shift)) {
-        report("%s%s'%s' is not an exponent from 0 to %d",
-               number ? "" : text.c_str(),
-               number ? "--exponent: " : ": ",
-               e.c_str(),
-               max_total_shift);
-        return false;
+    exponents->clear();
+    for (const std::string& e : lines) {
+        shift_plan plan;
+        const std::string name = "total:" + e;
+        if (e.empty() || e.find_first_not_of("0123456789") != std::string::npos ||
+            !shift_of_name(name.c_str(), &plan)) {
+            report("%s%s'%s' is not an exponent from 0 to %d",
+                   number ? "" : text.c_str(),
+                   number ? "--exponent: " : ": ",
+                   e.c_str(),
+                   max_total_shift);
+            return false;
+        }
+        exponents->push_back(plan.total);
     }
     return true;
 }
 
-bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::vector<double>* yim,
-              word_set* act, double* bound, word_set* in)
+// The sets of a run, as read: the expected words (none against the
+// ideal), the actual ones, the input of --ideal or --fit, and how the
+// messages name them.
+struct sets {
+    word_set x;
+    word_set act;
+    word_set in;
+    std::string expected_names, actual_names, input_names;
+    std::size_t points = 0;  // of a frame
+    std::vector<int> exponents;
+};
+
+// Reads the sets, the points of a frame and the exponents; false,
+// reported, on any trouble.
+bool load_all(const cmp_request& a, sets* s)
 {
     const std::string* actual_names = a.names;
     const data_format f = {a.kind, a.width, true, a.packed};
@@ -154,91 +149,30 @@ bool load_all(const cmp_request& a, word_set* x, std::vector<double>* yre, std::
     const int files = a.interlaced || a.packed || real_out ? 1 : 2;
     const std::string& source = a.fit.empty() ? a.ideal : a.fit;
     if (source.empty()) {
-        if (!load_set(a.names, a.interlaced, f, x) || !holds_words(*x, a.names[0]))
+        if (!load_set(a.names, a.interlaced, f, &s->x) || !holds_words(s->x, a.names[0]))
             return false;
+        s->expected_names = set_names(a.names, files);
         actual_names = a.names + files;
     }
     // A real set: one file of one word a line (packed: the pairs' real
     // parts), its imaginary parts 0.
-    if (real_out
-            ? !load_input(actual_names, f, act) || !holds_words(*act, actual_names[0])
-            : !load_set(actual_names, a.interlaced, f, act) || !holds_words(*act, actual_names[0]))
+    if (real_out ? !load_input(actual_names, f, &s->act) || !holds_words(s->act, actual_names[0])
+                 : !load_set(actual_names, a.interlaced, f, &s->act) ||
+                       !holds_words(s->act, actual_names[0]))
         return false;
-    if (real_out)
-        act->im.assign(act->re.size(), 0);
-    const std::size_t n = act->re.size();
-    if (source.empty() && x->re.size() != n) {
-        report("the expected set (%s) holds %llu points, the actual one (%s) %llu",
-               set_names(a.names, files).c_str(),
-               static_cast<unsigned long long>(x->re.size()),
-               set_names(actual_names, files).c_str(),
-               static_cast<unsigned long long>(n));
+    s->actual_names = set_names(actual_names, files);
+    const std::size_t n = s->act.re.size();
+    s->points = frame_points(a, n, s->actual_names);
+    if (s->points == 0)
         return false;
-    }
-    if (a.order == order_bitrev) {
-        if (n != 0 && !is_pow2(static_cast<std::int64_t>(n))) {
-            report("--actual-order=bitrev needs a number of points that is a power of two, not "
-                   "%llu",
-                   static_cast<unsigned long long>(n));
-            return false;
-        }
-        bitrev_permute(act->re.data(), n);
-        bitrev_permute(act->im.data(), n);
-    }
     if (source.empty())
         return true;
-
     const std::string input[] = {source, a.imag};
-    if (!load_input(input, {a.input_kind, a.input_width, true, a.packed}, in))
+    if (!load_input(input, {a.input_kind, a.input_width, true, a.packed}, &s->in))
         return false;
-    if (a.real && a.fit.empty())
-        return load_real(a, actual_names, files, *in, n, yre, yim, bound);
-    if (a.real) {
-        // --fit: the bins of N real words, in a layout their count says.
-        const std::size_t points = in->re.size();
-        if (points < 2 || points % 2 != 0 ||
-            (n != points && n != points / 2 && n != points / 2 + 1)) {
-            report("the input (%s) holds %llu words, the actual output (%s) %llu: no bins of a "
-                   "real-input transform (N/2 + 1, N or N/2 of N even)",
-                   set_names(input, a.imag.empty() ? 1 : 2).c_str(),
-                   static_cast<unsigned long long>(points),
-                   set_names(actual_names, files).c_str(),
-                   static_cast<unsigned long long>(n));
-            return false;
-        }
-        return true;
-    }
-    if (in->re.size() != n) {
-        // sampgen writes N + 1 samples for -n N but where --exact is given.
-        const std::string more =
-            in->re.size() == n + 1
-                ? ": one more, as sampgen writes for '-n " + std::to_string(n) +
-                      "' without '--exact' ('sampgen --exact' writes " + std::to_string(n) + ")"
-                : std::string();
-        report("the input (%s) holds %llu points, the actual output (%s) %llu%s",
-               set_names(input, a.imag.empty() ? 1 : 2).c_str(),
-               static_cast<unsigned long long>(in->re.size()),
-               set_names(actual_names, files).c_str(),
-               static_cast<unsigned long long>(n),
-               more.c_str());
-        return false;
-    }
-    if (!a.fit.empty())
-        return true;
-    std::vector<int> stages;
-    std::string why;
-    shift_plan shift = a.shift;
-    if (!a.exponent.empty() && !exponent_of(a.exponent, &shift))
-        return false;
-    if (!shift_stages(shift, static_cast<std::int64_t>(n), &stages, &why)) {
-        report("%s", why.c_str());
-        return false;
-    }
-    progress_end();
-    const double d = shift_divisor(shift, static_cast<std::int64_t>(n));
-    ideal_of(in->re, in->im, d, a.inverse, yre, yim);
-    *bound = ideal_error(in->re, in->im, d, a.width);
-    return true;
+    s->input_names = set_names(input, a.imag.empty() ? 1 : 2);
+    return !a.fit.empty() || a.exponent.empty() ||
+           exponents_of(a.exponent, n / s->points, &s->exponents);
 }
 
 // Whether the page would replace one of the files read; reported so.
@@ -294,10 +228,13 @@ bool ends_crlf(const std::string& name)
     return c != '\n' || last == '\r';
 }
 
+// A set as the library's frame, its vectors moved.
+fftdata::frame frame_of(word_set&& w) { return {std::move(w.re), std::move(w.im)}; }
+
 // --fit: the datapaths tried on the input, the nearest reported; 0 where
 // one makes the actual words, 1 where none does or the input cannot tell
 // them apart.
-int fit(const cmp_request& a, const word_set& in, const word_set& act)
+int fit(const cmp_request& a, sets& s)
 {
     // The files named as they stand from where fftcmp was run: -C's
     // folder before a relative name.
@@ -310,42 +247,39 @@ int fit(const cmp_request& a, const word_set& in, const word_set& act)
             d += '/';
         return d + name;
     };
-    const fit_request q = {from_start(a.fit),
-                           from_start(a.imag),
-                           a.input_kind,
-                           a.input_width,
-                           a.width,
-                           a.inverse,
-                           a.kind,
-                           a.interlaced,
-                           a.packed,
-                           ends_crlf(a.names[0]),
-                           a.real};
-    const auto n = static_cast<std::int64_t>(a.real ? in.re.size() : act.re.size());
-    if (n < 2 || (!is_pow2(n) && !a.real)) {
-        report("--fit: the fixed model takes a power of two from 2 to 16777216 points, not %lld",
-               static_cast<long long>(n));
+    fftdata::fit_options o;
+    o.input_width = a.input_width;
+    o.width = a.width;
+    o.inverse = a.inverse;
+    o.input = from_start(a.fit);
+    o.imag = from_start(a.imag);
+    o.input_kind = static_cast<fftdata::format>(a.input_kind);
+    o.kind = static_cast<fftdata::format>(a.kind);
+    o.interlaced = a.interlaced;
+    o.packed = a.packed;
+    o.crlf = ends_crlf(a.names[0]);
+    o.files = files_read(a);
+    o.real = a.real;
+    o.input_names = s.input_names;
+    o.actual_names = s.actual_names;
+    fftdata::fit_report r;
+    try {
+        r = fftdata::fit(frame_of(std::move(s.in)), frame_of(std::move(s.act)), o);
+    } catch (const fftdata::error& e) {
+        report_lines(e.what());
         return exit_trouble;
     }
-    fit_result r;
-    fit_search(q, in, act, &r);
-    const bool match = fit_matches(r);
-    if (r.plain != nullptr && !a.quiet)
+    if (!r.plain.empty() && !a.quiet)
         report("warning: --fit: %s is %s, which most datapaths turn into the same words: none "
                "is told apart (fit on a tone or noise)",
                a.fit.c_str(),
-               r.plain);
+               r.plain.c_str());
     if (a.quiet)
-        return match ? 0 : 1;
-    std::string text;
-    if (a.json)
-        summary_fit_json(r, act.re.size(), files_read(a), &text);
-    else
-        summary_fit_text(r, act.re.size(), &text);
-    put_report(text);
+        return r.match ? 0 : 1;
+    put_report(a.json ? fftdata::json(r) : fftdata::text(r));
     if (!out_flush_stdout())
         return exit_trouble;
-    return match ? 0 : 1;
+    return r.match ? 0 : 1;
 }
 
 // --stages: the memories of the expected folder and of the actual one, one
@@ -377,24 +311,25 @@ int stages(const cmp_request& a)
     if (!load(0, a.width, "--width"))
         return exit_trouble;
     const std::size_t n = x.re.size();
-    std::string why;
-    dp_plan plan;
-    if (a.preset != nullptr && !dp_preset_takes(*a.preset, static_cast<std::int64_t>(n), &why)) {
-        report("%s holds %llu points: %s",
-               set_names(xn, files).c_str(),
-               static_cast<unsigned long long>(n),
-               why.c_str());
-        return exit_trouble;
-    }
-    if (!dp_plan_of(a.datapath, static_cast<std::int64_t>(n), &plan, &why)) {
-        report("%s holds %llu points: %s",
-               set_names(xn, files).c_str(),
-               static_cast<unsigned long long>(n),
-               why.c_str());
+    // The datapath as fftcmp's options give it (their output shifts, width
+    // and direction already in it).
+    dp_values v;
+    v.inverse = a.inverse;
+    v.input_width = a.width;
+    v.width = a.width;
+    v.interlaced = a.interlaced;
+    v.datapath = a.datapath;
+    v.from_shift = false;
+    v.preset = a.preset;
+    std::optional<fftdata::stages_check> check;
+    try {
+        check = fftdata::calls::stages_of(v, n);
+    } catch (const fftdata::error& e) {
+        report("%s holds %s", set_names(xn, files).c_str(), e.what());
         return exit_trouble;
     }
     // Every memory of the datapath in each folder, and no more.
-    const std::size_t count = plan.stages.size();
+    const std::size_t count = check->stages();
     for (const std::string& dir : dirs) {
         std::size_t held = 0;
         std::string at[2];
@@ -417,11 +352,8 @@ int stages(const cmp_request& a)
             return exit_trouble;
         }
     }
-    stage_report r;
-    stages_begin(plan, &r);
-    word_set before;
     for (std::size_t s = 0; s <= count; ++s) {
-        if (s > 0 && !load(s, plan.stages[s - 1].width, "--stage-widths"))
+        if (s > 0 && !load(s, check->width(s), "--stage-widths"))
             return exit_trouble;
         for (const word_set* w : {&x, &act})
             if (w->re.size() != n) {
@@ -432,26 +364,98 @@ int stages(const cmp_request& a)
                        static_cast<unsigned long long>(n));
                 return exit_trouble;
             }
-        if (stages_take(s, x, act, s > 0 ? &before : nullptr, &r) && s > 0) {
-            // The stage's twiddles, read as fftref reads them, for its re-run.
-            if (!twiddles_give(&plan))
-                return exit_trouble;
-            stages_explain(a.datapath, plan, before, x, act, &r);
+        try {
+            check->take(s, frame_of(std::move(x)), frame_of(std::move(act)));
+        } catch (const fftdata::error& e) {
+            report_lines(e.what());
+            return exit_trouble;
         }
-        before = std::move(act);
+        x = {};
         act = {};
     }
+    const bool pass = check->report().pass;
     if (a.quiet)
-        return r.pass ? 0 : 1;
-    std::string text;
-    if (a.json)
-        stages_json(r, dirs, &text);
-    else
-        stages_text(r, dirs, &text);
-    put_report(text);
+        return pass ? 0 : 1;
+    put_report(a.json ? check->json(dirs[0], dirs[1]) : check->text(dirs[0], dirs[1]));
     if (!out_flush_stdout())
         return exit_trouble;
-    return r.pass ? 0 : 1;
+    return pass ? 0 : 1;
+}
+
+// The comparison of the sets through the library: against the expected
+// words, or the ideal transform of the input; with the values of the frame
+// shown where the page draws them.  false, reported, where refused.
+bool compared(const cmp_request& a, sets& s, fftdata::comparison* c)
+{
+    fftdata::compare_options o;
+    o.width = a.width;
+    if (a.has_tolerance)
+        o.tolerance = a.tolerance;
+    if (a.has_min_snr)
+        o.min_snr = a.min_snr;
+    o.actual_bitrev = a.order == order_bitrev;
+    o.inverse = a.inverse;
+    o.shift = shift_name(a.shift);
+    o.window = window_name(a.window);
+    o.files = files_read(a);
+    o.real = a.real;
+    o.layout = static_cast<fftdata::real_layout>(a.bins);
+    o.points = a.frames != 0 || a.points != 0 ? s.points : 0;
+    o.exponents = s.exponents;
+    o.input_names = s.input_names;
+    o.expected_names = s.expected_names;
+    o.actual_names = s.actual_names;
+    o.values = !a.html.empty();
+    try {
+        *c = a.ideal.empty()
+                 ? fftdata::compare(frame_of(std::move(s.act)), frame_of(std::move(s.x)), o)
+                 : fftdata::compare_ideal(frame_of(std::move(s.act)), frame_of(std::move(s.in)), o);
+    } catch (const fftdata::error& e) {
+        report_lines(e.what());
+        return false;
+    }
+    return true;
+}
+
+// --html: the page of the comparison, written whole beside its file and
+// put in place once the report is out (page_commit); false, reported.
+bool page_write(const cmp_request& a, const fftdata::comparison& c, out_file* html)
+{
+    if (page_is_read(a.html, c.files))
+        return false;
+    cmp_result r;
+    stream_result st;
+    summary_about about;
+    fftdata::calls::report_of(c, &r, &st, &about);
+    // The figures of the frame shown, whose values the page draws.
+    if (c.frames > 0)
+        r = st.each[c.shown];
+    const fftdata::compared_values& v = *c.values;
+    const bool ideal = c.ideal;
+    const hint_input h = {ideal ? v.ideal_re.data() : nullptr,
+                          ideal ? v.ideal_im.data() : nullptr,
+                          ideal ? nullptr : v.expected.re.data(),
+                          ideal ? nullptr : v.expected.im.data(),
+                          v.actual.re.data(),
+                          v.actual.im.data(),
+                          v.actual.re.size(),
+                          a.order == order_bitrev,
+                          a.width};
+    std::string text;
+    // The actual files are the last operands: all of them against the
+    // ideal, the second half against words.
+    const auto operands = static_cast<std::size_t>(a.count);
+    page_html(r, about, h, c.files.size() - (ideal ? operands : operands / 2), &text);
+    html->name = a.html;
+    out_file* const files[] = {html};
+    proc_catch(out_remove_temps);
+    if (!out_open(files, 1))
+        return false;
+    if (!out_write(html, text.data(), text.size())) {
+        out_discard(files, 1);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -469,18 +473,7 @@ int main(int argc, char* argv[])
         return exit_trouble;
     if (!a.stages.empty())
         return stages(a);
-    if (!a.fit.empty() && a.input_width > a.width) {
-        report("--fit: the actual words (%d bits; '--width') are narrower than the input (%d "
-               "bits; '--input-width')",
-               a.width,
-               a.input_width);
-        return exit_trouble;
-    }
 
-    word_set x;
-    word_set act;
-    std::vector<double> yre;
-    std::vector<double> yim;
     if (a.quiet)
         progress_off();
     std::uint64_t bytes = progress_file_size(a.ideal.c_str()) + progress_file_size(a.fit.c_str()) +
@@ -488,74 +481,31 @@ int main(int argc, char* argv[])
     for (int i = 0; i < a.count; ++i)
         bytes += progress_file_size(a.names[i].c_str());
     progress_begin_reading("reading", bytes);
-    double bound = 0.0;  // of the ideal transform's error
-    word_set in;
-    if (!load_all(a, &x, &yre, &yim, &act, &bound, &in))
+    sets s;
+    if (!load_all(a, &s))
         return exit_trouble;
-    if (!a.fit.empty())
-        return fit(a, in, act);
-
-    const bool ideal = !a.ideal.empty();
-    cmp_result r;
-    progress_begin("comparing", act.re.size());
-    if (ideal)
-        compare_ideal(yre, yim, act, &r);
-    else
-        compare_words(x, act, &r);
     progress_end();
-    // Against words every word must be equal by default; against the ideal,
-    // which no word holds exactly, within half an LSB, so that the ideal
-    // correctly rounded passes and a word one LSB off fails.  An error the
-    // ideal's own error (bound) may hide is taken to be within.
-    const double tolerance = ideal ? (a.has_tolerance ? a.tolerance : 0.5) + bound : a.tolerance;
-    const bool pass = cmp_passes(r, tolerance, a.has_min_snr, a.min_snr);
+    if (!a.fit.empty())
+        return fit(a, s);
+
+    fftdata::comparison c;
+    progress_begin("comparing", s.act.re.size());
+    const bool ok = compared(a, s, &c);
+    progress_end();
+    if (!ok)
+        return exit_trouble;
     const bool page = !a.html.empty();
     if (a.quiet && !page)
-        return pass ? 0 : 1;
-
-    summary_about about = {ideal, files_read(a), {}, pass, {}};
-    const hint_input h = {yre.data(),
-                          yim.data(),
-                          ideal ? nullptr : x.re.data(),
-                          ideal ? nullptr : x.im.data(),
-                          act.re.data(),
-                          act.im.data(),
-                          r.points,
-                          a.order == order_bitrev,
-                          a.width};
-    if (r.noise > 0.0)
-        about.hints = find_hints(h);
-    spectral_of(h, a.window, &about.spectral);
+        return c.pass ? 0 : 1;
 
     // The page is written whole beside its file, and put in place once the
     // report is out.
     static out_file html;
     out_file* const files[] = {&html};
-    if (page) {
-        if (page_is_read(a.html, about.files))
-            return exit_trouble;
-        std::string text;
-        // The actual files are the last operands: all of them against the
-        // ideal, the second half against words.
-        const auto operands = static_cast<std::size_t>(a.count);
-        page_html(r, about, h, about.files.size() - (ideal ? operands : operands / 2), &text);
-        html.name = a.html;
-        proc_catch(out_remove_temps);
-        if (!out_open(files, 1))
-            return exit_trouble;
-        if (!out_write(&html, text.data(), text.size())) {
-            out_discard(files, 1);
-            return exit_trouble;
-        }
-    }
-    if (!a.quiet) {
-        std::string text;
-        if (a.json)
-            summary_json(r, about, &text);
-        else
-            summary_text(r, about, &text);
-        put_report(text);
-    }
+    if (page && !page_write(a, c, &html))
+        return exit_trouble;
+    if (!a.quiet)
+        put_report(a.json ? fftdata::json(c) : fftdata::text(c));
     if (!out_flush_stdout()) {
         if (page)
             out_discard(files, 1);
@@ -563,5 +513,5 @@ int main(int argc, char* argv[])
     }
     if (page && !out_commit(files, 1))
         return exit_trouble;
-    return pass ? 0 : 1;
+    return c.pass ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/cmdline.h"
+#include "compare/load.h"
 #include "datapath/options.h"
 #include "files/report.h"
 #include "ideal/real.h"
@@ -43,13 +44,22 @@ int take_operands(const cli_args& args, void* request)
     if (cli_has(args, "shift") && cli_has(args, "exponent"))
         return usage_error("options '--shift' and '--exponent' say the same: give one");
     if (cli_has(args, "fit"))
-        for (const char* other : {"ideal", "shift", "actual-order", "tolerance", "min-snr", "html"})
+        for (const char* other :
+             {"ideal", "shift", "actual-order", "tolerance", "min-snr", "html", "frames", "points"})
             if (cli_has(args, other))
                 return usage_error("option '--fit' does not go with '--%s'", other);
     const bool stages = cli_has(args, "stages");
     if (stages)
-        for (const char* other :
-             {"ideal", "fit", "exponent", "actual-order", "tolerance", "min-snr", "html", "window"})
+        for (const char* other : {"ideal",
+                                  "fit",
+                                  "exponent",
+                                  "actual-order",
+                                  "tolerance",
+                                  "min-snr",
+                                  "html",
+                                  "window",
+                                  "frames",
+                                  "points"})
             if (cli_has(args, other))
                 return usage_error("option '--stages' does not go with '--%s'", other);
     if (stages && cli_has(args, "shift") && cli_has(args, "output-shift"))
@@ -235,6 +245,21 @@ const cli_option rows[] = {
              "hamming,\nblackman-harris or flat-top (default none)",
      .names = window_names,
      .to = to(&r::window)},
+    {.name = "frames",
+     .kind = cli_count,
+     .meta = "M",
+     .help = "the sets (and INPUT) streams of M frames back to\nback, compared frame by frame",
+     .lo = 1,
+     .hi = cmp_most_points,
+     .to = to(&r::frames)},
+    {.name = "points",
+     .kind = cli_count,
+     .meta = "N",
+     .help = "the points of a frame of such a stream (default:\nthe files' length over M; "
+             "alone, M is that\nlength over N)",
+     .lo = 1,
+     .hi = cmp_most_points,
+     .to = to(&r::points)},
     {.name = "stages",
      .kind = cli_text,
      .meta = "EXPECTED_DIR",

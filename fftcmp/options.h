@@ -4,6 +4,7 @@
 #ifndef FFTCMP_OPTIONS_H
 #define FFTCMP_OPTIONS_H
 
+#include <cstdint>
 #include <string>
 
 #include "arith/window.h"
@@ -44,6 +45,11 @@ struct cmp_request {
     // to be found (its part as --ideal's: imag, input_kind, input_width,
     // inverse).
     std::string fit;
+    // --frames, --points: the sets streams of frames back to back, M
+    // frames of N points (each 0: from the files' length), compared frame
+    // by frame.
+    std::uint64_t frames = 0;
+    std::uint64_t points = 0;
     double tolerance = 0.0;  // LSB
     bool has_tolerance = false;
     bool has_min_snr = false;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/cmdline.h"
-#include "datapath/scale.h"
 #include "files/out.h"
 #include "files/proc.h"
 #include "files/progress.h"
@@ -26,14 +25,6 @@
 
 namespace {
 
-// The name of a file without its folder and extension: what the heads of
-// its format name its array after.
-std::string stem_of(const std::string& name)
-{
-    const std::string last = path_stem(name);
-    return last.substr(0, last.find_last_of('.'));
-}
-
 // re and im to f (two files) or to f[0] alone, interlaced (or, in a packed
 // format, as pairs of one word each), each file whole.  Real words (im
 // empty) go to f[0] alone, one a line (packed, as pairs {x, 0}).
@@ -43,7 +34,7 @@ bool write_words(out_file* const* f, const data_format& out, bool interlaced,
 {
     const auto n = static_cast<std::uint64_t>(re.size());
     if (im.empty() && !re.empty() && !out.packed)
-        return words_write(f[0], out, {stem_of(f[0]->name), n, command}, re.data(), re.size());
+        return words_write(f[0], out, {file_stem(f[0]->name), n, command}, re.data(), re.size());
     if (im.empty() && !re.empty())
         return write_words(f, out, true, command, re, std::vector<std::int32_t>(re.size(), 0));
     if (interlaced) {
@@ -53,10 +44,10 @@ bool write_words(out_file* const* f, const data_format& out, bool interlaced,
             both[2 * k + 1] = im[k];
         }
         const std::uint64_t words = out.packed ? n : 2 * n;
-        return words_write(f[0], out, {stem_of(f[0]->name), words, command}, both.data(), words);
+        return words_write(f[0], out, {file_stem(f[0]->name), words, command}, both.data(), words);
     }
-    return words_write(f[0], out, {stem_of(f[0]->name), n, command}, re.data(), re.size()) &&
-           words_write(f[1], out, {stem_of(f[1]->name), n, command}, im.data(), im.size());
+    return words_write(f[0], out, {file_stem(f[0]->name), n, command}, re.data(), re.size()) &&
+           words_write(f[1], out, {file_stem(f[1]->name), n, command}, im.data(), im.size());
 }
 
 // The files a run reads: the signal's, and the fixed model's twiddle
@@ -126,16 +117,11 @@ std::vector<std::string> stale_stages(const std::string& dir, const std::vector<
 // The output's scale as --json tells it: its format and the bits to
 // upscale (datapath/scale.h), or where no power of two the divisor; of a
 // run whose scaling the data chose, of its block exponent.
-std::string scale_json(const ref_request& a, std::int64_t n, const run_account& r)
+std::string scale_json(const run_account& r)
 {
-    double gain = 0.0;
-    int width = 0;
-    std::string why;
-    if (!model_gain(a.model, a.values, n, &gain, &width, &why))
+    if (!r.scaled)
         return "null";
-    if (r.data_scaled)
-        gain = std::ldexp(1.0, -r.exponent);
-    const dp_scale_said s = dp_scale_of(gain, n, a.values.inverse, a.signal.width, width);
+    const fftdata::output_scale& s = r.scale;
     if (!s.pow2) {
         char d[40];
         std::snprintf(d, sizeof d, "%.17g", s.divisor);
@@ -148,9 +134,10 @@ std::string scale_json(const ref_request& a, std::int64_t n, const run_account& 
 
 // The run as one JSON object: its points and frames, each stage's radix,
 // shift and counts, the block exponent of each frame, the output's scale.
-std::string run_json(std::int64_t n, const run_account& r, bool wrap, const std::string& scale)
+std::string run_json(std::int64_t n, const run_account& r, bool wrap)
 {
-    std::string s = "{\"points\": " + std::to_string(n) + ", \"frames\": 1, \"stages\": [";
+    std::string s = "{\"points\": " + std::to_string(n) +
+                    ", \"frames\": " + std::to_string(r.exponents.size()) + ", \"stages\": [";
     for (std::size_t i = 0; i < r.stages.size(); ++i) {
         const run_account::stage& st = r.stages[i];
         const std::int64_t out = st.counts.outputs;
@@ -161,8 +148,11 @@ std::string run_json(std::int64_t n, const run_account& r, bool wrap, const std:
              ", \"inner\": " + std::to_string(st.counts.inner) +
              ", \"adders\": " + std::to_string(st.counts.adders) + "}";
     }
-    s += "], \"exponent\": " + std::to_string(r.exponent) + ", \"exponents\": [" +
-         std::to_string(r.exponent) + "], \"scale\": " + scale + "}\n";
+    std::string list;
+    for (const int e : r.exponents)
+        list += (list.empty() ? "" : ", ") + std::to_string(e);
+    s += "], \"exponent\": " + std::to_string(r.exponent) + ", \"exponents\": [" + list +
+         "], \"scale\": " + scale_json(r) + "}\n";
     return s;
 }
 
@@ -177,16 +167,10 @@ int main(int argc, char* argv[])
     if (rc >= 0)
         return rc;
     if (a.show_scale) {
-        double gain = 0.0;
-        int width = 0;
-        std::string why;
-        if (!model_gain(a.model, a.values, a.points, &gain, &width, &why)) {
-            report("%s", why.c_str());
+        fftdata::output_scale scale;
+        if (!ref_models[a.model].scale(a.values, a.points, &scale))
             return 1;
-        }
-        const bool inverse = a.values.inverse;
-        const dp_scale_said said = dp_scale_of(gain, a.points, inverse, a.signal.width, width);
-        std::printf("%s\n", dp_scale_text(said, inverse).c_str());
+        std::printf("%s\n", scale.text.c_str());
         return out_flush_stdout() ? 0 : 1;
     }
     if (a.dir != nullptr && !enter_dir(a.dir))
@@ -201,7 +185,10 @@ int main(int argc, char* argv[])
     progress_end();
     if (!read)
         return 1;
-    auto n = static_cast<std::int64_t>(re.size());
+    // A stream's frames, each of words words (of n points).
+    const std::int64_t frames = frames_of(a.signal, re.size());
+    const std::size_t words = re.size() / static_cast<std::size_t>(frames);
+    auto n = static_cast<std::int64_t>(words);
     const char* input = fmt_file_name(a.signal.re.c_str());
     std::vector<int> stages;
     std::string why;
@@ -212,14 +199,8 @@ int main(int argc, char* argv[])
         const auto layout =
             real.inverse_bins >= 0 ? static_cast<real_layout>(real.inverse_bins) : real.bins;
         std::size_t points = 0;
-        if (!real_points(layout, re.size(), &points)) {
-            report("%s: %s: no spectrum of a real signal in the %s layout (N/2 + 1 words for "
-                   "half, N for full, N/2 for packed; N even, from 2)",
-                   input,
-                   plural(re.size(), "word").c_str(),
-                   layout == real_half   ? "half"
-                   : layout == real_full ? "full"
-                                         : "packed");
+        if (!real_points(layout, words, &points)) {
+            report("%s: %s", input, real_words_refused(layout, words).c_str());
             return 1;
         }
         n = static_cast<std::int64_t>(points);
@@ -227,7 +208,7 @@ int main(int argc, char* argv[])
         if (n % 2 != 0) {
             report("%s: %s: a real-input transform takes an even count of points",
                    input,
-                   plural(re.size(), "word").c_str());
+                   plural(words, "word").c_str());
             return 1;
         }
         for (std::size_t k = 0; k < im.size(); ++k)
@@ -335,7 +316,8 @@ int main(int argc, char* argv[])
     };
     // A model shows its own progress (progress.h), ended here.
     run_account account;
-    const bool ran = model.run(a.values, stages, &re, &im, early ? &observer : nullptr, &account);
+    const bool ran =
+        model.run(a.values, n, frames, &re, &im, early ? &observer : nullptr, &account);
     progress_end();
     if (!ran)
         return early ? discard() : 1;
@@ -343,15 +325,17 @@ int main(int argc, char* argv[])
     const data_format out = {a.out_kind, widths.back(), a.crlf, packed};
     if (!early && !out_open(all.data(), count))
         return 1;
-    const std::string e = std::to_string(account.exponent) + (a.crlf ? "\r\n" : "\n");
+    // One line a frame.
+    std::string e;
+    for (const int x : account.exponents)
+        e += std::to_string(x) + (a.crlf ? "\r\n" : "\n");
     if (!write_words(all.data(), out, interlaced, a.command, re, im) ||
         (exponent && !out_write(all.back(), e.data(), e.size())) || !out_close(all.data(), count))
         return discard();
     if (!out_commit(all.data(), count, stale))
         return 1;
     if (a.json) {
-        const std::string j = run_json(
-            n, account, a.values.datapath.overflow == overflow_wrap, scale_json(a, n, account));
+        const std::string j = run_json(n, account, a.values.datapath.overflow == overflow_wrap);
         std::fputs(j.c_str(), stdout);
         return out_flush_stdout() ? 0 : 1;
     }

@@ -1,12 +1,12 @@
 #include "models.h"
 
-#include "datapath/scale.h"
-#include "datapath/twiddle_files.h"
-#include "files/proc.h"
+#include <algorithm>
+#include <optional>
+
+#include "api/internal.h"
+#include "fftdata/ideal.h"
 #include "files/progress.h"
 #include "files/report.h"
-#include "ideal/ideal.h"
-#include "ideal/real.h"
 
 namespace {
 
@@ -18,110 +18,97 @@ bool one_width(const model_values& v, std::int64_t, std::vector<int>* widths, st
     return true;
 }
 
-// The points of the transform of those input words.
-std::int64_t points_of(const model_values& v, std::size_t words)
+// The words of a frame, first to first + n (im: none where empty).
+fftdata::frame frame_at(const std::vector<std::int32_t>& re, const std::vector<std::int32_t>& im,
+                        std::size_t first, std::size_t n)
 {
-    std::size_t n = words;
-    if (v.split.real && v.inverse) {
-        const auto layout = v.split.inverse_bins >= 0
-                                ? static_cast<real_layout>(v.split.inverse_bins)
-                                : v.split.bins;
-        real_points(layout, words, &n);
-    }
-    return static_cast<std::int64_t>(n);
+    const auto at = static_cast<std::ptrdiff_t>(first);
+    const auto end = at + static_cast<std::ptrdiff_t>(n);
+    fftdata::frame x{{re.begin() + at, re.begin() + end}, {}};
+    if (!im.empty())
+        x.im.assign(im.begin() + at, im.begin() + end);
+    return x;
 }
 
-bool run_ideal(const model_values& v, const std::vector<int>&, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im, const dp_observer*, run_account*)
+// The ideal transform's options of the values.
+fftdata::ideal_options ideal_of(const model_values& v)
 {
-    const std::int64_t n = points_of(v, re->size());
-    const double divisor = shift_divisor(v.shift, n);
-    std::vector<std::int32_t> yr;
-    std::vector<std::int32_t> yi;
-    ideal_stats stats;
-    if (!v.split.real) {
-        ideal_fft(*re, *im, v.inverse, divisor, v.width, &yr, &yi, &stats);
-    } else if (!v.inverse) {
-        ideal_real(*re, divisor, v.width, v.split.bins, &yr, &yi, &stats);
-    } else {
-        std::vector<std::int32_t> hr;
-        std::vector<std::int32_t> hi;
-        const auto layout = v.split.inverse_bins >= 0
-                                ? static_cast<real_layout>(v.split.inverse_bins)
-                                : v.split.bins;
-        real_unpack(layout, static_cast<std::size_t>(n), *re, *im, &hr, &hi);
-        ideal_real_inverse(hr, hi, divisor, v.width, &yr, &stats);
+    return {v.inverse,
+            shift_name(v.shift),
+            v.width,
+            v.split.real,
+            static_cast<fftdata::real_layout>(dp_real_layout(v))};
+}
+
+// The ideal transform of each frame (the library's); a note of the words
+// saturated, over the frames.
+bool run_ideal(const model_values& v, std::int64_t n, std::int64_t frames,
+               std::vector<std::int32_t>* re, std::vector<std::int32_t>* im, const dp_observer*,
+               run_account* account)
+{
+    const std::size_t words = re->size() / static_cast<std::size_t>(frames);
+    const fftdata::ideal_options o = ideal_of(v);
+    std::int64_t saturated = 0;
+    std::int64_t in = 0;
+    account->exponents.assign(static_cast<std::size_t>(frames), 0);
+    try {
+        account->scale = fftdata::ideal_scale(o, static_cast<std::size_t>(n), v.input_width);
+        account->scaled = true;
+        if (frames == 1) {
+            fftdata::ideal_result r = fftdata::ideal({std::move(*re), std::move(*im)}, o);
+            *re = std::move(r.words.re);
+            *im = std::move(r.words.im);
+            saturated = r.saturated;
+        } else {
+            std::vector<std::int32_t> yr;
+            std::vector<std::int32_t> yi;
+            for (std::size_t f = 0; f < static_cast<std::size_t>(frames); ++f) {
+                const fftdata::ideal_result r =
+                    fftdata::ideal(frame_at(*re, *im, f * words, words), o);
+                yr.insert(yr.end(), r.words.re.begin(), r.words.re.end());
+                yi.insert(yi.end(), r.words.im.begin(), r.words.im.end());
+                saturated += r.saturated;
+                in += r.saturated > 0 ? 1 : 0;
+            }
+            re->swap(yr);
+            im->swap(yi);
+        }
+    } catch (const fftdata::error& e) {
+        report_lines(e.what());
+        return false;
     }
-    re->swap(yr);
-    im->swap(yi);
-    if (stats.saturated > 0)
-        report("%lld %s saturated to %d bits",
-               static_cast<long long>(stats.saturated),
-               stats.saturated == 1 ? "word" : "words",
-               v.width);
+    if (saturated > 0)
+        report("%lld %s saturated to %d bits%s",
+               static_cast<long long>(saturated),
+               saturated == 1 ? "word" : "words",
+               v.width,
+               frames > 1
+                   ? (", in " + std::to_string(in) + " of " + std::to_string(frames) + " frames")
+                         .c_str()
+                   : "");
     return true;
 }
 
-// The fixed model's datapath for n points: the options as given, the
-// registers, the direction and, where they come from --shift, the output
-// shifts of the schedule.
-dp_options datapath_of(const model_values& v, const std::vector<int>& stages)
+bool ideal_scale(const model_values& v, std::int64_t n, fftdata::output_scale* scale)
 {
-    dp_options o = v.datapath;
-    o.width = v.width;
-    o.inverse = v.inverse;
-    if (v.from_shift) {
-        if (v.shift.kind == shift_digits) {
-            std::string list;
-            for (const int sh : stages) {
-                if (!list.empty())
-                    list += ',';
-                list += static_cast<char>('0' + sh);
-            }
-            o.output_shift = list;
-        } else {
-            o.output_shift.assign(1, v.shift.kind == shift_none ? '0' : '1');
-        }
+    try {
+        *scale = fftdata::ideal_scale(ideal_of(v), static_cast<std::size_t>(n), v.input_width);
+    } catch (const fftdata::error& e) {
+        report_lines(e.what());
+        return false;
     }
-    return o;
+    return true;
 }
 
 bool fixed_takes(const model_values& v, std::int64_t n, std::string* why)
 {
-    if (v.preset != nullptr)
-        return dp_preset_takes(*v.preset, n, why);
-    if (n >= 2 && n <= dp_most_points && ((n & (n - 1)) == 0 || !v.datapath.radices.empty()))
-        return true;
-    *why =
-        std::string(v.split.real ? "the fixed model's real-input transform" : "the fixed model") +
-        " takes a power of two from 2 to " + std::to_string(dp_most_points);
-    return false;
-}
-
-// The plan of the fixed model at n points (a real-input transform's: its
-// complex part of n/2, the schedule's shifts but the last, which is the
-// split's where its own is not given).
-bool fixed_plan(const model_values& v, std::int64_t n, const std::vector<int>& schedule,
-                dp_plan* plan, std::string* why)
-{
-    if (!v.split.real)
-        return dp_plan_of(datapath_of(v, schedule), n, plan, why);
-    std::vector<int> stages = schedule;
-    if (!stages.empty())
-        stages.pop_back();
-    split_options s = v.split;
-    if (v.from_shift && s.output_shift.empty() && !schedule.empty())
-        s.output_shift = std::to_string(schedule.back());
-    return dp_real_plan_of(datapath_of(v, stages), s, n, plan, why);
+    return dp_takes(v, n, why);
 }
 
 bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* widths, std::string* why)
 {
-    std::vector<int> stages;
-    if (!shift_stages(v.shift, n, &stages, why))
-        stages.assign(static_cast<std::size_t>(log2_of(n)), 1);
     dp_plan plan;
-    if (!fixed_plan(v, n, stages, &plan, why))
+    if (!dp_plan_values(v, n, &plan, why))
         return false;
     widths->assign(1, v.width);
     for (const dp_stage& s : plan.stages)
@@ -129,155 +116,89 @@ bool fixed_widths(const model_values& v, std::int64_t n, std::vector<int>* width
     return true;
 }
 
-const char* verb(bool wrap) { return wrap ? "wrapped" : "saturated"; }
-
-// A note of one place: its values brought into range, or (--overflow=error
-// and refused there) the refusal; true where it was the refusal.
-bool place_note(const std::string& at, const dp_counts& c, bool refused, overflow_rule rule,
-                const char* option, int width, const dp_plan& plan)
+// The generic datapath, the library's, one plan for every frame; its
+// notes on standard error, and none of the words where --overflow=error
+// refuses them.
+bool run_fixed(const model_values& v, std::int64_t n, std::int64_t frames,
+               std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
+               const dp_observer* observer, run_account* account)
 {
-    if (c.outputs > 0 && refused) {
-        report("%s: %lld values overflow %d bits (%s=error): no file written",
-               at.c_str(),
-               static_cast<long long>(c.outputs),
-               width,
-               option);
-        return true;
+    std::optional<fftdata::datapath> dp;
+    try {
+        dp = fftdata::calls::datapath_of(v, static_cast<std::size_t>(n));
+    } catch (const fftdata::error& e) {
+        report_lines(e.what());
+        return false;
     }
-    if (c.outputs > 0)
-        report("%s: %lld values %s",
-               at.c_str(),
-               static_cast<long long>(c.outputs),
-               verb(rule == overflow_wrap));
-    if (c.inner > 0)
-        report("%s: %lld values %s in the inner registers",
-               at.c_str(),
-               static_cast<long long>(c.inner),
-               verb(plan.inner == dp_inner_wrap));
-    if (c.adders > 0)
-        report("%s: %lld values wrapped in the %d-bit adders",
-               at.c_str(),
-               static_cast<long long>(c.adders),
-               plan.adder_width);
-    return false;
-}
-
-// The notes of a run, in the order of its steps: --prescale's words and
-// the inverse's conjugations, each stage's, the final shift's; of a
-// real-input transform the split's after the stages (forward) or before
-// them (inverse), and the inverse's output shift.  false where a rule of
-// error refused the run.
-bool run_notes(const dp_plan& plan, const dp_result& res)
-{
-    const std::size_t count = plan.stages.size();
-    const int refused = res.refused;
-    const split_stage* split = plan.real ? &plan.real->stage : nullptr;
-    const auto split_note = [&] {
-        return split != nullptr && place_note("the split",
-                                              res.split,
-                                              refused == static_cast<int>(count) + 3,
-                                              split->overflow,
-                                              "--overflow",
-                                              split->width,
-                                              plan);
-    };
-    if (split != nullptr && split->inverse && split_note())
+    progress_begin("transform",
+                   static_cast<std::uint64_t>(dp->points()) * dp->stages().size() *
+                       static_cast<std::uint64_t>(frames));
+    fftdata::frame x{std::move(*re), std::move(*im)};
+    fftdata::run_result r;
+    bool seen = true;  // the observer took every stage
+    try {
+        if (observer != nullptr)
+            dp->run(std::move(x),
+                    &r,
+                    [&](int s,
+                        int width,
+                        const std::vector<std::int32_t>& sr,
+                        const std::vector<std::int32_t>& si) {
+                        seen = (*observer)(s, width, sr, si);
+                        return seen;
+                    });
+        else
+            dp->run_frames(std::move(x), &r);
+    } catch (const fftdata::error& e) {
+        progress_end();
+        // The observer's failure (its files' messages), or a refusal, which
+        // costs the files.
+        report_lines(e.what(), seen ? ": no file written" : "");
         return false;
-    // The words around the stages: --prescale's, the inverse's conjugations.
-    struct around {
-        const dp_counts* counts;
-        const char* at;
-        int refused;  // dp_result::refused where they refused the run
-    };
-    const around arounds[] = {
-        {&res.prescale, "the prescale", -1},
-        {&res.around, "the inverse's conjugations", static_cast<int>(plan.stages.size()) + 2}};
-    for (const around& w : arounds)
-        if (place_note(w.at,
-                       *w.counts,
-                       refused == w.refused,
-                       plan.overflow,
-                       "--overflow",
-                       plan.width,
-                       plan))
-            return false;
-    for (std::size_t s = 0; s <= count && count > 0; ++s) {
-        const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
-        const std::string at =
-            s < count ? "stage " + std::to_string(s + 1) : std::string("the final shift");
-        const int width = plan.stages[s < count ? s : count - 1].width;
-        if (place_note(at,
-                       c,
-                       refused == static_cast<int>(s) + 1,
-                       plan.overflow,
-                       "--overflow",
-                       width,
-                       plan))
-            return false;
     }
-    if (split != nullptr && !split->inverse && split_note())
-        return false;
-    if (split != nullptr && split->inverse &&
-        place_note("the output's shift",
-                   res.real_final,
-                   refused == static_cast<int>(count) + 4,
-                   split->final_overflow,
-                   "--real-final-overflow",
-                   split->final_width,
-                   plan))
-        return false;
+    progress_end();
+    for (const std::string& note : r.notes)
+        report("%s", note.c_str());
+    *re = std::move(r.words.re);
+    *im = std::move(r.words.im);
+    account->stages.clear();
+    account->data_scaled = false;
+    for (std::size_t s = 0; s < dp->stages().size(); ++s) {
+        const fftdata::stage_counts& c = r.stages[s];
+        account->stages.push_back(
+            {dp->stages()[s].radix, r.shifts[s], {c.outputs, c.inner, c.adders}});
+        account->data_scaled = account->data_scaled || dp->stages()[s].scaled_by_data;
+    }
+    account->exponent = r.exponent.value_or(0);
+    account->exponents = r.exponents;
+    account->final_shift = {r.final_shift.outputs, r.final_shift.inner, r.final_shift.adders};
+    try {
+        account->scale = account->data_scaled ? dp->scale(account->exponent) : dp->scale();
+        account->scaled = true;
+    } catch (const fftdata::error&) {
+        account->scaled = false;
+    }
     return true;
 }
 
-// The generic datapath; a note on standard error for each stage that
-// brought values into range, and none of the words where --overflow=error
-// refuses them.
-bool run_fixed(const model_values& v, const std::vector<int>& stages, std::vector<std::int32_t>* re,
-               std::vector<std::int32_t>* im, const dp_observer* observer, run_account* account)
+bool fixed_scale(const model_values& v, std::int64_t n, fftdata::output_scale* scale)
 {
-    const std::int64_t n = points_of(v, re->size());
-    dp_plan plan;
-    std::string why;
-    if (!fixed_plan(v, n, stages, &plan, &why)) {
-        report("%s", why.c_str());
+    try {
+        *scale = fftdata::calls::scale_of(v, static_cast<std::size_t>(n));
+    } catch (const fftdata::error& e) {
+        report_lines(e.what());
         return false;
     }
-    if (!twiddles_give(&plan))
-        return false;
-    dp_result res;
-    dp_hooks hooks;
-    hooks.observer = observer;
-    hooks.progress = [](std::uint64_t done) { progress_add(done); };
-    hooks.threads = proc_processors();
-    progress_begin("transform", dp_work(plan));
-    const bool ok = dp_run(plan, re, im, &res, hooks);
-    progress_end();
-    account->stages.clear();
-    for (std::size_t s = 0; s < plan.stages.size() && s < res.shifts.size(); ++s) {
-        account->stages.push_back({plan.stages[s].radix, res.shifts[s], res.stages[s]});
-        account->data_scaled |= plan.stages[s].scaling != dp_scaling_fixed;
-    }
-    account->exponent = res.exponent;
-    account->final_shift = res.final_shift;
-    if (account->data_scaled && ok) {
-        std::string list;
-        for (const int k : res.shifts)
-            list += (list.empty() ? "" : ",") + std::to_string(k);
-        report("note: block exponent %d (stage shifts %s)", res.exponent, list.c_str());
-    }
-    return run_notes(plan, res) && ok;
+    return true;
 }
 
 }  // namespace
 
 bool model_data_scaled(const model_values& v, std::int64_t n)
 {
-    std::vector<int> stages;
     std::string why;
-    if (!shift_stages(v.shift, n, &stages, &why))
-        stages.clear();
     dp_plan plan;
-    if (!fixed_plan(v, n, stages, &plan, &why))
+    if (!dp_plan_values(v, n, &plan, &why))
         return false;
     for (const dp_stage& s : plan.stages)
         if (s.scaling != dp_scaling_fixed)
@@ -286,8 +207,8 @@ bool model_data_scaled(const model_values& v, std::int64_t n)
 }
 
 const ref_model ref_models[model_count] = {
-    {"ideal", any_count, one_width, run_ideal},
-    {"fixed", fixed_takes, fixed_widths, run_fixed},
+    {"ideal", any_count, one_width, run_ideal, ideal_scale},
+    {"fixed", fixed_takes, fixed_widths, run_fixed, fixed_scale},
 };
 
 const char* model_names()
@@ -302,34 +223,4 @@ const char* model_names()
         return s;
     }();
     return names.c_str();
-}
-
-std::size_t model_words(const model_values& v, std::int64_t n)
-{
-    if (!v.split.real || !v.inverse)
-        return static_cast<std::size_t>(n);
-    const auto layout =
-        v.split.inverse_bins >= 0 ? static_cast<real_layout>(v.split.inverse_bins) : v.split.bins;
-    return real_words(layout, static_cast<std::size_t>(n));
-}
-
-bool model_gain(int model, const model_values& v, std::int64_t n, double* gain, int* width,
-                std::string* why)
-{
-    std::vector<int> stages;
-    if (!shift_stages(v.shift, n, &stages, why))
-        return false;
-    if (model == model_ideal) {
-        *gain = 1.0 / shift_divisor(v.shift, n);
-        *width = v.width;
-        return true;
-    }
-    dp_plan plan;
-    if (!fixed_plan(v, n, stages, &plan, why))
-        return false;
-    *gain = dp_gain(plan);
-    *width = plan.real
-                 ? plan.real->stage.inverse ? plan.real->stage.final_width : plan.real->stage.width
-                 : plan.stages.back().width;
-    return true;
 }

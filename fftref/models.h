@@ -9,29 +9,19 @@
 #include <vector>
 
 #include "datapath/datapath.h"
-#include "datapath/presets.h"
-#include "datapath/split.h"
-#include "ideal/shift.h"
+#include "datapath/request.h"
+#include "fftdata/scale.h"
 
-// What a model computes from, besides the signal.
-struct model_values {
-    bool inverse = false;
-    shift_plan shift;
-    int width = 16;           // W: bits of an output word (and of the fixed model's registers)
-    bool interlaced = false;  // the output's layout (and the twiddle files', by default)
-    // The fixed model's: its datapath, whose output shifts come from
-    // --shift where from_shift, and the preset it started from, if any.
-    dp_options datapath;
-    bool from_shift = true;
-    const dp_preset* preset = nullptr;
-    // A real-input transform: n real words in (forward) or out (inverse),
-    // its complex part of n/2 points and the split stage.
-    split_options split;
-};
+// What a model computes from, besides the signal: the values of the
+// library's request (datapath/request.h); interlaced is also the output's
+// layout, and input_width the signal's.  A real-input transform
+// (split.real): n real words in (forward) or out (inverse), its complex
+// part of n/2 points and the split stage.
+using model_values = dp_values;
 
 // What a run of the fixed model did, for the note, the exponent's file
 // and --json: each stage's radix, shift (as the data chose it, where it
-// did) and counts, and the block exponent.
+// did) and counts, and the block exponent; and the output's scale.
 struct run_account {
     struct stage {
         int radix;
@@ -41,18 +31,11 @@ struct run_account {
     std::vector<stage> stages;
     bool data_scaled = false;  // some stage's --scaling is not fixed
     int exponent = 0;
+    std::vector<int> exponents;  // of each frame (exponent: the last's, as the shifts)
     dp_counts final_shift;
+    bool scaled = false;  // the scale is known
+    fftdata::output_scale scale;
 };
-
-// The gain of the model at n points (its output over the unscaled
-// transform, datapath/scale.h) and the output's width; false, with why,
-// where the values describe no transform of n points.
-bool model_gain(int model, const model_values& v, std::int64_t n, double* gain, int* width,
-                std::string* why);
-
-// The words of the input of a transform of n points: forward n, the
-// inverse of a real-input transform the words of its spectrum's layout.
-std::size_t model_words(const model_values& v, std::int64_t n);
 
 struct ref_model {
     const char* name;
@@ -65,13 +48,16 @@ struct ref_model {
     // points.
     bool (*widths)(const model_values& v, std::int64_t n, std::vector<int>* widths,
                    std::string* why);
-    // The words of the transform of re and im, in place, with the shift of
-    // each stage of the schedule (the fixed model's observer sees its
-    // memory after each stage); false, reported.  The inverse of a
-    // real-input transform leaves its real words in re, im empty.
-    bool (*run)(const model_values& v, const std::vector<int>& stages,
+    // The words of the transforms of n points of re and im, frames of them
+    // back to back (one plan for all), in place, with the shift of each
+    // stage of the schedule (the fixed model's observer sees its memory
+    // after each stage); false, reported.  The inverse of a real-input
+    // transform leaves its real words in re, im empty.
+    bool (*run)(const model_values& v, std::int64_t n, std::int64_t frames,
                 std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
                 const dp_observer* observer, run_account* account);
+    // The scale of the output at n points (--show-scale); false, reported.
+    bool (*scale)(const model_values& v, std::int64_t n, fftdata::output_scale* scale);
 };
 
 // Whether some stage of the fixed model's datapath of n points has a

@@ -1,7 +1,9 @@
 #include "options.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "cli/answer.h"
 #include "cli/cmdline.h"
 #include "datapath/options.h"
 #include "datapath/presets.h"
@@ -85,33 +87,10 @@ int take_preset(const cli_args& args, void* request)
     if (const char* model = cli_arg(args, "model");
         model != nullptr && model != std::string("fixed"))
         return usage_error("option '--preset' is a datapath of '--model=fixed'");
-    const dp_preset* p = dp_preset_named(name);
     a->model = model_fixed;
-    a->signal.width = p->input_width;
-    a->values.width = p->options.width;
-    a->values.datapath = p->options;
-    a->values.split = p->split;
-    a->values.preset = p;
-    // The values the parser has taken already (a row's own parse) go over
-    // the preset again; the others come after this.
-    cli_parse_again(args);
+    dp_take_preset(args, request, to(&ref_request::values).offset, name);
+    a->signal.width = a->values.input_width;
     return -1;
-}
-
-// The largest twiddle width of a LIST (the plan checks the rest).
-int widest(const std::string& list)
-{
-    int most = 0;
-    int v = 0;
-    for (const char c : list) {
-        if (c >= '0' && c <= '9') {
-            v = 10 * v + (c - '0');
-        } else {
-            most = v > most ? v : most;
-            v = 0;
-        }
-    }
-    return v > most ? v : most;
 }
 
 // --show-preset's line: the preset with the options given beside it, as
@@ -131,69 +110,21 @@ int show_preset(const cli_args& args, const ref_request& a)
     return out_flush_stdout() ? 0 : 1;
 }
 
-// What the options' values say together.
+// What the options' values say together: the datapath's (the library's
+// checks), then the files'.
 int cross_check(const cli_args& args, void* request)
 {
     auto* a = static_cast<ref_request*>(request);
     model_values& v = a->values;
-    dp_options& d = v.datapath;
-    const bool preset = v.preset != nullptr;
-    // A datapath value out of its range is refused as --width's is.
-    for (const dp_option& o : dp_option_rows())
-        if (const char* text = cli_arg(args, o.row.name); text != nullptr) {
-            std::string why;
-            if (!dp_option_check(o, text, &why)) {
-                report("%s", why.c_str());
-                return 1;
-            }
-        }
-    if (!cli_has(args, "width") && !preset)
-        v.width = a->signal.width;
-    if (a->model == model_fixed && v.width < a->signal.width)
-        return usage_error("the registers (%d bits; '--width') are narrower than the input (%d "
-                           "bits; '--input-width')",
-                           v.width,
-                           a->signal.width);
-    const int twiddle_width = widest(d.twiddle_width);
-    if (cli_has(args, "word") && d.twiddle_layout == dp_packed)
-        return usage_error("option '--word' does not go with '--twiddle-layout=packed' (a packed "
-                           "word holds two values of the twiddle width)");
-    const int word = d.word != 0 ? d.word : (twiddle_width > 24 ? twiddle_width : 24);
-    if (word < twiddle_width)
-        return usage_error("option '--word' (%d bits) is narrower than the width of a twiddle "
-                           "value (%d bits; '--twiddle-width')",
-                           word,
-                           twiddle_width);
-    if (cli_has(args, "shift") && cli_has(args, "output-shift"))
-        return usage_error("options '--shift' and '--output-shift' say the same: give one");
-    v.from_shift = cli_has(args, "shift") || (!preset && !cli_has(args, "output-shift"));
-    if (a->model == model_fixed && v.from_shift && v.shift.kind == shift_digits && d.radix == 4)
-        return usage_error("'--shift=%s' gives one digit a radix-2 stage; a radix-4 datapath's "
-                           "shifts are '--output-shift'",
-                           v.shift.digits.c_str());
-    if (!cli_has(args, "twiddle-layout") && v.interlaced)
-        d.twiddle_layout = dp_interlaced;
-    if (a->model == model_fixed && v.from_shift && v.shift.kind == shift_total)
-        return usage_error("the fixed model needs the shift of each stage: '--shift=total:%d' "
-                           "gives the whole transform's alone (give all, none or one digit a "
-                           "stage)",
-                           v.shift.total);
+    v.input_width = a->signal.width;
+    if (const int rc = dp_check(args, &v, a->model == model_fixed); rc >= 0)
+        return rc;
     const int named = check_output(*a);
     if (named >= 0)
         return named;
     const signal_files& in = a->signal;
     if (in.packed && !in.im.empty())
         return usage_error("option '--imag' and '--packed' both give the imaginary part");
-    // The options of a real-input transform need one: --real, or a
-    // preset's.
-    if (!v.split.real)
-        for (const cli_given& g : args.given) {
-            const std::string name = cli_name(args, g);
-            if (name == "bins" || name == "inverse-bins" || name.rfind("split", 0) == 0 ||
-                name.rfind("real-final", 0) == 0)
-                return usage_error("option '--%s' needs '--real' (or a real-input preset)",
-                                   name.c_str());
-        }
     if (v.split.real && !v.inverse && !in.im.empty())
         return usage_error("option '--imag' gives an imaginary part: a real-input transform "
                            "('--real') reads real words (its '--inverse' reads the bins)");
@@ -202,6 +133,11 @@ int cross_check(const cli_args& args, void* request)
                            "'--real'");
     if (in.re == "-" && in.im == "-")
         return usage_error("standard input ('-') is both '--input' and '--imag'");
+    if (in.frames == frames_all && in.points == 0)
+        return usage_error("option '--frames=all' needs '--points': the frames' length");
+    if (in.frames != 0 && !a->stages_dir.empty())
+        return usage_error("option '--stages' shows one transform, not the frames of "
+                           "'--frames'");
     // The count of -n refused as the same count in the file is: status 1.
     const std::int64_t n = in.points;
     std::vector<int> stages;
@@ -222,78 +158,34 @@ int cross_check(const cli_args& args, void* request)
     // The inverse of a real-input transform reads the words of its bins.
     a->points = n;
     if (n > 0)
-        a->signal.points = static_cast<std::int64_t>(model_words(v, n));
+        a->signal.points = static_cast<std::int64_t>(dp_input_words(v, n));
     if (a->show != nullptr)
         return show_preset(args, *a);
     return -1;
 }
 
-// The takers of the split's values (VALUE or FORWARD,INVERSE), each
-// checked by the split's own grammar.
-template <const char* Name> bool take_split(const char* text, void* at)
+// --frames: a count, or all.
+bool take_frames(const char* text, void* at)
 {
-    if (!split_value_ok(Name, text))
-        return false;
-    *static_cast<std::string*>(at) = text;
-    return true;
-}
-
-bool take_layout(const char* text, void* at)
-{
-    const std::string t = text;
-    for (int k = 0; k < 3; ++k) {
-        std::string names = real_layout_names;
-        std::size_t from = 0;
-        for (int i = 0; i < k; ++i)
-            from = names.find('|', from) + 1;
-        const std::size_t to = names.find('|', from);
-        if (t == names.substr(from, to == std::string::npos ? std::string::npos : to - from)) {
-            *static_cast<int*>(at) = k;
-            return true;
-        }
+    auto& frames = *static_cast<std::int64_t*>(at);
+    if (std::string(text) == "all") {
+        frames = frames_all;
+        return true;
     }
-    return false;
-}
-
-bool take_final_shift(const char* text, void* at)
-{
-    int v = 0;
-    const std::string t = text;
-    std::size_t i = t[0] == '-' || t[0] == '+' ? 1 : 0;
-    if (i == t.size() || t.size() - i > 2)
+    std::uint64_t m = 0;
+    if (!parse_count(text, std::strlen(text), static_cast<std::uint64_t>(max_points), &m) || m == 0)
         return false;
-    for (; i < t.size(); ++i) {
-        if (t[i] < '0' || t[i] > '9')
-            return false;
-        v = 10 * v + (t[i] - '0');
-    }
-    if (v > 31)
-        return false;
-    *static_cast<int*>(at) = t[0] == '-' ? -v : v;
+    frames = static_cast<std::int64_t>(m);
     return true;
 }
 
 const std::string format_help = fmt_help("", " files");
-constexpr char split_form_option[] = "split";
-constexpr char split_dc_option[] = "split-dc";
-constexpr char split_tw_width_option[] = "split-twiddle-width";
-constexpr char split_tw_scale_option[] = "split-twiddle-scale";
-constexpr char split_tw_round_option[] = "split-twiddle-round";
-constexpr char split_tw_bias_option[] = "split-twiddle-bias";
-constexpr char split_in_shift_option[] = "split-input-shift";
-constexpr char split_in_scale_option[] = "split-input-scale";
-constexpr char split_out_shift_option[] = "split-output-shift";
-constexpr char split_products_option[] = "split-products";
-constexpr char split_p_shift_option[] = "split-product-shift";
-constexpr char split_round_option[] = "split-round";
-constexpr char split_p_round_option[] = "split-round-products";
 const char* const fixed = "model=fixed|preset|show-preset";
 const char* const empty_name = "a file name cannot be empty";
 
 using r = ref_request;
 using mv = model_values;
 using dpo = dp_options;
-using spo = split_options;
 
 const cli_option head_rows[] = {
     {.name = "model",
@@ -342,6 +234,15 @@ const cli_option head_rows[] = {
      .hi = max_points,
      .head = 6,
      .to = to(&r::signal, &signal_files::points)},
+    {.name = "frames",
+     .kind = cli_choice,
+     .meta = "M",
+     .help = "the input a stream of M frames back to back, each\ntransformed (all: as many "
+             "as it holds of --points)",
+     .parse = take_frames,
+     .valid = "a whole number from 1 to 16777216, or 'all'",
+     .head = 6,
+     .to = to(&r::signal, &signal_files::frames)},
     {.name = "inverse",
      .help = "the inverse transform, e^(+2 pi i kn / N)",
      .head = 8,
@@ -431,172 +332,6 @@ const cli_option tail_rows[] = {
     cli_eol_row(to(&r::crlf), "line ends (default crlf)", 17),
     {.help = "\nReal-input transforms (see the manual page; a --split option takes one value,\n"
              "or two, the forward's and the inverse's):"},
-    {.name = "real",
-     .help = "N real words in (--inverse: out), the N/2-point\ncomplex transform and the "
-             "split stage",
-     .head = 45,
-     .to = to(&r::values, &mv::split, &spo::real)},
-    {.name = "bins",
-     .kind = cli_choice,
-     .meta = "LAYOUT",
-     .help = "half (bins 0 to N/2), full (0 to N - 1) or packed\n(Nyquist in bin 0's imaginary "
-             "part; default half)",
-     .parse = take_layout,
-     .valid = "'half', 'full', 'packed'",
-     .head = 46,
-     .to = to(&r::values, &mv::split, &spo::bins)},
-    {.name = "inverse-bins",
-     .kind = cli_choice,
-     .meta = "LAYOUT",
-     .help = "the bins --inverse reads (default as --bins)",
-     .parse = take_layout,
-     .valid = "'half', 'full', 'packed'",
-     .head = 47,
-     .to = to(&r::values, &mv::split, &spo::inverse_bins)},
-    {.name = "split",
-     .kind = cli_choice,
-     .meta = "FORM",
-     .help = "butterfly (KISS FFT's) or direct (CMSIS-DSP's A and\nB; default butterfly)",
-     .parse = take_split<split_form_option>,
-     .valid = "'butterfly', 'direct'",
-     .needs = fixed,
-     .head = 48,
-     .to = to(&r::values, &mv::split, &spo::form)},
-    {.name = "split-dc",
-     .kind = cli_choice,
-     .meta = "RULE",
-     .help = "sum or formula: the DC and Nyquist bins (default\nsum)",
-     .parse = take_split<split_dc_option>,
-     .valid = "'sum', 'formula'",
-     .needs = fixed,
-     .head = 49,
-     .to = to(&r::values, &mv::split, &spo::dc)},
-    {.name = "split-twiddles",
-     .kind = cli_choice,
-     .meta = "FROM",
-     .help = "computed, files (split_real, split_imag; direct:\nsplit_a_*, split_b_*) or "
-             "double (S as\nkiss_fftr computes it; default computed)",
-     .names = split_twiddle_names,
-     .needs = fixed,
-     .head = 50,
-     .to = to(&r::values, &mv::split, &spo::twiddles)},
-    {.name = "split-twiddle-width",
-     .kind = cli_choice,
-     .meta = "T",
-     .help = "bits of a coefficient (default the last\n--twiddle-width)",
-     .parse = take_split<split_tw_width_option>,
-     .valid = "2 to 32",
-     .needs = fixed,
-     .head = 51,
-     .to = to(&r::values, &mv::split, &spo::twiddle_width)},
-    {.name = "split-twiddle-scale",
-     .kind = cli_choice,
-     .meta = "ONE",
-     .help = "max, full or half (default as --twiddle-scale)",
-     .parse = take_split<split_tw_scale_option>,
-     .valid = "'max', 'full', 'half'",
-     .needs = fixed,
-     .head = 52,
-     .to = to(&r::values, &mv::split, &spo::twiddle_scale)},
-    {.name = "split-twiddle-round",
-     .kind = cli_choice,
-     .meta = "MODE",
-     .help = "a rounding but add:C (default as --twiddle-round)",
-     .parse = take_split<split_tw_round_option>,
-     .valid = "a rule of --round but add:C, or two",
-     .needs = fixed,
-     .head = 53,
-     .to = to(&r::values, &mv::split, &spo::twiddle_round)},
-    {.name = "split-twiddle-bias",
-     .kind = cli_choice,
-     .meta = "P/Q",
-     .help = "added to each scaled coefficient before it is\nrounded (default 0)",
-     .parse = take_split<split_tw_bias_option>,
-     .valid = "a fraction P/Q or a decimal, above -1 and below 1",
-     .needs = fixed,
-     .head = 54,
-     .to = to(&r::values, &mv::split, &spo::twiddle_bias)},
-    {.name = "split-input-shift",
-     .kind = cli_choice,
-     .meta = "K",
-     .help = "each input divided by 2^K, K[:RULE] (default 0)",
-     .parse = take_split<split_in_shift_option>,
-     .valid = "K or K:RULE, K from -31 to 31",
-     .needs = fixed,
-     .head = 55,
-     .to = to(&r::values, &mv::split, &spo::input_shift)},
-    {.name = "split-input-scale",
-     .kind = cli_choice,
-     .meta = "HOW",
-     .help = "shift or multiply (by (2^(W-1)-1)/2^K; default\nshift)",
-     .parse = take_split<split_in_scale_option>,
-     .valid = "'shift', 'multiply'",
-     .needs = fixed,
-     .head = 56,
-     .to = to(&r::values, &mv::split, &spo::input_scale)},
-    {.name = "split-output-shift",
-     .kind = cli_choice,
-     .meta = "K",
-     .help = "each output's shift, K or K0/KT (DC and Nyquist /\nthe others), :RULE (default "
-             "0, or the last of --shift)",
-     .parse = take_split<split_out_shift_option>,
-     .valid = "K or K0/KT, -31 to 31, optionally :RULE",
-     .needs = fixed,
-     .head = 57,
-     .to = to(&r::values, &mv::split, &spo::output_shift)},
-    {.name = "split-products",
-     .kind = cli_choice,
-     .meta = "RULE",
-     .help = "sum, each or each-term (default sum)",
-     .parse = take_split<split_products_option>,
-     .valid = "'sum', 'each', 'each-term'",
-     .needs = fixed,
-     .head = 58,
-     .to = to(&r::values, &mv::split, &spo::products)},
-    {.name = "split-product-shift",
-     .kind = cli_choice,
-     .meta = "P",
-     .help = "bits a product is shifted by (default T - 1)",
-     .parse = take_split<split_p_shift_option>,
-     .valid = "0 to 64",
-     .needs = fixed,
-     .head = 59,
-     .to = to(&r::values, &mv::split, &spo::product_shift)},
-    {.name = "split-round",
-     .kind = cli_choice,
-     .meta = "MODE",
-     .help = "the split's shifts (default the last --round)",
-     .parse = take_split<split_round_option>,
-     .valid = "a rule of --round, or two",
-     .needs = fixed,
-     .head = 60,
-     .to = to(&r::values, &mv::split, &spo::round)},
-    {.name = "split-round-products",
-     .kind = cli_choice,
-     .meta = "MODE",
-     .help = "the split's products' shift (default as\n--split-round)",
-     .parse = take_split<split_p_round_option>,
-     .valid = "a rule of --round, or two",
-     .needs = fixed,
-     .head = 61,
-     .to = to(&r::values, &mv::split, &spo::round_products)},
-    {.name = "real-final-shift",
-     .kind = cli_choice,
-     .meta = "K",
-     .help = "--inverse: every output word shifted by K, -31 to\n31 (default 0)",
-     .parse = take_final_shift,
-     .valid = "-31 to 31",
-     .needs = fixed,
-     .head = 62,
-     .to = to(&r::values, &mv::split, &spo::final_shift)},
-    {.name = "real-final-overflow",
-     .kind = cli_choice,
-     .meta = "MODE",
-     .help = "saturate, wrap or error: its rule (default as\n--overflow)",
-     .names = overflow_names(),
-     .needs = fixed,
-     .head = 63,
-     .to = to(&r::values, &mv::split, &spo::final_overflow)},
 };
 
 // fftref's rows, the datapath's (dp_option_rows, their values put into
@@ -612,6 +347,11 @@ const std::vector<cli_option>& rows()
             v.push_back(o);
         }
         v.insert(v.end(), std::begin(tail_rows), std::end(tail_rows));
+        const std::size_t split = to(&r::values, &mv::split).offset;
+        for (cli_option o : split_option_rows()) {
+            o.to.offset += split;
+            v.push_back(o);
+        }
         return v;
     }();
     return all;
@@ -633,17 +373,6 @@ const cli_program& line()
 }
 
 }  // namespace
-
-std::string path_stem(const std::string& path)
-{
-    std::size_t cut = path.find_last_of('/');
-#ifdef _WIN32
-    const std::size_t back = path.find_last_of('\\');
-    if (back != std::string::npos && (cut == std::string::npos || back > cut))
-        cut = back;
-#endif
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 void ref_output(const ref_request& a, std::string* real, std::string* imag)
 {

@@ -34,7 +34,4 @@ int ref_options(int argc, char* argv[], ref_request* a);
 // refs interlaced (into *real alone), or those of --output.
 void ref_output(const ref_request& a, std::string* real, std::string* imag);
 
-// The last part of a path, after its folders: the name of its array.
-std::string path_stem(const std::string& path);
-
 #endif

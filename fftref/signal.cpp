@@ -7,14 +7,30 @@ std::string plural(std::size_t n, const char* what)
     return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
 }
 
+std::int64_t frames_of(const signal_files& s, std::size_t words)
+{
+    if (s.frames == 0)
+        return 1;
+    if (s.frames > 0)
+        return s.frames;
+    return static_cast<std::int64_t>(words) / s.points;
+}
+
 bool read_signal(const signal_files& s, std::vector<std::int32_t>* re,
                  std::vector<std::int32_t>* im)
 {
-    const bool given = s.points > 0;
-    const std::string beyond = given ? "'--points' is " + std::to_string(s.points)
-                                     : "the largest transform has 16777216 points";
+    const bool stream = s.frames != 0;
+    const bool given = s.points > 0 && !stream;
+    const bool both = stream && s.points > 0 && s.frames > 0;
+    const std::string beyond =
+        given    ? "'--points' is " + std::to_string(s.points)
+        : both   ? "'--frames' and '--points' make " + std::to_string(s.frames * s.points)
+        : stream ? "a stream holds at most 16777216 points"
+                 : "the largest transform has 16777216 points";
     const data_format f = {s.format, s.width, true, s.packed};
-    const auto most = static_cast<std::uint64_t>(given ? s.points : max_points);
+    const auto most = static_cast<std::uint64_t>(given  ? s.points
+                                                 : both ? s.frames * s.points
+                                                        : max_points);
     if (!fmt_read_words({s.re.c_str(), f, most, beyond.c_str(), "--input-width", true}, re))
         return false;
     const char* name = fmt_file_name(s.re.c_str());
@@ -35,6 +51,29 @@ bool read_signal(const signal_files& s, std::vector<std::int32_t>* re,
     }
     if (given && n != static_cast<std::size_t>(s.points)) {
         report("%s: %s, not the %lld of '--points'",
+               name,
+               plural(n, "word").c_str(),
+               static_cast<long long>(s.points));
+        return false;
+    }
+    const auto count = static_cast<std::int64_t>(n);
+    if (both && count != s.frames * s.points) {
+        report("%s: %s, not the %lld frames of %lld points of '--frames' and '--points'",
+               name,
+               plural(n, "word").c_str(),
+               static_cast<long long>(s.frames),
+               static_cast<long long>(s.points));
+        return false;
+    }
+    if (stream && !both && s.frames > 0 && count % s.frames != 0) {
+        report("%s: %s, no whole number of points in each of the %lld frames of '--frames'",
+               name,
+               plural(n, "word").c_str(),
+               static_cast<long long>(s.frames));
+        return false;
+    }
+    if (s.frames == frames_all && count % s.points != 0) {
+        report("%s: %s, no whole number of frames of the %lld points of '--points'",
                name,
                plural(n, "word").c_str(),
                static_cast<long long>(s.points));

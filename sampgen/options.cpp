@@ -39,19 +39,7 @@ const char* const stimuli[] = {"tone", "coherent", "complex", "noise", "seed", "
 // --window's name into the window_kind at.
 bool take_window(const char* text, void* at)
 {
-    const std::size_t len = std::strlen(text);
-    const char* name = window_names;
-    for (int k = 0;; ++k) {
-        const char* end = std::strchr(name, '|');
-        const auto n = end != nullptr ? static_cast<std::size_t>(end - name) : std::strlen(name);
-        if (n == len && std::strncmp(name, text, n) == 0) {
-            *static_cast<window_kind*>(at) = static_cast<window_kind>(k);
-            return true;
-        }
-        if (end == nullptr)
-            return false;
-        name = end + 1;
-    }
+    return window_of_name(text, static_cast<window_kind*>(at));
 }
 
 // --tone's value into *t: HZ, then optionally ",DBFS" (which may be empty
@@ -330,6 +318,16 @@ const cli_option rows[] = {
      .needs = exact,
      .head = 16,
      .to = to(&r::stim, &stim_request::window)},
+    {.name = "stream",
+     .kind = cli_count,
+     .meta = "M",
+     .help = "a stream of M frames of N samples back to back,\nframe f with the seed of "
+             "--seed plus f",
+     .lo = 1,
+     .hi = max_exact_count,
+     .needs = exact,
+     .head = 17,
+     .to = to(&r::frames)},
     {.help = "Guard bits halve every amplitude.\n"},
     {.name = "jobs",
      .letter = 'j',

@@ -236,7 +236,7 @@ TEST_F(SampgenOptions, RefusedValuesNameTheOptionAndTouchNoFile)
 TEST_F(SampgenOptions, HelpAndVersionTouchNoFileAndAgreeWithThePage)
 {
     put("input.dat", "old samples\r\n");
-    expect_help({"-r", "8000", "--help", "--bogus"}, 23, SAMPGEN_PAGE, "sampgen -r 8000");
+    expect_help({"-r", "8000", "--help", "--bogus"}, 24, SAMPGEN_PAGE, "sampgen -r 8000");
     run("", {"-h"});
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("Example: sampgen -r 8000"), std::string::npos);

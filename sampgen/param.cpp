@@ -176,3 +176,9 @@ int log_window_bandwidth(char* buf, double bins, bool crlf)
 {
     return double_line(buf, "Window noise bandwidth", bins, " bins", crlf);
 }
+
+int log_frames(char* buf, std::uint32_t m, bool crlf)
+{
+    const int n = put(buf, 0, "Frames = ");
+    return put_eol(buf, put_u64(buf, n, m), crlf);
+}

@@ -33,6 +33,7 @@ int log_impulse(char* buf, std::uint32_t k, bool crlf);  // "Impulse at sample =
 int log_window(char* buf, const char* name, bool crlf);
 int log_window_gain(char* buf, double gain, bool crlf);       // "Window coherent gain = %s"
 int log_window_bandwidth(char* buf, double bins, bool crlf);  // "Window noise bandwidth = %s bins"
+int log_frames(char* buf, std::uint32_t m, bool crlf);        // "Frames = %u"
 
 // v like "%*.0f" with this width; returns the length.  buf needs room for
 // 48 chars or the width, whichever is more.

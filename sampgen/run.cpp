@@ -1,18 +1,15 @@
 #include "run.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
-#include <utility>
 
+#include "fftdata/stimulus.h"
 #include "files/out.h"
 #include "files/proc.h"
 #include "files/report.h"
 #include "param.h"
-#include "stimuli/jobs.h"
+#include "words/words_out.h"
 
 namespace {
 
@@ -31,12 +28,14 @@ bool write_log(out_file* fq, const smp_request& a)
         ok = out_write(fq, line, static_cast<std::size_t>(log_wave(line, i, a.fwv[i - 1], crlf)));
     const int n = a.exact ? log_count(line, a.count, crlf) : log_nsmp(line, a.nsmp, crlf);
     ok = ok && out_write(fq, line, static_cast<std::size_t>(n));
-    return ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.guard, crlf)));
+    ok = ok && out_write(fq, line, static_cast<std::size_t>(log_guard(line, a.guard, crlf)));
+    return ok && (a.frames == 0 ||
+                  out_write(fq, line, static_cast<std::size_t>(log_frames(line, a.frames, crlf))));
 }
 
 // The parameter log of the stimuli: the lines of the exact signal, with
 // the frequencies the signal has, then one line for each value given.
-bool write_stim_log(out_file* fq, const smp_request& a, const stim_signal& sig)
+bool write_stim_log(out_file* fq, const smp_request& a, const fftdata::stimulus_result& sig)
 {
     const bool crlf = a.format.crlf;
     const stim_request& st = a.stim;
@@ -44,8 +43,9 @@ bool write_stim_log(out_file* fq, const smp_request& a, const stim_signal& sig)
     const auto put = [&](int n) { return out_write(fq, line, static_cast<std::size_t>(n)); };
     bool ok = put(log_fsmp(line, a.fsmp, crlf));
     for (int i = 0; ok && i < st.tones; ++i)
-        ok = put(st.coherent ? log_used(line, i + 1, sig.wave[i].used, crlf)
-                             : log_wave(line, i + 1, st.tone[i].f, crlf));
+        ok = put(st.coherent
+                     ? log_used(line, i + 1, sig.frequencies[static_cast<std::size_t>(i)], crlf)
+                     : log_wave(line, i + 1, st.tone[i].f, crlf));
     ok = ok && put(log_count(line, a.count, crlf)) && put(log_guard(line, a.guard, crlf));
     for (int i = 0; ok && i < st.tones; ++i) {
         if (st.tone[i].level_given)
@@ -62,123 +62,53 @@ bool write_stim_log(out_file* fq, const smp_request& a, const stim_signal& sig)
     if (ok && st.window != window_none) {
         // The window's name as --window takes it; its gain and bandwidth
         // over the samples there are (none without samples).
-        const char* names = window_names;
-        for (int k = 0; k < st.window; ++k)
-            names = std::strchr(names, '|') + 1;
-        const char* end = std::strchr(names, '|');
-        const std::string name(names, end != nullptr ? end : names + std::strlen(names));
-        ok = put(log_window(line, name.c_str(), crlf));
-        const double bins = a.count > 0 ? window_bandwidth_at(st.window, a.count) : 0.0;
-        if (ok && a.count > 0)
-            ok = put(log_window_gain(line, window_gain_at(st.window, a.count), crlf));
-        if (ok && a.count > 0 && !std::isnan(bins))
-            ok = put(log_window_bandwidth(line, bins, crlf));
+        ok = put(log_window(line, window_name(st.window).c_str(), crlf));
+        if (ok && sig.window_gain)
+            ok = put(log_window_gain(line, *sig.window_gain, crlf));
+        if (ok && sig.window_bandwidth)
+            ok = put(log_window_bandwidth(line, *sig.window_bandwidth, crlf));
     }
+    if (ok && a.frames > 0)
+        ok = put(log_frames(line, a.frames, crlf));
     return ok;
 }
 
-// The notes of a stimuli run that succeeded: the frequencies that coherent
-// sampling chose, and the words clamped.
-void stim_notes(const smp_request& a, const stim_signal& sig, std::uint64_t clamped)
+// The request as the library's options of a stimulus: the dialogue's
+// answers, or the options' values.
+fftdata::stimulus_options options_of(const smp_request& a)
 {
-    if (a.stim.coherent) {
-        for (int i = 0; i < sig.waves; ++i) {
-            char f[64];
-            const auto r = std::to_chars(f, f + sizeof f - 1, sig.wave[i].used);
-            *r.ptr = '\0';
-            report("--coherent: wave %d at %s Hz, %lld cycles in %lu samples",
-                   i + 1,
-                   f,
-                   static_cast<long long>(sig.wave[i].m),
-                   static_cast<unsigned long>(a.count));
-        }
+    fftdata::stimulus_options o;
+    o.rate = a.fsmp;
+    for (int i = 0; i < a.waves; ++i)
+        o.waves.push_back({a.fwv[i], false, {}, {}});
+    o.samples = a.exact ? static_cast<double>(a.count) : static_cast<double>(a.nsmp);
+    o.guard = a.guard;
+    o.exact = a.exact;
+    o.width = a.format.width;
+    o.dialogue = a.form == form_dialogue;
+    if (!a.stimulus)
+        return o;
+    const stim_request& st = a.stim;
+    for (int i = 0; i < st.tones; ++i) {
+        const stim_tone& t = st.tone[i];
+        fftdata::wave w{t.f, true, {}, {}};
+        if (t.level_given)
+            w.dbfs = t.dbfs;
+        if (t.phase_given)
+            w.degrees = t.deg;
+        o.waves.push_back(w);
     }
-    if (clamped > 0)
-        report("note: %llu words clamped to the range of %d bits",
-               static_cast<unsigned long long>(clamped),
-               a.format.width);
-}
-
-// The notes of an options run whose waves lie above half the rate: each
-// aliases, and the note names where it lands.  The dialogue's console
-// stays as it is.
-void alias_notes(const smp_request& a)
-{
-    if (a.form != form_options || !(a.fsmp > 0.0f))
-        return;
-    const double rate = a.fsmp;
-    const int count = a.stimulus ? a.stim.tones : a.waves;
-    for (int i = 0; i < count; ++i) {
-        const double f = a.stimulus ? a.stim.tone[i].f : a.fwv[i];
-        if (!(std::fabs(f) > rate / 2.0))
-            continue;
-        double at = std::fmod(std::fabs(f), rate);
-        if (at > rate / 2.0)
-            at = rate - at;
-        char text[3][64];
-        for (const auto& [v, t] : {std::pair{f, text[0]}, {rate / 2.0, text[1]}, {at, text[2]}}) {
-            const auto r = std::to_chars(t, t + 63, v);
-            *r.ptr = '\0';
-        }
-        report("note: wave %d at %s Hz lies above half the rate (%s Hz): it aliases to %s Hz",
-               i + 1,
-               text[0],
-               text[1],
-               text[2]);
-    }
-}
-
-// The note of an options run of the default mode whose time base gave
-// another count of samples than --samples asked for.
-void count_note(const smp_request& a, std::uint64_t count)
-{
-    if (a.exact || a.form != form_options ||
-        static_cast<double>(count) == static_cast<double>(a.nsmp))
-        return;
-    const bool whole = std::trunc(a.nsmp) == a.nsmp;
-    char asked[32];
-    std::snprintf(asked, sizeof asked, whole ? "%.0f" : "%.9g", static_cast<double>(a.nsmp));
-    report("note: %llu samples written for --samples=%s: the default mode's single-precision time "
-           "decides the count; --exact writes exactly %s",
-           static_cast<unsigned long long>(count),
-           asked,
-           whole ? asked : "the count given, a whole number");
-}
-
-// Whether the answers give a run that ends, reported where they do not;
-// *count is then its number of samples.
-bool possible(const smp_request& a, std::uint64_t* count)
-{
-    int wave = 0;
-    switch (smp_check(a.fsmp, a.waves, a.fwv, a.nsmp, count, &wave)) {
-    case smp_ends:
-        return true;
-    case smp_endless:
-        report("%s: %g samples at %g Hz cannot be reached: the single-precision sample time "
-               "stops advancing after %llu samples",
-               a.form == form_dialogue ? "number of samples" : "--samples",
-               static_cast<double>(a.nsmp),
-               static_cast<double>(a.fsmp),
-               static_cast<unsigned long long>(*count));
-        return false;
-    case smp_no_period:
-        report("%s: %g samples at %g Hz cannot be reached: the sampling period 1/fs is beyond "
-               "the range of a float",
-               a.form == form_dialogue ? "number of samples" : "--samples",
-               static_cast<double>(a.nsmp),
-               static_cast<double>(a.fsmp));
-        return false;
-    case smp_phase:
-        char what[32];
-        std::snprintf(what, sizeof what, "frequency for wave %d", wave);
-        report("%s: the phase of %g Hz over %g samples at %g Hz is beyond the range of a float",
-               a.form == form_dialogue ? what : "--freq",
-               static_cast<double>(a.fwv[wave - 1]),
-               static_cast<double>(a.nsmp),
-               static_cast<double>(a.fsmp));
-        return false;
-    }
-    return false;
+    o.coherent = st.coherent;
+    o.complex = st.complex;
+    if (st.noise_given)
+        o.noise = st.noise_dbfs;
+    o.seed = st.seed;
+    if (st.impulse_given)
+        o.impulse = st.impulse;
+    if (st.dc_given)
+        o.dc = st.dc;
+    o.window = window_name(st.window);
+    return o;
 }
 
 }  // namespace
@@ -186,16 +116,22 @@ bool possible(const smp_request& a, std::uint64_t* count)
 int smp_run(const smp_request& a)
 {
     const bool lines = a.format_code == 0 || a.format_code == 1;
-    std::uint64_t count = a.count;
-    if (lines && !a.exact && !possible(a, &count))
+    // The signal: its checks and its stimuli prepared before any file is
+    // touched (a coherent tone may find no bin).  The dialogue's other
+    // formats write the log alone.
+    const std::uint64_t frames = a.frames > 0 ? a.frames : 1;
+    std::optional<fftdata::stimulus_stream> signal;
+    try {
+        if (lines)
+            signal.emplace(options_of(a), frames);
+    } catch (const fftdata::error& e) {
+        report_lines(e.what());
         return 1;
-    // The stimuli: prepared before any file is touched (a coherent tone may
-    // find no bin); a complex signal goes to two files.
-    static stim_signal sig;
-    const bool two = a.stimulus && a.stim.complex && !a.format.packed;
-    if (a.stimulus && !stim_prepare(a.stim, a.fsmp, a.guard, a.format.width, a.count, &sig))
-        return 1;
-    const file_about about = {two ? "input_real" : "input", lines ? count : 0, a.command};
+    }
+    // A complex signal goes to two files.
+    const bool two = lines && signal->complex() && !a.format.packed;
+    const file_about about = {
+        two ? "input_real" : "input", lines ? signal->samples() * frames : 0, a.command};
     const file_about about_im = {"input_imag", about.count, a.command};
     if (about.count == 0 && !fmt_holds_none(a.format.kind)) {
         report("--format=%s: a file of no samples cannot be written", fmt_name(a.format.kind));
@@ -212,18 +148,25 @@ int smp_run(const smp_request& a)
     proc_catch(out_remove_temps);
     if (!out_open(files, nfiles))
         return 1;
-    bool ok = a.stimulus ? write_stim_log(&par_file, a, sig) : write_log(&par_file, a);
-    std::uint64_t clamped = 0;
+    bool ok = a.stimulus ? write_stim_log(&par_file, a, signal->about()) : write_log(&par_file, a);
     if (ok && lines) {
         word_file re;
         word_file im;
         ok = words_begin(&re, &smp_file, a.format, about) &&
              (!two || words_begin(&im, &im_file, a.format, about_im));
-        smp_work w =
-            smp_work_of(a.exact, a.fsmp, a.waves, a.fwv, a.guard, a.format, count, vcos_pick());
-        w.stim = a.stimulus ? &sig : nullptr;
-        std::uint64_t fallbacks = 0;
-        ok = ok && smp_jobs(w, count, a.jobs, &re, two ? &im : nullptr, &fallbacks, &clamped);
+        const auto put = [&](int part, const char* text, std::size_t bytes, std::size_t n) {
+            return words_put_lines(part == 0 ? &re : &im, text, bytes, n);
+        };
+        const fftdata::word_format f = {static_cast<fftdata::format>(a.format.kind),
+                                        a.format.width,
+                                        a.format.crlf,
+                                        a.format.packed};
+        try {
+            ok = ok && signal->lines(f, a.jobs, put);
+        } catch (const fftdata::error& e) {
+            report_lines(e.what());
+            ok = false;
+        }
         ok = ok && words_end(&re) && (!two || words_end(&im));
     }
     // The console is done with before any file is put in place.
@@ -233,11 +176,9 @@ int smp_run(const smp_request& a)
     }
     if (!out_commit(files, nfiles))
         return 1;
-    if (a.stimulus)
-        stim_notes(a, sig, clamped);
     if (lines)
-        count_note(a, count);
-    alias_notes(a);
+        for (const std::string& note : signal->about().notes)
+            report("%s", note.c_str());
     // An output format other than 0 or 1 leaves the log in full and no
     // sample, as the dialogue defines it, with a warning.
     if (!lines) {

@@ -28,6 +28,7 @@ struct smp_request {
     std::uint32_t count = 0;
     bool stimulus = false;  // the stimuli of stim.h (with exact): tones, noise, ...
     stim_request stim = {};
+    std::uint32_t frames = 0;   // --stream (0: not given, one frame): frame f of seed + f
     int jobs = 1;               // threads that compute the samples
     std::string command;        // the values of the command line, for the heads of files
     const char* dir = nullptr;  // of -C

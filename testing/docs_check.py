@@ -20,8 +20,9 @@ standing for any lines left out), ```sh (commands whose output is not
 shown; each must succeed), any other tag for what is not run; an indented
 block or a fence without a tag is refused. An HTML comment on the lines
 just before a fence, `<!-- docs-test: skip REASON -->` or `<!-- docs-test:
-needs WHAT... -->` (WHAT a program on PATH, or `devices`: the folder
-../shared/devices beside the checkout), skips the block, saying so.
+needs WHAT... -->` (WHAT a program on PATH, `devices`: the folder
+../shared/devices beside the checkout, or `python-module`: the Python
+module built in BUILD_DIR), skips the block, saying so.
 
 Each document runs in a shell of its own, the README's quick start's: the
 built programs on PATH, the current folder a fresh one, $OLDPWD the
@@ -29,8 +30,9 @@ checkout (a view of it whose build/ is BUILD_DIR), its blocks in order, so
 that the files one makes are there for the next. A missing program of a
 `needs` fails instead of skipping where FFTDATA_REQUIRE_CONSUMERS is set
 (as CI sets it); `devices` skips wherever the folder is absent (a fresh
-clone has none).
+clone has none), `python-module` in a build without the module.
 """
+import glob
 import os
 import re
 import select
@@ -291,8 +293,10 @@ class Shell:
             f.write(text + "\n")
             if strict:
                 f.write("trap - ERR\n")
-        line = (f". {q(base)}.sh > {q(base)}.out 2>&1 < /dev/null; echo $? > {q(base)}.status; "
-                "echo __docs_check_done__\n")
+        # The status is set again last, for a following `echo $?` to show.
+        line = (f". {q(base)}.sh > {q(base)}.out 2>&1 < /dev/null; __docs_check_status=$?; "
+                f"echo $__docs_check_status > {q(base)}.status; echo __docs_check_done__; "
+                "(exit $__docs_check_status)\n")
         self.proc.stdin.write(line.encode())
         self.proc.stdin.flush()
         out, end = b"", time.time() + TIMEOUT
@@ -366,6 +370,9 @@ def unmet(needs, checkout, devices):
         if what == "devices":
             if not os.access(os.path.join(checkout, "..", "shared", "devices", "build"), os.X_OK):
                 missing.append(f"needs devices: {devices} does not exist (a fresh clone has none)")
+        elif what == "python-module":
+            if not glob.glob(os.path.join(checkout, "build", "python", "fftdata*.so")):
+                missing.append("needs python-module: this build has no Python module")
         elif not shutil.which(what):
             missing.append(f"needs {what}: it is not installed")
             fatal = fatal or bool(os.environ.get("FFTDATA_REQUIRE_CONSUMERS"))

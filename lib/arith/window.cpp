@@ -1,9 +1,29 @@
 #include "arith/window.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "arith/bits.h"
+
+std::string window_name(window_kind k)
+{
+    const char* n = window_names;
+    for (int i = 0; i < k; ++i)
+        n = std::strchr(n, '|') + 1;
+    const char* end = std::strchr(n, '|');
+    return {n, end != nullptr ? end : n + std::strlen(n)};
+}
+
+bool window_of_name(const std::string& name, window_kind* k)
+{
+    for (int w = window_none; w <= window_flat_top; ++w)
+        if (window_name(static_cast<window_kind>(w)) == name) {
+            *k = static_cast<window_kind>(w);
+            return true;
+        }
+    return false;
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #define FFTDATA_WINDOW_H
 
 #include <cstdint>
+#include <string>
 
 enum window_kind {
     window_none,
@@ -22,6 +23,11 @@ enum window_kind {
 
 // The names, in the order of window_kind, as --window takes them.
 constexpr const char window_names[] = "none|hann|hamming|blackman-harris|flat-top";
+
+// A window's name, as --window takes it; and the window of a name, false
+// where none has it.
+std::string window_name(window_kind k);
+bool window_of_name(const std::string& name, window_kind* k);
 
 struct window_shape {
     int terms;            // a0 ... a_(terms - 1)

@@ -67,7 +67,8 @@ int index_in(const char* list, const char* s, std::size_t len)
 
 int bad_option()
 {
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
+    if (!report_sunk())
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", program);
     return exit_usage;
 }
 
@@ -113,6 +114,8 @@ void put_row(const cli_option& o, const char* help, int column, std::string* tex
 
 int print_help(const cli_program& p)
 {
+    if (report_sunk())
+        return usage_error("option '--help' is a program's");
     std::string text = p.usage;
     for (std::size_t r = 0; r < p.count; ++r)
         put_row(p.options[r], p.options[r].help, p.column, &text);
@@ -126,6 +129,8 @@ int print_help(const cli_program& p)
 
 int print_version(const cli_program& p)
 {
+    if (report_sunk())
+        return usage_error("option '--version' is a program's");
     std::printf("%s (fftdata) %s\n", program, FFTDATA_VERSION);
     return out_flush_stdout() ? 0 : p.trouble;
 }
@@ -133,8 +138,11 @@ int print_version(const cli_program& p)
 // getopt_long's pass: every option given, in order, under its row.
 int take_options(const cli_program& p, int argc, char* argv[], cli_args* args)
 {
+    // getopt_long's own messages, under the program's name; where the
+    // messages go to a sink, the parser's own (a leading ':' tells it).
+    const bool sunk = report_sunk();
     std::vector<option> longs;
-    std::string shorts;
+    std::string shorts(sunk ? ":" : "");
     const std::size_t rows = p.count + shared_count;
     for (std::size_t r = 0; r < rows; ++r) {
         const cli_option& o = row_of(p, r);
@@ -147,10 +155,9 @@ int take_options(const cli_program& p, int argc, char* argv[], cli_args* args)
             shorts += std::string(1, o.letter) + (arg == no_argument ? "" : ":");
     }
     longs.push_back({nullptr, 0, nullptr, 0});
-    // getopt_long's own messages, under the program's name.
     argv[0] = const_cast<char*>(program);
     optind = 1;
-    opterr = 1;
+    opterr = sunk ? 0 : 1;
     std::vector<bool> seen(rows, false);
     for (;;) {
         const int c = getopt_long(argc, argv, shorts.c_str(), longs.data(), nullptr);
@@ -162,6 +169,10 @@ int take_options(const cli_program& p, int argc, char* argv[], cli_args* args)
         for (std::size_t k = 0; k < rows && r == rows; ++k)
             if (row_of(p, k).letter == c && c != 0)
                 r = k;
+        if (r == rows && sunk && c == ':')
+            return usage_error("option '%s' requires an argument", argv[optind - 1]);
+        if (r == rows && sunk)
+            return usage_error("unrecognized option '%s'", argv[optind - 1]);
         if (r == rows)
             return bad_option();
         if (r == p.count + shared_help)
@@ -435,6 +446,64 @@ int cli_parse(const cli_program& p, void* request, int argc, char* argv[])
     return rc;
 }
 
+bool cli_split(const std::string& text, std::vector<std::string>* words, std::string* why)
+{
+    words->clear();
+    std::string word;
+    bool in_word = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (in_word)
+                words->push_back(word);
+            word.clear();
+            in_word = false;
+            continue;
+        }
+        in_word = true;
+        if (c == '\'') {
+            const std::size_t end = text.find('\'', i + 1);
+            if (end == std::string::npos) {
+                *why = "a quote (') is not closed";
+                return false;
+            }
+            word += text.substr(i + 1, end - i - 1);
+            i = end;
+        } else if (c == '"') {
+            for (++i;; ++i) {
+                if (i == text.size()) {
+                    *why = "a quote (\") is not closed";
+                    return false;
+                }
+                if (text[i] == '"')
+                    break;
+                if (text[i] == '\\' && i + 1 < text.size() &&
+                    std::strchr("\"\\$`", text[i + 1]) != nullptr)
+                    ++i;
+                word += text[i];
+            }
+        } else if (c == '\\' && i + 1 < text.size()) {
+            word += text[++i];
+        } else {
+            word += c;
+        }
+    }
+    if (in_word)
+        words->push_back(word);
+    return true;
+}
+
+int cli_parse_words(const cli_program& p, void* request, const std::vector<std::string>& words)
+{
+    std::vector<std::string> held(words);
+    std::vector<char*> argv;
+    argv.reserve(held.size() + 1);
+    for (std::string& w : held)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return cli_parse(p, request, static_cast<int>(held.size()), argv.data());
+}
+
 cli_option cli_format_row(cli_to to, const char* help, cli_times times, int head)
 {
     return {.name = "format",
@@ -491,6 +560,14 @@ bool cli_only(const cli_args& args, const char* names)
 int usage_error(const char* fmt, ...)
 {
     std::va_list ap;
+    if (report_sunk()) {
+        char text[1024];
+        va_start(ap, fmt);
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        va_end(ap);
+        report("%s", text);
+        return exit_usage;
+    }
     va_start(ap, fmt);
     std::fprintf(stderr, "%s: ", program);
     std::vfprintf(stderr, fmt, ap);

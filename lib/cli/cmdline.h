@@ -184,6 +184,15 @@ struct cli_args {
 // reported), or what a check of the program's returned.
 int cli_parse(const cli_program& p, void* request, int argc, char* argv[]);
 
+// Splits text into words as a POSIX shell splits a command line without
+// its expansions: blanks between words, '...' taken as it is, "..." with
+// \" \\ \$ \` escaped, \ escaping the next character elsewhere; false,
+// with why, where a quote is not closed.
+bool cli_split(const std::string& text, std::vector<std::string>* words, std::string* why);
+
+// cli_parse over words, the program's name first.
+int cli_parse_words(const cli_program& p, void* request, const std::vector<std::string>& words);
+
 // The rows of --format and --eol, which every program that writes files
 // has: the format one of every kind's names, given once or the last given
 // counting, and the line ends "crlf|lf".

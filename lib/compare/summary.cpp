@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "compare/stream.h"
+
 namespace {
 
 const char* part_name(int part) { return part == 0 ? "real" : "imag"; }
@@ -59,8 +61,6 @@ std::string tone_bins(const spectral_result& t)
            (t.mirror != t.bin ? " (and " + std::to_string(t.mirror) + ")" : std::string());
 }
 
-std::string window_name(window_kind w);
-
 std::string window_text(const spectral_result& t)
 {
     if (t.window == window_none)
@@ -68,15 +68,6 @@ std::string window_text(const spectral_result& t)
     return "window " + window_name(t.window) + " (coherent gain " +
            fixed(window_gain(t.window), 4) + ", noise bandwidth " +
            fixed(window_bandwidth(t.window), 4) + " bins)";
-}
-
-std::string window_name(window_kind w)
-{
-    std::string names = window_names;
-    std::size_t at = 0;
-    for (int i = 0; i < static_cast<int>(w); ++i)
-        at = names.find('|', at) + 1;
-    return names.substr(at, names.find('|', at) - at);
 }
 
 std::string harmonics_text(const spectral_result& t)
@@ -111,6 +102,8 @@ std::string json_string(const std::string& s)
     return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string json_list(const std::vector<std::string>& items) { return list_json(items); }
+
 std::string fixed(double x, int digits)
 {
     if (std::isinf(x))
@@ -126,6 +119,8 @@ std::string fixed(double x, int digits)
 
 std::vector<summary_row> summary_rows(const cmp_result& r, const summary_about& s)
 {
+    if (s.stream != nullptr)
+        return stream_rows(*s.stream, s);
     std::vector<summary_row> rows;
     const auto line = [&rows](const char* label, const std::string& text) {
         rows.push_back({label, text});
@@ -175,6 +170,10 @@ void summary_text(const cmp_result& r, const summary_about& s, std::string* out)
 
 void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
 {
+    if (s.stream != nullptr) {
+        stream_json(*s.stream, s, out);
+        return;
+    }
     std::vector<std::string> items;
     for (const std::string& f : s.files)
         items.push_back(string_json(f));

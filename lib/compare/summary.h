@@ -10,13 +10,17 @@
 #include "compare/fit.h"
 #include "compare/spectral.h"
 
-// What a report tells besides the result.
+struct stream_result;
+
+// What a report tells besides the result: of a stream of frames
+// (stream.h), the report is the stream's.
 struct summary_about {
     bool ideal;                      // against the ideal transform
     std::vector<std::string> files;  // the files read, as named
     std::vector<std::string> hints;
     bool pass;
     spectral_result spectral;  // the tone's figures, where the expected output holds one
+    const stream_result* stream = nullptr;
 };
 
 // The report's lines, each a label ("" where it goes on the one above)
@@ -43,7 +47,8 @@ void summary_fit_json(const fit_result& r, std::size_t points,
 std::string fixed(double x, int digits);
 
 // A string of JSON, quoted and escaped as RFC 8259 asks; bytes that are not
-// UTF-8 become U+FFFD.
+// UTF-8 become U+FFFD.  A JSON list of items.
 std::string json_string(const std::string& s);
+std::string json_list(const std::vector<std::string>& items);
 
 #endif

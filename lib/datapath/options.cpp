@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "datapath/list.h"
+#include "datapath/split.h"
 
 namespace {
 
@@ -573,11 +574,247 @@ void put(std::string* s, const char* name, const std::string& value)
         s->push_back('\'');
 }
 
+// The takers of the split's values (VALUE or FORWARD,INVERSE), each
+// checked by the split's own grammar.
+template <const char* Name> bool take_split(const char* text, void* at)
+{
+    if (!split_value_ok(Name, text))
+        return false;
+    *static_cast<std::string*>(at) = text;
+    return true;
+}
+
+bool take_layout(const char* text, void* at)
+{
+    const std::string t = text;
+    for (int k = 0; k < 3; ++k) {
+        std::string names = real_layout_names;
+        std::size_t from = 0;
+        for (int i = 0; i < k; ++i)
+            from = names.find('|', from) + 1;
+        const std::size_t to = names.find('|', from);
+        if (t == names.substr(from, to == std::string::npos ? std::string::npos : to - from)) {
+            *static_cast<int*>(at) = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool take_final_shift(const char* text, void* at)
+{
+    int v = 0;
+    const std::string t = text;
+    std::size_t i = t[0] == '-' || t[0] == '+' ? 1 : 0;
+    if (i == t.size() || t.size() - i > 2)
+        return false;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+        v = 10 * v + (t[i] - '0');
+    }
+    if (v > 31)
+        return false;
+    *static_cast<int*>(at) = t[0] == '-' ? -v : v;
+    return true;
+}
+
+constexpr char split_form_option[] = "split";
+constexpr char split_dc_option[] = "split-dc";
+constexpr char split_tw_width_option[] = "split-twiddle-width";
+constexpr char split_tw_scale_option[] = "split-twiddle-scale";
+constexpr char split_tw_round_option[] = "split-twiddle-round";
+constexpr char split_tw_bias_option[] = "split-twiddle-bias";
+constexpr char split_in_shift_option[] = "split-input-shift";
+constexpr char split_in_scale_option[] = "split-input-scale";
+constexpr char split_out_shift_option[] = "split-output-shift";
+constexpr char split_products_option[] = "split-products";
+constexpr char split_p_shift_option[] = "split-product-shift";
+constexpr char split_round_option[] = "split-round";
+constexpr char split_p_round_option[] = "split-round-products";
+using spo = split_options;
+
+// The real-input transform's rows, in the order of fftref's help.
+const cli_option split_rows[] = {
+    {.name = "real",
+     .help = "N real words in (--inverse: out), the N/2-point\ncomplex transform and the "
+             "split stage",
+     .head = 45,
+     .to = to(&spo::real)},
+    {.name = "bins",
+     .kind = cli_choice,
+     .meta = "LAYOUT",
+     .help = "half (bins 0 to N/2), full (0 to N - 1) or packed\n(Nyquist in bin 0's imaginary "
+             "part; default half)",
+     .parse = take_layout,
+     .valid = "'half', 'full', 'packed'",
+     .head = 46,
+     .to = to(&spo::bins)},
+    {.name = "inverse-bins",
+     .kind = cli_choice,
+     .meta = "LAYOUT",
+     .help = "the bins --inverse reads (default as --bins)",
+     .parse = take_layout,
+     .valid = "'half', 'full', 'packed'",
+     .head = 47,
+     .to = to(&spo::inverse_bins)},
+    {.name = "split",
+     .kind = cli_choice,
+     .meta = "FORM",
+     .help = "butterfly (KISS FFT's) or direct (CMSIS-DSP's A and\nB; default butterfly)",
+     .parse = take_split<split_form_option>,
+     .valid = "'butterfly', 'direct'",
+     .needs = fixed,
+     .head = 48,
+     .to = to(&spo::form)},
+    {.name = "split-dc",
+     .kind = cli_choice,
+     .meta = "RULE",
+     .help = "sum or formula: the DC and Nyquist bins (default\nsum)",
+     .parse = take_split<split_dc_option>,
+     .valid = "'sum', 'formula'",
+     .needs = fixed,
+     .head = 49,
+     .to = to(&spo::dc)},
+    {.name = "split-twiddles",
+     .kind = cli_choice,
+     .meta = "FROM",
+     .help = "computed, files (split_real, split_imag; direct:\nsplit_a_*, split_b_*) or "
+             "double (S as\nkiss_fftr computes it; default computed)",
+     .names = split_twiddle_names,
+     .needs = fixed,
+     .head = 50,
+     .to = to(&spo::twiddles)},
+    {.name = "split-twiddle-width",
+     .kind = cli_choice,
+     .meta = "T",
+     .help = "bits of a coefficient (default the last\n--twiddle-width)",
+     .parse = take_split<split_tw_width_option>,
+     .valid = "2 to 32",
+     .needs = fixed,
+     .head = 51,
+     .to = to(&spo::twiddle_width)},
+    {.name = "split-twiddle-scale",
+     .kind = cli_choice,
+     .meta = "ONE",
+     .help = "max, full or half (default as --twiddle-scale)",
+     .parse = take_split<split_tw_scale_option>,
+     .valid = "'max', 'full', 'half'",
+     .needs = fixed,
+     .head = 52,
+     .to = to(&spo::twiddle_scale)},
+    {.name = "split-twiddle-round",
+     .kind = cli_choice,
+     .meta = "MODE",
+     .help = "a rounding but add:C (default as --twiddle-round)",
+     .parse = take_split<split_tw_round_option>,
+     .valid = "a rule of --round but add:C, or two",
+     .needs = fixed,
+     .head = 53,
+     .to = to(&spo::twiddle_round)},
+    {.name = "split-twiddle-bias",
+     .kind = cli_choice,
+     .meta = "P/Q",
+     .help = "added to each scaled coefficient before it is\nrounded (default 0)",
+     .parse = take_split<split_tw_bias_option>,
+     .valid = "a fraction P/Q or a decimal, above -1 and below 1",
+     .needs = fixed,
+     .head = 54,
+     .to = to(&spo::twiddle_bias)},
+    {.name = "split-input-shift",
+     .kind = cli_choice,
+     .meta = "K",
+     .help = "each input divided by 2^K, K[:RULE] (default 0)",
+     .parse = take_split<split_in_shift_option>,
+     .valid = "K or K:RULE, K from -31 to 31",
+     .needs = fixed,
+     .head = 55,
+     .to = to(&spo::input_shift)},
+    {.name = "split-input-scale",
+     .kind = cli_choice,
+     .meta = "HOW",
+     .help = "shift or multiply (by (2^(W-1)-1)/2^K; default\nshift)",
+     .parse = take_split<split_in_scale_option>,
+     .valid = "'shift', 'multiply'",
+     .needs = fixed,
+     .head = 56,
+     .to = to(&spo::input_scale)},
+    {.name = "split-output-shift",
+     .kind = cli_choice,
+     .meta = "K",
+     .help = "each output's shift, K or K0/KT (DC and Nyquist /\nthe others), :RULE (default "
+             "0, or the last of --shift)",
+     .parse = take_split<split_out_shift_option>,
+     .valid = "K or K0/KT, -31 to 31, optionally :RULE",
+     .needs = fixed,
+     .head = 57,
+     .to = to(&spo::output_shift)},
+    {.name = "split-products",
+     .kind = cli_choice,
+     .meta = "RULE",
+     .help = "sum, each or each-term (default sum)",
+     .parse = take_split<split_products_option>,
+     .valid = "'sum', 'each', 'each-term'",
+     .needs = fixed,
+     .head = 58,
+     .to = to(&spo::products)},
+    {.name = "split-product-shift",
+     .kind = cli_choice,
+     .meta = "P",
+     .help = "bits a product is shifted by (default T - 1)",
+     .parse = take_split<split_p_shift_option>,
+     .valid = "0 to 64",
+     .needs = fixed,
+     .head = 59,
+     .to = to(&spo::product_shift)},
+    {.name = "split-round",
+     .kind = cli_choice,
+     .meta = "MODE",
+     .help = "the split's shifts (default the last --round)",
+     .parse = take_split<split_round_option>,
+     .valid = "a rule of --round, or two",
+     .needs = fixed,
+     .head = 60,
+     .to = to(&spo::round)},
+    {.name = "split-round-products",
+     .kind = cli_choice,
+     .meta = "MODE",
+     .help = "the split's products' shift (default as\n--split-round)",
+     .parse = take_split<split_p_round_option>,
+     .valid = "a rule of --round, or two",
+     .needs = fixed,
+     .head = 61,
+     .to = to(&spo::round_products)},
+    {.name = "real-final-shift",
+     .kind = cli_choice,
+     .meta = "K",
+     .help = "--inverse: every output word shifted by K, -31 to\n31 (default 0)",
+     .parse = take_final_shift,
+     .valid = "-31 to 31",
+     .needs = fixed,
+     .head = 62,
+     .to = to(&spo::final_shift)},
+    {.name = "real-final-overflow",
+     .kind = cli_choice,
+     .meta = "MODE",
+     .help = "saturate, wrap or error: its rule (default as\n--overflow)",
+     .names = overflow_names(),
+     .needs = fixed,
+     .head = 63,
+     .to = to(&spo::final_overflow)},
+};
+
 }  // namespace
 
 const std::vector<dp_option>& dp_option_rows()
 {
     static const std::vector<dp_option> rows = rows_made();
+    return rows;
+}
+
+const std::vector<cli_option>& split_option_rows()
+{
+    static const std::vector<cli_option> rows(std::begin(split_rows), std::end(split_rows));
     return rows;
 }
 

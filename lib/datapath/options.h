@@ -24,6 +24,10 @@ struct dp_option {
 // The rows, in the order of dp_command.
 const std::vector<dp_option>& dp_option_rows();
 
+// The options of a real-input transform (split.h), rows whose to is a
+// member of split_options, in the order of fftref's help.
+const std::vector<cli_option>& split_option_rows();
+
 // The option whose row puts its value at that offset of dp_options, or
 // null.
 const dp_option* dp_option_at(std::size_t offset);

@@ -344,7 +344,8 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
         const rounding in_round = own(in_shift[s], st.round);
         const rounding level_round = own(level[s], st.round);
         const rounding out_round = own(out[s], st.round);
-        // The values must fit 127 bits whatever the twiddles are.
+        // The values must fit 127 bits whatever the twiddles are (an exact
+        // trivial twiddle is 2^P only where the stage multiplies at all).
         const std::int64_t big = std::int64_t{1}
                                  << std::max(st.twiddle_width - 1,
                                              st.exact && st.multiplier ? st.product_shift : 0);

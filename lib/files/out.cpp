@@ -871,3 +871,20 @@ bool out_flush_stdout()
     }
     return true;
 }
+
+std::string path_stem(const std::string& path)
+{
+    std::size_t cut = path.find_last_of('/');
+#ifdef _WIN32
+    const std::size_t back = path.find_last_of('\\');
+    if (back != std::string::npos && (cut == std::string::npos || back > cut))
+        cut = back;
+#endif
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string file_stem(const std::string& path)
+{
+    const std::string last = path_stem(path);
+    return last.substr(0, last.find_last_of('.'));
+}

@@ -83,4 +83,9 @@ void out_remove_temps();
 // Flushes standard output; false, reported, when it could not be written.
 bool out_flush_stdout();
 
+// The last part of a path, after its folders; and that without its
+// extension: the name the heads of a file's format give its array.
+std::string path_stem(const std::string& path);
+std::string file_stem(const std::string& path);
+
 #endif

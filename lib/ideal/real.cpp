@@ -1,5 +1,17 @@
 #include "ideal/real.h"
 
+const char* real_layout_name(real_layout layout)
+{
+    return layout == real_half ? "half" : layout == real_full ? "full" : "packed";
+}
+
+std::string real_words_refused(real_layout layout, std::size_t words)
+{
+    return std::to_string(words) + (words == 1 ? " word" : " words") +
+           ": no spectrum of a real signal in the " + real_layout_name(layout) +
+           " layout (N/2 + 1 words for half, N for full, N/2 for packed; N even, from 2)";
+}
+
 std::size_t real_words(real_layout layout, std::size_t n)
 {
     return layout == real_half ? n / 2 + 1 : layout == real_full ? n : n / 2;

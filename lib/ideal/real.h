@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ideal/ideal.h"
@@ -21,6 +22,13 @@ enum real_layout { real_half, real_full, real_packed };
 
 // The names of the layouts, in the order of real_layout.
 constexpr const char real_layout_names[] = "half|full|packed";
+
+// The layout's name, as --bins takes it; and why a spectrum of that many
+// words is none of the layout: "5 words: no spectrum of a real signal in
+// the packed layout (N/2 + 1 words for half, N for full, N/2 for packed;
+// N even, from 2)".
+const char* real_layout_name(real_layout layout);
+std::string real_words_refused(real_layout layout, std::size_t words);
 
 // The complex words of the spectrum of n real points in the layout.
 std::size_t real_words(real_layout layout, std::size_t n);

@@ -2,6 +2,21 @@
 
 #include <cmath>
 
+std::string shift_name(const shift_plan& plan)
+{
+    switch (plan.kind) {
+    case shift_all:
+        return "all";
+    case shift_none:
+        return "none";
+    case shift_digits:
+        return plan.digits;
+    case shift_total:
+        break;
+    }
+    return "total:" + std::to_string(plan.total);
+}
+
 bool shift_of_name(const char* s, shift_plan* plan)
 {
     const std::string v = s;

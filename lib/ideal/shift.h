@@ -28,6 +28,9 @@ constexpr int max_total_shift = 72;
 // to 3, or "total:" and a whole number 0 to max_total_shift).
 bool shift_of_name(const char* s, shift_plan* plan);
 
+// The schedule's name, as shift_of_name takes it back.
+std::string shift_name(const shift_plan& plan);
+
 // The shift of each of the log2 n stages of an n-point transform into
 // *stages (none for "total:S", which has no stages, nor for an n that is
 // not a power of two); false, with *why set, when the schedule does not fit

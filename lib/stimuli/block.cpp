@@ -332,7 +332,7 @@ std::size_t packed_text(const smp_work& w, const smp_job& job, const std::int32_
         pairs[2 * k] = re[k];
         pairs[2 * k + 1] = im != nullptr ? im[k] : 0;
     }
-    return fmt_lines(w.format, pairs, n, job.n0, w.count, text);
+    return fmt_lines(w.format, pairs, n, w.line0 + job.n0, w.count, text);
 }
 
 }  // namespace
@@ -344,7 +344,8 @@ std::size_t smp_block_text(const smp_work& w, const smp_job& job, char* text,
     smp_block(w, job, words, fallbacks);
     if (w.format.packed)
         return packed_text(w, job, words, nullptr, text);
-    return fmt_lines(w.format, words, static_cast<std::size_t>(job.n), job.n0, w.count, text);
+    return fmt_lines(
+        w.format, words, static_cast<std::size_t>(job.n), w.line0 + job.n0, w.count, text);
 }
 
 void smp_stim_text(const smp_work& w, const smp_job& job, char* text, std::size_t* len,
@@ -359,6 +360,6 @@ void smp_stim_text(const smp_work& w, const smp_job& job, char* text, std::size_
         *len_im = 0;
         return;
     }
-    *len = fmt_lines(w.format, re, n, job.n0, w.count, text);
-    *len_im = w.stim->complex ? fmt_lines(w.format, im, n, job.n0, w.count, text_im) : 0;
+    *len = fmt_lines(w.format, re, n, w.line0 + job.n0, w.count, text);
+    *len_im = w.stim->complex ? fmt_lines(w.format, im, n, w.line0 + job.n0, w.count, text_im) : 0;
 }

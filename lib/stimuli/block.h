@@ -22,6 +22,7 @@ struct smp_work {
     int16_t waves;
     data_format format;   // of the lines
     std::uint64_t count;  // samples in the file
+    std::uint64_t line0;  // the file's line of sample 0 (a frame of a stream: f N)
     vcos_kernel cos;
     bool avx2;  // the kernels written for AVX2, where the processor has it
     // The arithmetic of the dialogue.

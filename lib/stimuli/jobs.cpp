@@ -36,12 +36,11 @@ void compute(const smp_work& w, slot& s)
         s.len = smp_block_text(w, s.job, s.text.data(), &s.fallbacks);
 }
 
-// Writes the lines of s; false when a write fails.
-bool write_slot(const slot& s, word_file* fp, word_file* fp_im)
+// Hands on the lines of s; false when put stops the run.
+bool write_slot(const slot& s, bool two, const smp_sink& put)
 {
     const auto n = static_cast<std::size_t>(s.job.n);
-    return words_put_lines(fp, s.text.data(), s.len, n) &&
-           (fp_im == nullptr || words_put_lines(fp_im, s.text_im.data(), s.len_im, n));
+    return put(0, s.text.data(), s.len, n) && (!two || put(1, s.text_im.data(), s.len_im, n));
 }
 
 slot ring[max_slots];
@@ -85,7 +84,7 @@ int smp_processors()
     return n > max_jobs ? max_jobs : n;
 }
 
-bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp, word_file* fp_im,
+bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, const smp_sink& put,
               std::uint64_t* fallbacks, std::uint64_t* clamped)
 {
     const std::uint64_t blocks = (count + block_len - 1) / block_len;
@@ -131,7 +130,7 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp
             compute(w, s);
             *fallbacks += s.fallbacks;
             *clamped += s.clamped;
-            if (!write_slot(s, fp, fp_im)) {
+            if (!write_slot(s, two, put)) {
                 progress_end();
                 return false;
             }
@@ -163,7 +162,7 @@ bool smp_jobs(const smp_work& w, std::uint64_t count, int threads, word_file* fp
         const slot& s = ring[at];
         *fallbacks += s.fallbacks;
         *clamped += s.clamped;
-        ok = write_slot(s, fp, fp_im);
+        ok = write_slot(s, two, put);
         progress_add(static_cast<std::uint64_t>(s.job.n));
         lock.lock();
         ++st.next_write;
