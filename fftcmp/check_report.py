@@ -123,9 +123,50 @@ def window_of(name, n):
                for i, a in enumerate(WINDOWS[name][1]))
 
 
+def leaks(px, k0):
+    """Whether the tone at k0, without a window, leaks: a neighbour (not DC,
+    a harmonic or the mirror) above 64 times the median bin of the rest."""
+    n = len(px)
+    mirror = (n - k0) % n
+    apart = {0} | {(c + d) % n for c in (k0, mirror) for d in (-1, 0, 1)}
+    harmonic = {h * k0 % n for h in range(2, 7)} | {(n - h * k0 % n) % n for h in range(2, 7)}
+    rest = np.array([px[k] for k in range(n) if k not in apart | harmonic])
+    if len(rest) == 0:
+        return False
+    med = np.partition(rest, len(rest) // 2)[len(rest) // 2]
+    side = max([px[k] for k in ((k0 - 1) % n, (k0 + 1) % n)
+                if k != 0 and k not in harmonic and k != mirror] or [0.0])
+    return side > 64 * med
+
+
+def on_bins(x, window):
+    """The spectrum x through a window of cosines, on its bins."""
+    _, coef = WINDOWS[window]
+    x = np.asarray(x, dtype=complex)
+    y = coef[0] * x
+    for m, a in enumerate(coef[1:], 1):
+        y = y + (-1) ** m * a / 2 * (np.roll(x, m) + np.roll(x, -m))
+    return y
+
+
 def spectral_figures(x, a, width, window):
     """IEEE 1241's figures of the expected values x and the actual a, from
-    numpy: None where x holds no tone."""
+    numpy: None where x holds no tone.  Without a window, a tone that leaks
+    is measured through Blackman-Harris applied to both spectra."""
+    applied = False
+    if window == "none" and len(x) >= 8:
+        px = np.abs(np.asarray(x, dtype=complex)) ** 2
+        k0 = 1 + int(np.flatnonzero(px[1:] >= px[1:].max() * (1 - 1e-9))[0])
+        if px[k0] > 0 and leaks(px, k0):
+            x, a, window, applied = on_bins(x, "blackman-harris"), \
+                on_bins(a, "blackman-harris"), "blackman-harris", True
+    sp = figures_of(x, a, width, window)
+    if sp is not None:
+        sp["applied"] = applied
+    return sp
+
+
+def figures_of(x, a, width, window):
     n = len(x)
     terms, coef = WINDOWS[window]
     lobe = 0 if window == "none" else terms
@@ -223,7 +264,8 @@ def check_spectral(case, rows, j, sp):
     js = j.get("spectral")
     if js is None:
         return fail(case, "JSON spectral null")
-    if js["window"] != sp["window"] or js["tone_bin"] != str(sp["tone_bin"]) or \
+    if js["window"] != sp["window"] or js["applied"] != sp["applied"] or \
+            js["tone_bin"] != str(sp["tone_bin"]) or \
             js["harmonics"] != [str(h) for h in hs] or \
             not agrees(js["coherent_gain"], sp["coherent_gain"], 4) or \
             not agrees(js["noise_bandwidth"], sp["noise_bandwidth"], 4):
@@ -586,8 +628,23 @@ def main():
         out_w[3 * 91] += 40
         add(f"spectral, windowed {window}", ideal_w, out_w, None, 1, ideal=(xw, []),
             window=window)
+    # The same tone with no window: measured through the window applied to
+    # both spectra; and a coherent tone at bin 1, whose second harmonic is
+    # beside it, is coherent still.
+    xl = np.round(16000 * np.cos(2 * np.pi * 91.37 * t / 1024) + rng.normal(0, 1, 1024)) + \
+        1j * np.round(rng.normal(0, 1, 1024))
+    ideal_l = np.fft.fft(xl) / 1024
+    out_l = np.round(ideal_l.real) + 1j * np.round(ideal_l.imag)
+    out_l[3 * 91] += 40
+    add("spectral, a tone not coherent, no window", ideal_l, out_l, None, 1, ideal=(xl, []))
+    d1 = 20000 * np.cos(2 * np.pi * t / 1024)
+    x1 = np.round(d1 + 2e-5 * d1 ** 2 + rng.normal(0, 1, 1024)) + 1j * np.round(rng.normal(0, 1, 1024))
+    ideal_1 = np.fft.fft(x1) / 1024
+    out_1 = np.round(ideal_1.real + rng.normal(0, 0.7, 1024)) + \
+        1j * np.round(ideal_1.imag + rng.normal(0, 0.7, 1024))
+    add("spectral, a coherent tone at bin 1", ideal_1, out_1, None, 1, ideal=(x1, []))
 
-    assert len(cases) == 37, len(cases)
+    assert len(cases) == 39, len(cases)
     with tempfile.TemporaryDirectory() as folder:
         for i, c in enumerate(cases):
             name = c["name"]

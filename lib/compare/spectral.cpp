@@ -1,5 +1,6 @@
 #include "compare/spectral.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -104,6 +105,67 @@ template <typename T> void powers(const T* re, const T* im, std::size_t n, std::
     }
 }
 
+// Whether the tone at k0, measured without a window, leaks: the larger of
+// the bins beside it holds more than 64 times the median bin of noise.  A
+// coherent tone's neighbours hold what rounding leaves in every bin, of
+// which the largest of N bins is some ln N times the mean; one that is not
+// coherent by a share d of a bin leaves about d^2 of its power there, and
+// 64 times the median is what no bin of noise reaches.  The noise is every
+// bin but DC, the tone, its mirror, their neighbours and the harmonics; a
+// neighbour that is DC or a harmonic tells nothing.
+bool leaks(const std::vector<double>& p, std::size_t k0)
+{
+    const std::size_t n = p.size();
+    std::vector<bool> apart(n, false);
+    apart[0] = true;
+    const std::size_t mirror = (n - k0) % n;
+    for (const std::size_t c : {k0, mirror})
+        for (const std::size_t d : {n - 1, std::size_t{0}, std::size_t{1}})
+            apart[(c + d) % n] = true;
+    std::vector<bool> harmonic(n, false);
+    for (std::size_t h = 2; h <= spectral_harmonics; ++h) {
+        const std::size_t c = h * k0 % n;
+        harmonic[c] = harmonic[(n - c) % n] = true;
+        apart[c] = apart[(n - c) % n] = true;
+    }
+    std::vector<double> noise;
+    for (std::size_t k = 0; k < n; ++k)
+        if (!apart[k])
+            noise.push_back(p[k]);
+    if (noise.empty())
+        return false;
+    const auto mid = noise.begin() + static_cast<std::ptrdiff_t>(noise.size() / 2);
+    std::nth_element(noise.begin(), mid, noise.end());
+    double side = 0.0;
+    for (const std::size_t k : {(k0 + n - 1) % n, (k0 + 1) % n})
+        if (k != 0 && !harmonic[k] && k != mirror)
+            side = std::max(side, p[k]);
+    return side > 64.0 * *mid;
+}
+
+// The spectrum (re, im) through the window w, on its bins: a0 X[k] plus
+// (-1)^m a_m / 2 (X[k - m] + X[k + m]) for each later term m, indices
+// modulo n; in doubles, term by term in that order.
+template <typename T>
+void windowed(const T* re, const T* im, std::size_t n, window_kind w, std::vector<double>* p)
+{
+    const window_shape& s = window_shapes[w];
+    const auto den = static_cast<double>(s.den);
+    p->resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        double r = static_cast<double>(s.num[0]) / den * static_cast<double>(re[k]);
+        double i = static_cast<double>(s.num[0]) / den * static_cast<double>(im[k]);
+        for (int m = 1; m < s.terms; ++m) {
+            const double c = (m % 2 == 0 ? 1.0 : -1.0) * static_cast<double>(s.num[m]) / den / 2.0;
+            const std::size_t lo = (k + n - static_cast<std::size_t>(m) % n) % n;
+            const std::size_t hi = (k + static_cast<std::size_t>(m)) % n;
+            r += c * (static_cast<double>(re[lo]) + static_cast<double>(re[hi]));
+            i += c * (static_cast<double>(im[lo]) + static_cast<double>(im[hi]));
+        }
+        (*p)[k] = r * r + i * i;
+    }
+}
+
 }  // namespace
 
 int spectral_lobe(window_kind w) { return w == window_none ? 0 : window_shapes[w].terms; }
@@ -111,29 +173,48 @@ int spectral_lobe(window_kind w) { return w == window_none ? 0 : window_shapes[w
 void spectral_of(const hint_input& v, window_kind w, spectral_result* r)
 {
     *r = {};
-    r->window = w;
-    const std::size_t n = v.n;
-    const int lobe = spectral_lobe(w);
-    if (n < 8 || 4 * static_cast<std::size_t>(lobe) + 4 > n)
-        return;
     std::vector<double> px;
     std::vector<double> pa;
-    if (v.xwre != nullptr)
-        powers(v.xwre, v.xwim, n, &px);
-    else
-        powers(v.xre, v.xim, n, &px);
-    powers(v.are, v.aim, n, &pa);
-    std::vector<bin_kind> kinds(n, bin_noise);
-    mark(&kinds, 0, lobe, bin_dc);
-    // The tone: the largest bin of the expected spectrum off DC, the
-    // lowest of (nearly) equal ones, and its mirror.
-    double most = -1.0;
-    for (std::size_t k = 0; k < n; ++k)
-        if (kinds[k] == bin_noise)
-            most = std::max(most, px[k]);
-    if (!(most > 0.0))
-        return;
-    const std::size_t k0 = lowest_near(px, kinds, most, [](bin_kind b) { return b == bin_noise; });
+    std::vector<bin_kind> kinds;
+    std::size_t k0 = 0;
+    // The tone: the largest bin of the expected spectrum off DC, the lowest
+    // of (nearly) equal ones; measured again through a window where it
+    // leaks without one.
+    for (int pass = 0; pass < 2; ++pass) {
+        r->window = w;
+        const std::size_t n = v.n;
+        const int lobe = spectral_lobe(w);
+        if (n < 8 || 4 * static_cast<std::size_t>(lobe) + 4 > n)
+            return;
+        if (!r->applied) {
+            if (v.xwre != nullptr)
+                powers(v.xwre, v.xwim, n, &px);
+            else
+                powers(v.xre, v.xim, n, &px);
+            powers(v.are, v.aim, n, &pa);
+        } else {
+            if (v.xwre != nullptr)
+                windowed(v.xwre, v.xwim, n, w, &px);
+            else
+                windowed(v.xre, v.xim, n, w, &px);
+            windowed(v.are, v.aim, n, w, &pa);
+        }
+        kinds.assign(n, bin_noise);
+        mark(&kinds, 0, lobe, bin_dc);
+        double most = -1.0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (kinds[k] == bin_noise)
+                most = std::max(most, px[k]);
+        if (!(most > 0.0))
+            return;
+        k0 = lowest_near(px, kinds, most, [](bin_kind b) { return b == bin_noise; });
+        if (w != window_none || !leaks(px, k0))
+            break;
+        w = window_blackman_harris;
+        r->applied = true;
+    }
+    const std::size_t n = v.n;
+    const int lobe = spectral_lobe(w);
     r->bin = k0;
     r->mirror = (n - k0) % n;
     mark(&kinds, r->bin, lobe, bin_tone);

@@ -4,7 +4,11 @@
 // SFDR, THD, SINAD, ENOB from SINAD and the noise floor.  A tone that is
 // not coherent is measured through the window its input carries (one of
 // arith/window.h): each component is the sum of its main lobe's bins, and
-// the noise floor is taken per bin of the window's noise bandwidth.
+// the noise floor is taken per bin of the window's noise bandwidth.  Where
+// the input carries none and the tone leaks into the bins beside it (it is
+// not coherent), both spectra are measured through a Blackman-Harris
+// window applied to them here: a window that is a sum of cosines is, on
+// the bins, the sum of the spectrum shifted by a bin or more.
 #ifndef FFTCMP_SPECTRAL_H
 #define FFTCMP_SPECTRAL_H
 
@@ -30,6 +34,7 @@ struct spectral_side {
 struct spectral_result {
     bool tone = false;  // whether the expected spectrum holds a tone (the rest is then unset)
     window_kind window = window_none;
+    bool applied = false;                // the window applied here, the tone leaking without one
     std::size_t bin = 0;                 // the tone's bin
     std::size_t mirror = 0;              // its mirror, (N - bin) mod N
     std::vector<std::size_t> harmonics;  // the 2nd to the 6th, h bin mod N, those apart

@@ -65,8 +65,9 @@ std::string window_text(const spectral_result& t)
 {
     if (t.window == window_none)
         return "no window: a coherent tone";
-    return "window " + window_name(t.window) + " (coherent gain " +
-           fixed(window_gain(t.window), 4) + ", noise bandwidth " +
+    return "window " + window_name(t.window) +
+           (t.applied ? ", applied to both spectra: the tone is not coherent" : "") +
+           " (coherent gain " + fixed(window_gain(t.window), 4) + ", noise bandwidth " +
            fixed(window_bandwidth(t.window), 4) + " bins)";
 }
 
@@ -208,7 +209,8 @@ void summary_json(const cmp_result& r, const summary_about& s, std::string* out)
         for (const std::size_t h : t.harmonics)
             items.push_back(std::to_string(h));
         j += ", \"spectral\": {\"window\": \"" + window_name(t.window) +
-             "\", \"coherent_gain\": " + fixed(window_gain(t.window), 4) +
+             "\", \"applied\": " + (t.applied ? "true" : "false") +
+             ", \"coherent_gain\": " + fixed(window_gain(t.window), 4) +
              ", \"noise_bandwidth\": " + fixed(window_bandwidth(t.window), 4) +
              ", \"tone_bin\": " + std::to_string(t.bin) +
              ", \"mirror_bin\": " + std::to_string(t.mirror) +
