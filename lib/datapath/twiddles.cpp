@@ -44,14 +44,6 @@ bool floor_decided(dd v, double err, std::int64_t* q)
     return r.hi > 2 * err && rest.hi > 2 * err;
 }
 
-// Twice cos(2 pi t / 12) where it is rational (t = 0, 2, 3, 4, 6, 8, 9,
-// 10: Niven, the only rational values at rational angles), else 3.
-int twice_cos_twelfths(std::int64_t t)
-{
-    static const int twice[12] = {2, 3, 1, 0, -1, 3, -2, 3, -1, 0, 1, 3};
-    return twice[((t % 12) + 12) % 12];
-}
-
 // The convention of a computed table at one width.
 struct convention {
     int bits;
