@@ -110,8 +110,13 @@ bool fixed_plan(const model_values& v, std::int64_t n, const std::vector<int>& s
     if (!stages.empty())
         stages.pop_back();
     split_options s = v.split;
+    // The split is the schedule's last stage: its last digit, or 1 for
+    // --shift=all at any n (a schedule of n points that is no power of two
+    // has no digits).
     if (v.from_shift && s.output_shift.empty() && !schedule.empty())
         s.output_shift = std::to_string(schedule.back());
+    else if (v.from_shift && s.output_shift.empty() && v.shift.kind == shift_all)
+        s.output_shift = "1";
     return dp_real_plan_of(datapath_of(v, stages), s, n, plan, why);
 }
 
