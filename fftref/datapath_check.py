@@ -426,13 +426,9 @@ def construct_case(rng, i, work):
     opts.append("--twiddle-scale=" + rng.choice(["max", "full", "half"]))
     products = rng.choice(["sum", "each", "each-term"] + ["fused"] * (not odd))
     opts.append("--products=" + products)
-    # Not yet the sine's sign changed (a stored +sin, or the inverse by
-    # twiddles) beside radix 3 or 5 and products rounded each: fftref's
-    # butterfly then turns the other way.
-    plus = not (products == "each" and (3 in rads or 5 in rads))
     if computed:
         opts += ["--twiddles=computed", "--twiddle-round=" + rng.choice(dm.ROUNDINGS),
-                 "--twiddle-sine=" + rng.choice(["minus", "plus"] if plus else ["minus"])]
+                 "--twiddle-sine=" + rng.choice(["minus", "plus"])]
         if rng.random() < 0.3:
             opts.append("--twiddle-math=double")
     else:
@@ -464,9 +460,7 @@ def construct_case(rng, i, work):
     if rng.random() < 0.3:
         opts.append("--prescale=" + rng.choice(["32767,16,floor", "3,2", "181,8,half-up",
                                                 "5,3:zero".replace(":", ",")]))
-    # Not yet exact trivial twiddles beside radix 3, 5, 8 or a generic
-    # one: fftref multiplies those as stored.
-    if not odd and 8 not in rads and rng.random() < 0.3:
+    if rng.random() < 0.3:
         opts.append("--trivial-twiddles=" + random_list(
             rng, lambda: rng.choice(["multiply", "exact"]), hint))
     add = not any(o.startswith("--trivial-twiddles=") and "exact" in o for o in opts)
@@ -482,7 +476,7 @@ def construct_case(rng, i, work):
     inverse = rng.random() < 0.5
     opts.append("--overflow=" + rng.choice(["saturate", "wrap"] + ["error"] * (not prescaled)))
     opts.append("--overflow-inner=" + rng.choice(["none", "saturate", "wrap"]))
-    ways = ["twiddles", "table"] * plus + ["swap"] + ["conjugate"] * (
+    ways = ["twiddles", "table", "swap"] + ["conjugate"] * (
         not prescaled and "--overflow=error" not in opts)
     if inverse:
         opts += ["--inverse", "--inverse-by=" + rng.choice(ways)]

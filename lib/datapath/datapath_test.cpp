@@ -531,6 +531,46 @@ TEST(DatapathTest, EveryRadixTransforms)
     }
 }
 
+// Every radix on an impulse of 20000 at x[1], in 20 bits, no shift: its
+// trivial twiddles applied exactly where asked (bin 0 takes W^0 = 1 alone:
+// 20000 exactly, where 32767 / 2^15 gives 19999), and its butterfly
+// turning the transform's way whatever the sine's sign in the table and
+// the products' rounding (bin 1's imaginary part -20000 sin(2 pi / N),
+// the inverse's +).
+TEST(DatapathTest, EveryRadixTurnsItsWayAndKeepsItsTrivialTwiddlesExact)
+{
+    const std::pair<const char*, std::int64_t> sizes[] = {
+        {"3", 3}, {"5", 5}, {"8", 8}, {"7", 7}, {"2,8", 16}, {"4,3", 12}, {"5,2", 10}};
+    for (const auto& [radices, n] : sizes)
+        for (const char* products : {"sum", "each", "each-term"})
+            for (const dp_sine sine : {dp_sine_minus, dp_sine_plus})
+                for (const bool inverse : {false, true})
+                    for (const char* trivial : {"exact", "multiply"}) {
+                        dp_options o;
+                        o.width = 20;
+                        o.radices = radices;
+                        o.twiddles = dp_computed;
+                        o.output_shift = "0";
+                        o.products = products;
+                        o.twiddle_sine = sine;
+                        o.inverse = inverse;
+                        o.trivial_twiddles = trivial;
+                        const auto size = static_cast<std::size_t>(n);
+                        std::vector<std::int32_t> re(size, 0);
+                        re[1] = 20000;
+                        const outcome got = run(o, re, std::vector<std::int32_t>(size, 0));
+                        const std::string at = std::string(radices) + " " + products +
+                                               (sine == dp_sine_plus ? " +sin" : " -sin") +
+                                               (inverse ? " inverse " : " ") + trivial;
+                        EXPECT_EQ(got.re[0], trivial[0] == 'e' ? 20000 : 19999) << at;
+                        EXPECT_EQ(got.im[0], 0) << at;
+                        const double want = (inverse ? 20000 : -20000) *
+                                            std::sin(2 * 3.14159265358979323846 /
+                                                     static_cast<double>(n));
+                        EXPECT_NEAR(got.im[1], want, 3.0) << at;
+                    }
+}
+
 // --twiddle-math=double: the value as C computes it, which decides a
 // tie: cos(-2 pi 840 / 5040) = 1/2 is 0.4999999999999999 in doubles, half
 // up 16383 (exact: 16384); cos(-2 pi 1680 / 5040) = -1/2 is

@@ -299,9 +299,9 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
             st.round_products = p_shift[s].round;
         const std::string at = "stage " + std::to_string(s + 1) + ": ";
         if (st.radix != 2 && st.radix != 4) {
-            // Every twiddle multiplied; radix 3, 5 and the generic
-            // butterfly (KISS FFT's forms) in time.
-            st.exact = false;
+            // A multiplier whatever the trivial twiddles (the butterfly's
+            // own constants); radix 3, 5 and the generic butterfly (KISS
+            // FFT's forms) in time.
             st.multiplier = true;
             if ((dif && st.radix != 8) || st.products == dp_fused) {
                 *why = at + "the butterflies of radix " + std::to_string(st.radix) +

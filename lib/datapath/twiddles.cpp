@@ -482,12 +482,26 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             *c = part(cache != nullptr ? cache->c[k] : one->c[at]);
             *u = each ? t : g * t;
         };
+        // W_m^e where it is trivial in an exact stage: 1, -j, -1, j
+        // (forward; the inverse conjugates), exact at the products' scale.
+        const auto trivial = [&](std::int64_t e, std::int64_t* c, std::int64_t* u) {
+            e %= s.span;
+            if (!s.exact || (4 * e) % s.span != 0)
+                return;
+            const std::int64_t quarter = 4 * e / s.span;
+            static const std::int64_t re[4] = {1, 0, -1, 0};
+            static const std::int64_t im[4] = {0, -1, 0, 1};
+            *c = re[quarter] * unit;
+            const std::int64_t w_im = (plan->inverse ? -im[quarter] : im[quarter]) * unit;
+            *u = each ? g * w_im : w_im;
+        };
         if (generic(s)) {
             pack(
                 2,
                 static_cast<std::size_t>(s.span),
                 [&](std::size_t, std::size_t i, std::int64_t* c, std::int64_t* u) {
                     entry(i * stride, c, u);
+                    trivial(static_cast<std::int64_t>(i), c, u);
                 },
                 0,
                 entry,
@@ -513,17 +527,11 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             *c = part(*c);
             t = part(t);
             *u = each ? t : g * t;
-            const auto e = static_cast<std::int64_t>(q * j) % s.span;
-            if (s.exact && (4 * e) % s.span == 0) {
-                // 1, -j, -1, j (forward; the inverse conjugates)
-                const std::int64_t quarter = 4 * e / s.span;
-                static const std::int64_t re[4] = {1, 0, -1, 0};
-                static const std::int64_t im[4] = {0, -1, 0, 1};
-                *c = re[quarter] * unit;
-                const std::int64_t w_im = (plan->inverse ? -im[quarter] : im[quarter]) * unit;
-                *u = each ? g * w_im : w_im;
-            }
+            trivial(static_cast<std::int64_t>(q * j), c, u);
         };
+        // The butterfly's own constants W_r^k: radix 8 multiplies by them
+        // as by its twiddles; radix 3 and 5 take each part as a factor of
+        // its own, the signed sine g t whatever the products.
         const std::size_t own_pairs = own_constants(r) ? r - 1 : 0;
         pack(
             r,
@@ -532,6 +540,8 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             own_pairs,
             [&](std::size_t i, std::int64_t* c, std::int64_t* u) {
                 entry((i + 1) * static_cast<std::size_t>(n) / r, c, u);
+                if (each && r != 8)
+                    *u *= g;
             },
             made.get());
         plan->stages[si].twiddles = std::move(made);
