@@ -449,10 +449,8 @@ def construct_case(rng, i, work):
             ["fixed", "block", "input:%d" % (1 << (w - 2)), "output:%d" % ((1 << (w - 1)) - 1)]),
             hint))
     else:
-        # Not yet --twiddled-shift beside radix 8: fftref shifts the
-        # butterfly's own W_8 operands too.
         for name in ("other-shift", "twiddled-shift", "twiddle-shift"):
-            if rng.random() < 0.3 and not (name == "twiddled-shift" and 8 in rads):
+            if rng.random() < 0.3:
                 opts.append("--%s=%s" % (name, random_list(
                     rng, lambda: ruled(rng, str(rng.randint(0, 2))), hint)))
     opts.append("--output-shift=" + random_list(

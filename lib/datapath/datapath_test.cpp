@@ -282,6 +282,37 @@ TEST(DatapathTest, WhereAStageScales)
     }
 }
 
+// --twiddled-shift shifts the operands entering the twiddles' multiplier
+// and nothing else: on one butterfly (its twiddles W^0, in time) it gives
+// the words of inputs 1 ... r - 1 shifted before the stage, whatever the
+// butterfly's own products (radix 3, 5, 8: W_3, W_5, W_8).
+TEST(DatapathTest, TheTwiddledShiftIsTheMultipliersAlone)
+{
+    for (const int r : {2, 3, 4, 5, 7, 8}) {
+        const auto n = static_cast<std::size_t>(r);
+        std::vector<std::int32_t> re(n);
+        std::vector<std::int32_t> im(n);
+        std::vector<std::int32_t> hre(n);
+        std::vector<std::int32_t> him(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            re[k] = static_cast<std::int32_t>(k * 7919 % 20001) - 10000;
+            im[k] = static_cast<std::int32_t>(k * 104729 % 20001) - 10000;
+            hre[k] = k == 0 ? re[k] : re[k] >> 1;
+            him[k] = k == 0 ? im[k] : im[k] >> 1;
+        }
+        dp_options o;
+        o.radices = std::to_string(r);
+        o.twiddles = dp_computed;
+        o.output_shift = "0";
+        o.width = 20;
+        const outcome halved = run(o, hre, him);
+        o.twiddled_shift = "1:floor";
+        const outcome got = run(o, re, im);
+        EXPECT_EQ(got.re, halved.re) << r;
+        EXPECT_EQ(got.im, halved.im) << r;
+    }
+}
+
 // Scaling decided by the data, on a DC of 4 points in 8 bits (W^0 =
 // 127, products rounded back to the value): the stages' sums 40 and 80.
 TEST(DatapathTest, TheDataDecideTheShifts)

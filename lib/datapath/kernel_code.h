@@ -214,12 +214,13 @@ template <typename L, typename K> struct stage_code {
         return shift(v, s.scaled);
     }
 
-    // x times the twiddle (c, u).  Where they lie within 32 bits in wider
-    // lanes, they are taken as 32-bit values: the same values, multiplied
-    // as such.
-    FFTDATA_INLINE void times(L xr, L xi, L c, L u, L* pr, L* pi)
+    // x times the twiddle (c, u), x first shifted by --twiddled-shift
+    // (placed: a twiddle's operand, not a product inside the butterfly).
+    // Where they lie within 32 bits in wider lanes, they are taken as
+    // 32-bit values: the same values, multiplied as such.
+    FFTDATA_INLINE void times(L xr, L xi, L c, L u, L* pr, L* pi, bool placed = true)
     {
-        if (k.has(f_place)) {
+        if (k.has(f_place) && placed) {
             xr = shift(xr, s.twiddled);
             xi = shift(xi, s.twiddled);
         }
