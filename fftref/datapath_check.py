@@ -284,17 +284,17 @@ def write_twiddle_files(cfg, n, work, rng):
             write("twid_stage%d" % (i + 1), s["twiddle-width"], values(s["twiddle-width"], pairs))
 
 
-def rounding(rng, add=True):
-    """One of the roundings: a rule, or (where add) add:C with a constant
+def rounding(rng):
+    """One of the roundings: a rule, or add:C with a constant
     near a half or none at all."""
-    if add and rng.random() < 0.15:
-        return "add:" + rng.choice(["0", "1", "0x7FFF", "0x3FFF", "3", "0x8000"])
+    if rng.random() < 0.15:
+        return "add:" + rng.choice(["0", "1", "0x7FFF", "0x3FFF", "3", "0x8000", "0x10000"])
     return rng.choice(dm.ROUNDINGS)
 
 
-def ruled(rng, term, add=True):
+def ruled(rng, term):
     """A shift term, with a rule of its own now and then."""
-    return term + ":" + rounding(rng, add) if rng.random() < 0.3 else term
+    return term + ":" + rounding(rng) if rng.random() < 0.3 else term
 
 
 def generic_case(rng, i, work):
@@ -363,15 +363,12 @@ def generic_case(rng, i, work):
     if rng.random() < 0.2:
         opts.append("--final-shift=" + rng.choice(["1", "-1", "[-1]", "[1],0", "1:ceiling",
                                                    "[1:zero],0"]))
-    # Not yet add:C beside trivial twiddles applied exactly: fftref gives
-    # such a product x + C / 2^P (rounding x 2^P), not x itself.
-    add = not any(o.startswith("--trivial-twiddles=") and "exact" in o for o in opts)
     if rng.random() < 0.3:
         opts.append("--product-shift=" + random_list(
-            rng, lambda: ruled(rng, str(rng.randint(0, tw)), add), hint))
-    opts.append("--round=" + random_list(rng, lambda: rounding(rng, add), hint))
+            rng, lambda: ruled(rng, str(rng.randint(0, tw))), hint))
+    opts.append("--round=" + random_list(rng, lambda: rounding(rng), hint))
     if rng.random() < 0.5:
-        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng, add), hint))
+        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng), hint))
     pick("overflow", ["saturate", "wrap", "error"])
     pick("overflow-inner", ["none", "saturate", "wrap"])
     if rng.random() < 0.4:
@@ -461,10 +458,9 @@ def construct_case(rng, i, work):
     if rng.random() < 0.3:
         opts.append("--trivial-twiddles=" + random_list(
             rng, lambda: rng.choice(["multiply", "exact"]), hint))
-    add = not any(o.startswith("--trivial-twiddles=") and "exact" in o for o in opts)
-    opts.append("--round=" + random_list(rng, lambda: rounding(rng, add), hint))
+    opts.append("--round=" + random_list(rng, lambda: rounding(rng), hint))
     if rng.random() < 0.4:
-        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng, add), hint))
+        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng), hint))
     # Not yet the prescale beside the inverse by conjugation (fftref scales
     # the input before conjugating it, not the conjugated input), nor a
     # prescale that overflows under --overflow=error (fftref crashes), nor

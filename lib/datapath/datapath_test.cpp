@@ -602,6 +602,32 @@ TEST(DatapathTest, EveryRadixTurnsItsWayAndKeepsItsTrivialTwiddlesExact)
                     }
 }
 
+// An exact trivial product is the value itself under every rounding of
+// the products, add:C with C of 2^P or more too ((x 2^P + C) >> P would
+// be x + floor(C / 2^P)): bin 0 of 100 delta takes W^0 = 1 alone.
+TEST(DatapathTest, ExactTrivialProductsTakeNoRoundingConstant)
+{
+    const std::pair<const char*, std::int64_t> sizes[] = {
+        {"2*", 8}, {"4*", 16}, {"8", 8}, {"3*", 9}, {"6", 6}, {"4,5", 20}};
+    for (const auto& [radices, n] : sizes)
+        for (const char* products : {"sum", "each", "each-term"})
+            for (const char* rule : {"add:0x8000", "add:0x10000", "add:0x7FFF"}) {
+                dp_options o;
+                o.radices = radices;
+                o.twiddles = dp_computed;
+                o.trivial_twiddles = "exact";
+                o.output_shift = "0";
+                o.products = products;
+                o.round_products = rule;
+                const auto size = static_cast<std::size_t>(n);
+                std::vector<std::int32_t> re(size, 0);
+                re[0] = 100;
+                const outcome got = run(o, re, std::vector<std::int32_t>(size, 0));
+                EXPECT_EQ(got.re[0], 100) << radices << " " << products << " " << rule;
+                EXPECT_EQ(got.im[0], 0) << radices << " " << products << " " << rule;
+            }
+}
+
 // --twiddle-math=double: the value as C computes it, which decides a
 // tie: cos(-2 pi 840 / 5040) = 1/2 is 0.4999999999999999 in doubles, half
 // up 16383 (exact: 16384); cos(-2 pi 1680 / 5040) = -1/2 is

@@ -468,7 +468,8 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
         const bool each = s.products == dp_each;
         auto made = std::make_shared<dp_stage_twiddles>();
         const bool exact = s.exact && s.multiplier;
-        const std::int64_t unit = exact ? std::int64_t{1} << s.product_shift : 1;
+        const bool marked = s.kernel.marked;
+        const std::int64_t unit = exact && !marked ? std::int64_t{1} << s.product_shift : 1;
         // A stored part as the multiplier takes it: shifted by --twiddle-shift.
         const auto part = [&](std::int64_t v) {
             return s.twiddle_shift == 0 ? v
@@ -484,16 +485,30 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
         };
         // W_m^e where it is trivial in an exact stage: 1, -j, -1, j
         // (forward; the inverse conjugates), exact at the products' scale.
+        // Where marked (kernel_stage::marked), 0 and +-1 and a mark, every
+        // other multiplied entry doubled.
         const auto trivial = [&](std::int64_t e, std::int64_t* c, std::int64_t* u) {
             e %= s.span;
-            if (!s.exact || (4 * e) % s.span != 0)
-                return;
-            const std::int64_t quarter = 4 * e / s.span;
-            static const std::int64_t re[4] = {1, 0, -1, 0};
-            static const std::int64_t im[4] = {0, -1, 0, 1};
-            *c = re[quarter] * unit;
-            const std::int64_t w_im = (plan->inverse ? -im[quarter] : im[quarter]) * unit;
-            *u = each ? g * w_im : w_im;
+            const bool exact_one = s.exact && (4 * e) % s.span == 0;
+            if (exact_one) {
+                const std::int64_t quarter = 4 * e / s.span;
+                static const std::int64_t re[4] = {1, 0, -1, 0};
+                static const std::int64_t im[4] = {0, -1, 0, 1};
+                *c = re[quarter] * unit;
+                const std::int64_t w_im = (plan->inverse ? -im[quarter] : im[quarter]) * unit;
+                *u = each ? g * w_im : w_im;
+            }
+            if (marked) {
+                *c = 2 * *c + (exact_one ? 1 : 0);
+                *u = 2 * *u;
+            }
+        };
+        // A marked trivial product is x itself, bounded as x 2^P >> P.
+        const auto bound_marked = [&](dp_stage_twiddles* t) {
+            if (marked) {
+                t->part = std::max(t->part, std::int64_t{1} << s.product_shift);
+                t->sum = std::max(t->sum, std::int64_t{1} << s.product_shift);
+            }
         };
         if (generic(s)) {
             pack(
@@ -506,6 +521,7 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 0,
                 entry,
                 made.get());
+            bound_marked(made.get());
             plan->stages[si].twiddles = std::move(made);
             continue;
         }
@@ -542,8 +558,13 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 entry((i + 1) * static_cast<std::size_t>(n) / r, c, u);
                 if (each && r != 8)
                     *u *= g;
+                if (marked && r == 8) {
+                    *c *= 2;
+                    *u *= 2;
+                }
             },
             made.get());
+        bound_marked(made.get());
         plan->stages[si].twiddles = std::move(made);
     }
     return true;
