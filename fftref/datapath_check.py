@@ -461,19 +461,12 @@ def construct_case(rng, i, work):
     opts.append("--round=" + random_list(rng, lambda: rounding(rng), hint))
     if rng.random() < 0.4:
         opts.append("--round-products=" + random_list(rng, lambda: rounding(rng), hint))
-    # Not yet the prescale beside the inverse by conjugation (fftref scales
-    # the input before conjugating it, not the conjugated input), nor a
-    # prescale that overflows under --overflow=error (fftref crashes), nor
-    # --overflow=error beside the inverse by conjugation (fftref saturates
-    # the input's negated -2^(W-1) and goes on).
-    prescaled = any(o.startswith("--prescale=") for o in opts)
     inverse = rng.random() < 0.5
-    opts.append("--overflow=" + rng.choice(["saturate", "wrap"] + ["error"] * (not prescaled)))
+    opts.append("--overflow=" + rng.choice(["saturate", "wrap", "error"]))
     opts.append("--overflow-inner=" + rng.choice(["none", "saturate", "wrap"]))
-    ways = ["twiddles", "table", "swap"] + ["conjugate"] * (
-        not prescaled and "--overflow=error" not in opts)
     if inverse:
-        opts += ["--inverse", "--inverse-by=" + rng.choice(ways)]
+        opts += ["--inverse", "--inverse-by=" + rng.choice(["twiddles", "table", "swap",
+                                                             "conjugate"])]
     cfg = dm.parse(opts)
     if not computed:
         write_twiddle_files(cfg, n, work, rng)

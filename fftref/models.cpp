@@ -188,23 +188,26 @@ bool run_notes(const dp_plan& plan, const dp_result& res)
     };
     if (split != nullptr && split->inverse && split_note())
         return false;
-    // The words around the stages: --prescale's, the inverse's conjugations.
+    // The words around the stages: the inverse's conjugations (of the
+    // input, refused at W bits, and of the output, at the last stage's
+    // width), --prescale's.
+    const int last = count > 0 ? plan.stages.back().width : plan.width;
+    const bool output_conjugation = refused == static_cast<int>(count) + 2;
     struct around {
         const dp_counts* counts;
         const char* at;
-        int refused;  // dp_result::refused where they refused the run
+        bool refused;
+        int width;
     };
     const around arounds[] = {
-        {&res.prescale, "the prescale", -1},
-        {&res.around, "the inverse's conjugations", static_cast<int>(plan.stages.size()) + 2}};
+        {&res.around,
+         "the inverse's conjugations",
+         refused == -2 || output_conjugation,
+         output_conjugation ? last : plan.width},
+        {&res.prescale, "the prescale", refused == -1, plan.width}};
     for (const around& w : arounds)
-        if (place_note(w.at,
-                       *w.counts,
-                       refused == w.refused,
-                       plan.overflow,
-                       "--overflow",
-                       plan.width,
-                       plan))
+        if (place_note(
+                w.at, *w.counts, w.refused, plan.overflow, "--overflow", w.width, plan))
             return false;
     for (std::size_t s = 0; s <= count && count > 0; ++s) {
         const dp_counts& c = s < count ? res.stages[s] : res.final_shift;

@@ -369,8 +369,9 @@ struct dp_result {
     std::vector<int> shifts;
     int exponent = 0;
     // With overflow_error: the stage whose outputs overflowed (S + 1: the
-    // final shift, S + 2: the inverse's conjugations, S + 3: a real-input
-    // transform's split, S + 4: its inverse's final shift, -1: --prescale).
+    // final shift, S + 2: the inverse's conjugation of the output, S + 3: a
+    // real-input transform's split, S + 4: its inverse's final shift, -1:
+    // --prescale, -2: the inverse's conjugation of the input).
     int refused = 0;
 };
 

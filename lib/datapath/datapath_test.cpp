@@ -185,6 +185,24 @@ TEST(DatapathTest, TheInverseIsMadeFourWays)
     EXPECT_EQ(conj.re, forward_conj.re);
     EXPECT_EQ(conj.im, negated(forward_conj.im));
     EXPECT_GE(conj.result.around.outputs, 1);  // the input's -128
+    // The prescale is the forward transform's input: the conjugated one's
+    // (R(-x 3, 2) under ceiling is not -R(x 3, 2)).
+    o.prescale = "3,2,ceiling";
+    o.inverse = false;
+    const outcome prescaled_conj = run(o, re, negated(im));
+    o.inverse = true;
+    const outcome conj_prescaled = run(o, re, im);
+    EXPECT_EQ(conj_prescaled.re, prescaled_conj.re);
+    EXPECT_EQ(conj_prescaled.im, negated(prescaled_conj.im));
+    o.prescale = "";
+    // Under --overflow=error the input's negated -128 refuses the run, as
+    // the output's would.
+    o.overflow = overflow_error;
+    const outcome refused = run(o, re, im);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.result.refused, -2);
+    EXPECT_EQ(refused.result.around.outputs, 1);
+    o.overflow = overflow_saturate;
     o.inverse_by = dp_by_swap;
     const outcome swap = run(o, re, im);
     EXPECT_EQ(swap.re, forward_swap.im);

@@ -147,6 +147,7 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     const bool dif = plan.dif;
     const dp_observer* observer = hooks.observer;
     result->stages.assign(stages, {});
+    result->shifts.assign(stages, 0);
     result->final_shift = {};
     result->around = {};
     result->prescale = {};
@@ -209,6 +210,13 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             }
         }
     };
+    // The input conjugated (or its parts exchanged) first: the prescale is
+    // part of the forward transform's input.
+    around(plan.width);
+    if (overflow_rules[plan.overflow].refuses && result->around.outputs > 0) {
+        result->refused = -2;
+        return false;
+    }
     // --prescale: every input word R(x C, S), then the rule at W.
     if (plan.prescale.active) {
         const dp_prescale& ps = plan.prescale;
@@ -226,7 +234,6 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             return false;
         }
     }
-    around(plan.width);
     // The input as the datapath holds it.
     if (!dif) {
         if (radix2 || bitrev_slots) {
