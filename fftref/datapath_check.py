@@ -438,18 +438,16 @@ def construct_case(rng, i, work):
         opts.append("--input-scale=" + rng.choice(["shift", "multiply", "radix"]))
         opts.append("--input-shift=" + random_list(
             rng, lambda: ruled(rng, str(rng.randint(0, 1))), hint))
-    # The operands' own shifts, or scaling by the data (fftref's exponent
-    # counts no operand's shift).
-    scaled = rng.random() < 0.3
-    if scaled:
+    # The operands' own shifts, and scaling by the data (its exponent
+    # counts the untwiddled operand's).
+    if rng.random() < 0.3:
         opts.append("--scaling=" + random_list(rng, lambda: rng.choice(
             ["fixed", "block", "input:%d" % (1 << (w - 2)), "output:%d" % ((1 << (w - 1)) - 1)]),
             hint))
-    else:
-        for name in ("other-shift", "twiddled-shift", "twiddle-shift"):
-            if rng.random() < 0.3:
-                opts.append("--%s=%s" % (name, random_list(
-                    rng, lambda: ruled(rng, str(rng.randint(0, 2))), hint)))
+    for name in ("other-shift", "twiddled-shift", "twiddle-shift"):
+        if rng.random() < 0.3:
+            opts.append("--%s=%s" % (name, random_list(
+                rng, lambda: ruled(rng, str(rng.randint(0, 2))), hint)))
     opts.append("--output-shift=" + random_list(
         rng, lambda: ruled(rng, str(rng.randint(0, 3))), hint))
     if rng.random() < 0.3:

@@ -128,17 +128,20 @@ std::vector<std::string> stale_stages(const std::string& dir, const std::vector<
 // run whose scaling the data chose, of its block exponent.
 std::string scale_json(const ref_request& a, std::int64_t n, const run_account& r)
 {
-    double gain = 0.0;
+    dp_gain_of gain;
     int width = 0;
     std::string why;
     if (!model_gain(a.model, a.values, n, &gain, &width, &why))
         return "null";
+    // The data chose the shifts: the run's count of them, the constants'
+    // factor the plan's.
     if (r.data_scaled)
-        gain = std::ldexp(1.0, -r.exponent);
+        gain.shift = r.exponent;
     const dp_scale_said s = dp_scale_of(gain, n, a.values.inverse, a.signal.width, width);
     if (!s.pow2) {
-        char d[40];
-        std::snprintf(d, sizeof d, "%.17g", s.divisor);
+        char d[80];
+        std::snprintf(
+            d, sizeof d, "%.17g, \"shift\": %d, \"factor\": %.17g", s.divisor, s.shift, s.factor);
         return std::string("{\"divisor\": ") + d + "}";
     }
     return "{\"format\": \"" + std::to_string(s.integer) + "." + std::to_string(s.fraction) +
@@ -177,7 +180,7 @@ int main(int argc, char* argv[])
     if (rc >= 0)
         return rc;
     if (a.show_scale) {
-        double gain = 0.0;
+        dp_gain_of gain;
         int width = 0;
         std::string why;
         if (!model_gain(a.model, a.values, a.points, &gain, &width, &why)) {

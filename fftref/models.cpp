@@ -1,5 +1,7 @@
 #include "models.h"
 
+#include <cmath>
+
 #include "datapath/scale.h"
 #include "datapath/twiddle_files.h"
 #include "files/proc.h"
@@ -199,15 +201,13 @@ bool run_notes(const dp_plan& plan, const dp_result& res)
         bool refused;
         int width;
     };
-    const around arounds[] = {
-        {&res.around,
-         "the inverse's conjugations",
-         refused == -2 || output_conjugation,
-         output_conjugation ? last : plan.width},
-        {&res.prescale, "the prescale", refused == -1, plan.width}};
+    const around arounds[] = {{&res.around,
+                               "the inverse's conjugations",
+                               refused == -2 || output_conjugation,
+                               output_conjugation ? last : plan.width},
+                              {&res.prescale, "the prescale", refused == -1, plan.width}};
     for (const around& w : arounds)
-        if (place_note(
-                w.at, *w.counts, w.refused, plan.overflow, "--overflow", w.width, plan))
+        if (place_note(w.at, *w.counts, w.refused, plan.overflow, "--overflow", w.width, plan))
             return false;
     for (std::size_t s = 0; s <= count && count > 0; ++s) {
         const dp_counts& c = s < count ? res.stages[s] : res.final_shift;
@@ -321,14 +321,18 @@ std::size_t model_words(const model_values& v, std::int64_t n)
     return real_words(layout, static_cast<std::size_t>(n));
 }
 
-bool model_gain(int model, const model_values& v, std::int64_t n, double* gain, int* width,
+bool model_gain(int model, const model_values& v, std::int64_t n, dp_gain_of* gain, int* width,
                 std::string* why)
 {
     std::vector<int> stages;
     if (!shift_stages(v.shift, n, &stages, why))
         return false;
     if (model == model_ideal) {
-        *gain = 1.0 / shift_divisor(v.shift, n);
+        // n of --shift=all, or a power of two.
+        const double d = shift_divisor(v.shift, n);
+        int e = 0;
+        *gain = std::frexp(d, &e) == 0.5 ? dp_gain_of{e - 1, 1.0}
+                                         : dp_divided_by(static_cast<std::int64_t>(d));
         *width = v.width;
         return true;
     }

@@ -10,6 +10,7 @@
 
 #include "datapath/datapath.h"
 #include "datapath/presets.h"
+#include "datapath/scale.h"
 #include "datapath/split.h"
 #include "ideal/shift.h"
 
@@ -47,7 +48,7 @@ struct run_account {
 // The gain of the model at n points (its output over the unscaled
 // transform, datapath/scale.h) and the output's width; false, with why,
 // where the values describe no transform of n points.
-bool model_gain(int model, const model_values& v, std::int64_t n, double* gain, int* width,
+bool model_gain(int model, const model_values& v, std::int64_t n, dp_gain_of* gain, int* width,
                 std::string* why);
 
 // The words of the input of a transform of n points: forward n, the

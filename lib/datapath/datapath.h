@@ -259,6 +259,7 @@ struct dp_stage {
     int product_shift;  // P
     int twiddle_shift;  // the twiddle's parts shifted before the multiply, by
     rounding twiddle_shift_round;
+    int other_shift;  // the untwiddled operand's (in frequency every input's)
     dp_scaling scaling;
     std::int64_t threshold;  // T of input:T and output:T
     kernel_stage kernel;

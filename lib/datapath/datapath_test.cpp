@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datapath/presets.h"
+#include "datapath/scale.h"
 
 namespace {
 
@@ -372,6 +373,91 @@ TEST(DatapathTest, TheDataDecideTheShifts)
     EXPECT_EQ(got.result.stages[0].outputs, 0);
 }
 
+// The block exponent counts what --show-scale counts, the shifts and
+// constants on bin 0's path (scale.h), fixed or chosen by the data: a DC
+// comes out as its sum times 2^-E c.
+TEST(DatapathTest, TheExponentIsTheScaleOfBinZero)
+{
+    struct row {
+        const char* what;
+        std::int64_t n;
+        int shift;
+        double factor;
+        void (*set)(dp_options*);
+    };
+    const row rows[] = {
+        {"floor(a/2) +- b floor(w/2)",
+         64,
+         6,
+         1.0,
+         [](dp_options* o) {
+             o->other_shift = "1:floor";
+             o->twiddle_shift = "1:floor";
+             o->output_shift = "0";
+         }},
+        {"in frequency, (a + b) >> 1 and ((a - b) >> 1) w",
+         16,
+         4,
+         1.0,
+         [](dp_options* o) {
+             o->decimation = dp_in_frequency;
+             o->output_shift = "1/0";
+             o->twiddled_shift = "1";
+         }},
+        {"KISS FFT's division by the radix, 4 and 3",
+         12,
+         4,
+         16.0 / 12.0,
+         [](dp_options* o) {
+             o->radices = "kissfft";
+             o->input_scale = "radix";
+             o->output_shift = "0";
+         }},
+        {"KISS FFT's division by the radix, 4 and 4",
+         16,
+         4,
+         1.0,
+         [](dp_options* o) {
+             o->radices = "kissfft";
+             o->input_scale = "radix";
+             o->output_shift = "0";
+         }},
+        {"x 32767 >> 16, then a halving a stage",
+         8,
+         4,
+         32767.0 / 32768.0,
+         [](dp_options* o) { o->prescale = "32767,16"; }},
+        {"a 32767 + b w, then a halving, each stage",
+         8,
+         3,
+         std::pow(32767.0 / 32768.0, 3),
+         [](dp_options* o) {
+             o->products = "fused";
+             o->other_scale = "32767";
+         }},
+    };
+    for (const row& r : rows)
+        for (const char* scaling : {"fixed", "input:0"}) {
+            dp_options o;
+            o.width = 24;
+            o.twiddles = dp_computed;
+            o.scaling = scaling;
+            r.set(&o);
+            dp_plan plan;
+            std::string why;
+            ASSERT_TRUE(dp_plan_of(o, r.n, &plan, &why)) << r.what << ": " << why;
+            const dp_gain_of g = dp_gain(plan);
+            EXPECT_EQ(g.shift, r.shift) << r.what;
+            EXPECT_DOUBLE_EQ(g.factor, r.factor) << r.what;
+            const auto n = static_cast<std::size_t>(r.n);
+            const outcome got =
+                run(o, std::vector<std::int32_t>(n, 1 << 16), std::vector<std::int32_t>(n, 0));
+            EXPECT_EQ(got.result.exponent, r.shift) << r.what << " " << scaling;
+            const double want = std::ldexp(r.factor * static_cast<double>(r.n << 16), -r.shift);
+            EXPECT_NEAR(got.re[0], want, 0.01 * want) << r.what << " " << scaling;
+        }
+}
+
 // The LISTs, resolved stage by stage: bracketed terms with and without a
 // radix-2 stage, a starred term repeated to fill (none, or many times),
 // one term for all, and the lists that do not fit.
@@ -613,9 +699,9 @@ TEST(DatapathTest, EveryRadixTurnsItsWayAndKeepsItsTrivialTwiddlesExact)
                                                (inverse ? " inverse " : " ") + trivial;
                         EXPECT_EQ(got.re[0], trivial[0] == 'e' ? 20000 : 19999) << at;
                         EXPECT_EQ(got.im[0], 0) << at;
-                        const double want = (inverse ? 20000 : -20000) *
-                                            std::sin(2 * 3.14159265358979323846 /
-                                                     static_cast<double>(n));
+                        const double want =
+                            (inverse ? 20000 : -20000) *
+                            std::sin(2 * 3.14159265358979323846 / static_cast<double>(n));
                         EXPECT_NEAR(got.im[1], want, 3.0) << at;
                     }
 }

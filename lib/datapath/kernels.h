@@ -48,10 +48,6 @@ struct kernel_stage {
     int sa = 1, sb = 1, sc = 1;
     kernel_shift product;
     bool multiplier = true;     // the stage has one: the inner rule acts on its inputs
-    // Exact trivial twiddles whose products the rounding would not give
-    // back (add:C with C >= 2^P): the table holds 2c + 1, 2u of them (c, u
-    // of 0 and +-1, applied without rounding), 2c, 2u of the others.
-    bool marked = false;
     kernel_shift scaled;        // in time, the untwiddled input's scale: left by P where fused
     bool other_scaled = false;  // in time, fused: the untwiddled input times other_scale instead
     std::int64_t other_scale = 1;
@@ -69,6 +65,10 @@ struct kernel_stage {
     std::int64_t tw_part = 0;
     std::int64_t tw_sum = 0;
     bool narrow = false;  // the multiplier's inputs and twiddles lie within 32 bits (kernel_lanes)
+    // Exact trivial twiddles whose products the rounding would not give
+    // back (add:C with C >= 2^P): the table holds 2c + 1, 2u of them (c, u
+    // of 0 and +-1, applied without rounding), 2c, 2u of the others.
+    bool marked = false;
 };
 
 // Every shift of a stage, for what looks at them all.

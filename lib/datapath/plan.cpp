@@ -340,6 +340,7 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
                         "(--products=fused)";
             return false;
         }
+        st.other_shift = static_cast<int>(other[s].a);
         placed pl;
         pl.twiddled = shift_terms_of(static_cast<int>(twiddled[s].a), own(twiddled[s], st.round));
         pl.other = shift_terms_of(static_cast<int>(other[s].a), own(other[s], st.round));

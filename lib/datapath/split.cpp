@@ -747,13 +747,7 @@ bool complex_part(const dp_plan& plan, const dp_real& real, std::vector<std::int
 
 }  // namespace
 
-namespace {
-
-// The split's right shifts of the output's scale, where its gain is 2^-k:
-// the butterfly's (a + b) twice the bin, the direct form's coefficients'
-// 1.0 over 2^P; the inverse's halving of the complex inverse's sum (z of
-// N/2 points) and its final shift.
-int split_exponent(const split_stage& st)
+int split_shift(const split_stage& st)
 {
     int k = st.input_shift + st.outputk;
     if (st.form == split_butterfly)
@@ -762,8 +756,6 @@ int split_exponent(const split_stage& st)
         k += st.product_shift - (st.twiddle_width - (st.twiddle_scale == dp_scale_half ? 2 : 1));
     return st.inverse ? k + 1 + st.final_shift : k;
 }
-
-}  // namespace
 
 bool dp_real_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
                  dp_result* result, const dp_hooks& hooks)
@@ -787,7 +779,7 @@ bool dp_real_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector
             return false;
         const bool ok = split_run(st, real.tables, &zr, &zi, &counts);
         result->split.outputs = counts.outputs;
-        result->exponent += split_exponent(st);
+        result->exponent += split_shift(st);
         re->swap(zr);
         im->swap(zi);
         if (!ok)
@@ -810,7 +802,7 @@ bool dp_real_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector
         return false;
     }
     result->split = merge;
-    result->exponent += split_exponent(st);
+    result->exponent += split_shift(st);
     const bool ok = split_final(st, &hr, &hi, &counts);
     result->real_final.outputs = counts.final;
     re->swap(hr);
