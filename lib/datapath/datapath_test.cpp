@@ -730,6 +730,15 @@ TEST(DatapathTest, ExactTrivialProductsTakeNoRoundingConstant)
                 EXPECT_EQ(got.re[0], 100) << radices << " " << products << " " << rule;
                 EXPECT_EQ(got.im[0], 0) << radices << " " << products << " " << rule;
             }
+    // The widest exact twiddle, 2^62, bounded without an overflow (2^62 +
+    // 2^62 is no int64), and its product as exact.
+    dp_options o;
+    o.twiddles = dp_computed;
+    o.trivial_twiddles = "exact";
+    o.product_shift = "62";
+    o.output_shift = "0";
+    const outcome got = run(o, {100, 0, 0, 0, 0, 0, 0, 0}, std::vector<std::int32_t>(8, 0));
+    EXPECT_EQ(got.re[0], 100);
 }
 
 // --twiddle-math=double: the value as C computes it, which decides a
