@@ -217,7 +217,7 @@ TEST(FormatTest, LinesFitTheirRoom)
 TEST(WordsOut, PackedPairsPastTheFirstBlockStayInOrder)
 {
     const data_format f = {fmt_hex, 16, false, true};
-    words w(2 * 9000);
+    words w(std::size_t{2} * 9000);
     for (std::size_t i = 0; i < w.size(); ++i)
         w[i] = static_cast<std::int32_t>(i % 65536) - 32768;
     const fs::path path =
