@@ -138,6 +138,8 @@ std::string scale_json(const ref_request& a, std::int64_t n, const run_account& 
     if (r.data_scaled)
         gain.shift = r.exponent;
     const dp_scale_said s = dp_scale_of(gain, n, a.values.inverse, a.signal.width, width);
+    if (!s.pow2 && s.factor == 0.0)
+        return "{\"factor\": 0}";
     if (!s.pow2) {
         char d[80];
         std::snprintf(

@@ -456,6 +456,11 @@ TEST(DatapathTest, TheExponentIsTheScaleOfBinZero)
             const double want = std::ldexp(r.factor * static_cast<double>(r.n << 16), -r.shift);
             EXPECT_NEAR(got.re[0], want, 0.01 * want) << r.what << " " << scaling;
         }
+    // A constant of 0 on the path (--prescale=0,S) has no divisor, and
+    // none is divided by.
+    EXPECT_EQ(dp_scale_text(dp_scale_of({3, 0.0}, 8, false, 16, 16), false),
+              "output: 0 times the transform (a constant on its path is 0: no fixed-point "
+              "format)");
 }
 
 // The LISTs, resolved stage by stage: bracketed terms with and without a

@@ -102,7 +102,8 @@ dp_scale_said dp_scale_of(const dp_gain_of& gain, std::int64_t n, bool inverse, 
     s.factor = g.factor;
     s.pow2 = g.factor == 1.0;
     if (!s.pow2) {
-        s.divisor = std::ldexp(1.0 / g.factor, g.shift);
+        // A constant of 0 on the path (--prescale=0,S): no divisor.
+        s.divisor = g.factor == 0.0 ? HUGE_VAL : std::ldexp(1.0 / g.factor, g.shift);
         return s;
     }
     int log = 0;
@@ -118,6 +119,8 @@ dp_scale_said dp_scale_of(const dp_gain_of& gain, std::int64_t n, bool inverse, 
 std::string dp_scale_text(const dp_scale_said& s, bool inverse)
 {
     const std::string what = inverse ? "the inverse's sum" : "the transform";
+    if (!s.pow2 && s.factor == 0.0)
+        return "output: 0 times " + what + " (a constant on its path is 0: no fixed-point format)";
     if (!s.pow2) {
         char d[80];
         std::snprintf(d, sizeof d, "%.17g, %.5g times ", s.divisor, s.factor);
