@@ -284,17 +284,17 @@ def write_twiddle_files(cfg, n, work, rng):
             write("twid_stage%d" % (i + 1), s["twiddle-width"], values(s["twiddle-width"], pairs))
 
 
-def rounding(rng, add=True):
-    """One of the roundings: a rule, or (where add) add:C with a constant
+def rounding(rng):
+    """One of the roundings: a rule, or add:C with a constant
     near a half or none at all."""
-    if add and rng.random() < 0.15:
-        return "add:" + rng.choice(["0", "1", "0x7FFF", "0x3FFF", "3", "0x8000"])
+    if rng.random() < 0.15:
+        return "add:" + rng.choice(["0", "1", "0x7FFF", "0x3FFF", "3", "0x8000", "0x10000"])
     return rng.choice(dm.ROUNDINGS)
 
 
-def ruled(rng, term, add=True):
+def ruled(rng, term):
     """A shift term, with a rule of its own now and then."""
-    return term + ":" + rounding(rng, add) if rng.random() < 0.3 else term
+    return term + ":" + rounding(rng) if rng.random() < 0.3 else term
 
 
 def generic_case(rng, i, work):
@@ -363,15 +363,12 @@ def generic_case(rng, i, work):
     if rng.random() < 0.2:
         opts.append("--final-shift=" + rng.choice(["1", "-1", "[-1]", "[1],0", "1:ceiling",
                                                    "[1:zero],0"]))
-    # Not yet add:C beside trivial twiddles applied exactly: fftref gives
-    # such a product x + C / 2^P (rounding x 2^P), not x itself.
-    add = not any(o.startswith("--trivial-twiddles=") and "exact" in o for o in opts)
     if rng.random() < 0.3:
         opts.append("--product-shift=" + random_list(
-            rng, lambda: ruled(rng, str(rng.randint(0, tw)), add), hint))
-    opts.append("--round=" + random_list(rng, lambda: rounding(rng, add), hint))
+            rng, lambda: ruled(rng, str(rng.randint(0, tw))), hint))
+    opts.append("--round=" + random_list(rng, lambda: rounding(rng), hint))
     if rng.random() < 0.5:
-        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng, add), hint))
+        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng), hint))
     pick("overflow", ["saturate", "wrap", "error"])
     pick("overflow-inner", ["none", "saturate", "wrap"])
     if rng.random() < 0.4:
@@ -426,13 +423,9 @@ def construct_case(rng, i, work):
     opts.append("--twiddle-scale=" + rng.choice(["max", "full", "half"]))
     products = rng.choice(["sum", "each", "each-term"] + ["fused"] * (not odd))
     opts.append("--products=" + products)
-    # Not yet the sine's sign changed (a stored +sin, or the inverse by
-    # twiddles) beside radix 3 or 5 and products rounded each: fftref's
-    # butterfly then turns the other way.
-    plus = not (products == "each" and (3 in rads or 5 in rads))
     if computed:
         opts += ["--twiddles=computed", "--twiddle-round=" + rng.choice(dm.ROUNDINGS),
-                 "--twiddle-sine=" + rng.choice(["minus", "plus"] if plus else ["minus"])]
+                 "--twiddle-sine=" + rng.choice(["minus", "plus"])]
         if rng.random() < 0.3:
             opts.append("--twiddle-math=double")
     else:
@@ -445,47 +438,33 @@ def construct_case(rng, i, work):
         opts.append("--input-scale=" + rng.choice(["shift", "multiply", "radix"]))
         opts.append("--input-shift=" + random_list(
             rng, lambda: ruled(rng, str(rng.randint(0, 1))), hint))
-    # The operands' own shifts, or scaling by the data (fftref's exponent
-    # counts no operand's shift).
-    scaled = rng.random() < 0.3
-    if scaled:
+    # The operands' own shifts, and scaling by the data (its exponent
+    # counts the untwiddled operand's).
+    if rng.random() < 0.3:
         opts.append("--scaling=" + random_list(rng, lambda: rng.choice(
             ["fixed", "block", "input:%d" % (1 << (w - 2)), "output:%d" % ((1 << (w - 1)) - 1)]),
             hint))
-    else:
-        # Not yet --twiddled-shift beside radix 8: fftref shifts the
-        # butterfly's own W_8 operands too.
-        for name in ("other-shift", "twiddled-shift", "twiddle-shift"):
-            if rng.random() < 0.3 and not (name == "twiddled-shift" and 8 in rads):
-                opts.append("--%s=%s" % (name, random_list(
-                    rng, lambda: ruled(rng, str(rng.randint(0, 2))), hint)))
+    for name in ("other-shift", "twiddled-shift", "twiddle-shift"):
+        if rng.random() < 0.3:
+            opts.append("--%s=%s" % (name, random_list(
+                rng, lambda: ruled(rng, str(rng.randint(0, 2))), hint)))
     opts.append("--output-shift=" + random_list(
         rng, lambda: ruled(rng, str(rng.randint(0, 3))), hint))
     if rng.random() < 0.3:
         opts.append("--prescale=" + rng.choice(["32767,16,floor", "3,2", "181,8,half-up",
                                                 "5,3:zero".replace(":", ",")]))
-    # Not yet exact trivial twiddles beside radix 3, 5, 8 or a generic
-    # one: fftref multiplies those as stored.
-    if not odd and 8 not in rads and rng.random() < 0.3:
+    if rng.random() < 0.3:
         opts.append("--trivial-twiddles=" + random_list(
             rng, lambda: rng.choice(["multiply", "exact"]), hint))
-    add = not any(o.startswith("--trivial-twiddles=") and "exact" in o for o in opts)
-    opts.append("--round=" + random_list(rng, lambda: rounding(rng, add), hint))
+    opts.append("--round=" + random_list(rng, lambda: rounding(rng), hint))
     if rng.random() < 0.4:
-        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng, add), hint))
-    # Not yet the prescale beside the inverse by conjugation (fftref scales
-    # the input before conjugating it, not the conjugated input), nor a
-    # prescale that overflows under --overflow=error (fftref crashes), nor
-    # --overflow=error beside the inverse by conjugation (fftref saturates
-    # the input's negated -2^(W-1) and goes on).
-    prescaled = any(o.startswith("--prescale=") for o in opts)
+        opts.append("--round-products=" + random_list(rng, lambda: rounding(rng), hint))
     inverse = rng.random() < 0.5
-    opts.append("--overflow=" + rng.choice(["saturate", "wrap"] + ["error"] * (not prescaled)))
+    opts.append("--overflow=" + rng.choice(["saturate", "wrap", "error"]))
     opts.append("--overflow-inner=" + rng.choice(["none", "saturate", "wrap"]))
-    ways = ["twiddles", "table"] * plus + ["swap"] + ["conjugate"] * (
-        not prescaled and "--overflow=error" not in opts)
     if inverse:
-        opts += ["--inverse", "--inverse-by=" + rng.choice(ways)]
+        opts += ["--inverse", "--inverse-by=" + rng.choice(["twiddles", "table", "swap",
+                                                             "conjugate"])]
     cfg = dm.parse(opts)
     if not computed:
         write_twiddle_files(cfg, n, work, rng)

@@ -722,6 +722,15 @@ class Result:
     pass
 
 
+def nearest_pow2(m):
+    """k of the power of two nearest |m| (m not 0): 2^(2k-1) <= m^2 <
+    2^(2k+1)."""
+    k = 0
+    while m * m >= 1 << (2 * k + 1):
+        k += 1
+    return k
+
+
 def bring_into(v, w, rule):
     """v into w bits by rule (saturate or wrap); and whether it acted."""
     lo, hi = -(1 << (w - 1)), (1 << (w - 1)) - 1
@@ -973,12 +982,20 @@ def run(cfg, xr, xi, files_dir=None):
             im[i], b = bring_into(vi, w, over)
             oc += a + b
         cnt[0] = oc
-        # The stage's shift, along the path of its output 0: its input,
-        # level and output shifts (as scaling chose them) and the
-        # untwiddled operand's.
+        # The stage's shift, along the path of its output 0 from its
+        # untwiddled input: its input, level (radix 4) and output shifts
+        # (as scaling chose them), the untwiddled operand's, and the power
+        # of two nearest each constant on the path (the division by the
+        # radix, a fused sum's constant over 2^P).
         o0 = s["output-shift"][0] if k_out is None else k_out
-        res.shifts.append((s["input-shift"][0] + s["level-shift"][0] + o0 if on else 0) +
-                          s["other-shift"][0])
+        level0 = s["level-shift"][0] if s["radix"] == 4 else 0
+        fixed = s["other-shift"][0]
+        if s["input-scale"] == "radix":
+            fixed += nearest_pow2(s["radix"])
+        if s["products"] == "fused" and s["multiplier"] and s["other-scale"] is not None \
+                and not dif:
+            fixed += s["product-shift"][0] - nearest_pow2(s["other-scale"])
+        res.shifts.append((s["input-shift"][0] + level0 + o0 if on else 0) + fixed)
         res.stages.append((list(re), list(im)))
         res.counts.append(cnt)
         w_prev = w
@@ -1000,6 +1017,8 @@ def run(cfg, xr, xi, files_dir=None):
             res.refused = len(stages) + 1
             return res
     res.exponent = sum(res.shifts) + final
+    if cfg["prescale"] is not None and cfg["prescale"][0]:
+        res.exponent += cfg["prescale"][1] - nearest_pow2(cfg["prescale"][0])
     res.scaled = any(s["scaling"][0] != "fixed" for s in stages)
 
     bins_at = pos if dif else list(range(n))

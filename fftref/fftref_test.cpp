@@ -110,6 +110,51 @@ TEST_F(FftrefRun, SaturationIsToldAndErrorRefusesTheRun)
     EXPECT_EQ(snapshot(), before);
 }
 
+// The words around the stages obey --overflow=error too: a prescale that
+// overflows, the inverse's conjugation of -2^(W-1) at the input (as at
+// the output); each refuses the run with its note and writes nothing,
+// whatever else the run would write.
+TEST_F(FftrefRun, TheWordsAroundTheStagesRefuseUnderError)
+{
+    put("x.dat", lines({"4000", "4000"}));
+    put("y.dat", lines({"8000", "0000"}));
+    const std::string before = snapshot();
+    for (const char* more : {"--width=16", "--json", "--stages=.", "-i"}) {
+        run("",
+            {"--model=fixed",
+             "--twiddles=computed",
+             "--prescale=32767,1",
+             "--overflow=error",
+             "--input=x.dat",
+             more});
+        EXPECT_EQ(status, 1) << more;
+        EXPECT_EQ(err,
+                  "fftref: the prescale: 2 values overflow 16 bits (--overflow=error): no file "
+                  "written\n")
+            << more;
+        EXPECT_EQ(snapshot(), before) << more;
+    }
+    const std::vector<std::string> conjugated = {"--model=fixed",
+                                                 "--twiddles=computed",
+                                                 "--inverse",
+                                                 "--inverse-by=conjugate",
+                                                 "--input=x.dat",
+                                                 "--imag=y.dat"};
+    run("", conjugated);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, "fftref: the inverse's conjugations: 1 values saturated\n");
+    std::filesystem::remove(dir / "ref_real.dat");
+    std::filesystem::remove(dir / "ref_imag.dat");
+    std::vector<std::string> refused = conjugated;
+    refused.push_back("--overflow=error");
+    run("", refused);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err,
+              "fftref: the inverse's conjugations: 1 values overflow 16 bits (--overflow=error): "
+              "no file written\n");
+    EXPECT_EQ(snapshot(), before);
+}
+
 // The ideal model's words beyond the range are told, as the fixed model's
 // stages are; a total shift divides the whole transform.
 TEST_F(FftrefRun, TheIdealModelTellsSaturationAndTakesATotalShift)

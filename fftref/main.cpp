@@ -122,9 +122,12 @@ std::string scale_json(const run_account& r)
     if (!r.scaled)
         return "null";
     const fftdata::output_scale& s = r.scale;
+    if (!s.pow2 && s.factor == 0.0)
+        return "{\"factor\": 0}";
     if (!s.pow2) {
-        char d[40];
-        std::snprintf(d, sizeof d, "%.17g", s.divisor);
+        char d[80];
+        std::snprintf(
+            d, sizeof d, "%.17g, \"shift\": %d, \"factor\": %.17g", s.divisor, s.shift, s.factor);
         return std::string("{\"divisor\": ") + d + "}";
     }
     return "{\"format\": \"" + std::to_string(s.integer) + "." + std::to_string(s.fraction) +

@@ -104,14 +104,15 @@ def random_case(rng, i, work):
                        "cmsis-cfft-q31", "cmsis-cfft-radix2-q15"])
     n = 2 * rng.choice([1, 2, 4, 8, 16, 32, 64, 256]) if base.startswith(("textbook", "kiss")) \
         else rng.choice([32, 64, 128, 512])
-    if base.startswith("kiss") and rng.random() < 0.3:
+    odd = rng.random() < 0.3 and not base.startswith("cmsis")
+    if odd:
         n = 2 * rng.choice([3, 5, 6, 12, 15, 30, 7])  # KISS FFT's other radices
     bits = 32 if base.endswith(("32", "q31")) else rng.choice([16, 12, 20])
     if base == "textbook":
         args = ["--model=fixed", "--input-width=%d" % bits, "--width=%d" % bits,
                 "--twiddles=computed", "--twiddle-width=%d" % rng.choice([12, 16, 18]),
                 "--overflow=" + rng.choice(["saturate", "wrap"]),
-                "--shift=" + rng.choice(["all", "none"])]
+                "--shift=" + rng.choice(["all", "none"])] + ["--radices=kissfft"] * odd
         if rng.random() < 0.3:
             args.append("--adder-width=%d" % (bits + 1))
     else:

@@ -196,6 +196,8 @@ py::dict scale_dict(const fftdata::output_scale& s)
         d["upscale"] = s.upscale;
     } else {
         d["divisor"] = s.divisor;
+        d["shift"] = s.shift;
+        d["factor"] = s.factor;
     }
     d["text"] = s.text;
     return d;
@@ -309,6 +311,7 @@ py::dict comparison_dict(const fftdata::comparison& c)
         };
         py::dict sp;
         sp["window"] = f.window;
+        sp["applied"] = f.applied;
         sp["coherent_gain"] = f.coherent_gain;
         sp["noise_bandwidth"] = f.noise_bandwidth;
         sp["tone_bin"] = f.tone_bin;

@@ -109,6 +109,9 @@ struct spectral_side {
 // figures of the expected output and the actual one.
 struct spectral_figures {
     std::string window;
+    // The window applied here to both spectra (blackman-harris): the tone
+    // leaks into the bins beside it and the input carries no window.
+    bool applied = false;
     double coherent_gain = 1.0;
     double noise_bandwidth = 1.0;  // in bins
     std::size_t tone_bin = 0;

@@ -25,7 +25,12 @@ struct output_scale {
     int upscale = 0;
     int integer = 1;
     int fraction = 15;
-    double divisor = 1.0;  // where no power of two: the sum / divisor
+    // Where no power of two: the sum / divisor, the gain 2^-shift factor
+    // (each constant on bin 0's path that is no power of two counted by the
+    // power of two nearest it, its rest in factor; a constant of 0 on the
+    // path: factor 0, divisor infinite).
+    double divisor = 1.0;
+    double factor = 1.0;
     // fftref --show-scale's line: "output 9.7 (input 1.15): the transform
     // / 2^8, 8 bits to upscale".
     std::string text;

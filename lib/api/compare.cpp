@@ -291,7 +291,8 @@ comparison report_of(found& f, hint_input h, bool ideal, const compare_options& 
         const auto side = [](const ::spectral_side& s) {
             return spectral_side{s.sfdr, s.spur, s.thd, s.sinad, s.enob, s.floor_db};
         };
-        c.spectral = spectral_figures{o.window,
+        c.spectral = spectral_figures{window_name(sp.window),
+                                      sp.applied,
                                       window_gain(sp.window),
                                       window_bandwidth(sp.window),
                                       sp.bin,
@@ -440,6 +441,7 @@ void calls::report_of(const comparison& c, cmp_result* r, stream_result* st, sum
         };
         sp.tone = true;
         sp.window = window_named(f.window);
+        sp.applied = f.applied;
         sp.bin = f.tone_bin;
         sp.mirror = f.mirror_bin;
         sp.harmonics = f.harmonics;

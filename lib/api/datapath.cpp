@@ -197,10 +197,14 @@ dp_values values_of(const std::string& options, calls::messages& m)
 namespace {
 
 // The scale of a plan, or of a run whose data chose the exponent.
-output_scale scale_at(const datapath::plan& pl, const double* gain_of_run)
+// The data chose the shifts: the run's count of them, the constants'
+// factor the plan's.
+output_scale scale_at(const datapath::plan& pl, const int* exponent)
 {
     const dp_plan& p = pl.p;
-    const double gain = gain_of_run != nullptr ? *gain_of_run : dp_gain(p);
+    dp_gain_of gain = dp_gain(p);
+    if (exponent != nullptr)
+        gain.shift = *exponent;
     const int width = output_width_of(p);
     const bool inverse = pl.values.inverse;
     const dp_scale_said said = dp_scale_of(
@@ -284,10 +288,7 @@ output_scale datapath::scale() const
 
 output_scale datapath::scale(int exponent) const
 {
-    return calls::guarded([&] {
-        const double gain = std::ldexp(1.0, -exponent);
-        return scale_at(*plan_, &gain);
-    });
+    return calls::guarded([&] { return scale_at(*plan_, &exponent); });
 }
 
 run_result datapath::run(const frame& x) const

@@ -38,7 +38,7 @@ stages_check stages_of(const dp_values& v, std::size_t points);
 void report_of(const comparison& c, cmp_result* r, stream_result* st, summary_about* s);
 
 // The scale said (datapath/scale.h) of the gain, with its line.
-output_scale scale_from(const dp_scale_said& s, double gain, const std::string& text);
+output_scale scale_from(const dp_scale_said& s, const dp_gain_of& gain, const std::string& text);
 
 }  // namespace fftdata::calls
 

@@ -1,16 +1,21 @@
 // The public API's scale of an output (include/fftdata/scale.h): the
 // ideal transform's; the datapath's are made in api/datapath.cpp.
 #include "fftdata/scale.h"
+
+#include <cmath>
+
 #include "api/calls.h"
 #include "api/internal.h"
 #include "ideal/shift.h"
 
 namespace fftdata {
 
-output_scale calls::scale_from(const dp_scale_said& s, double gain, const std::string& text)
+output_scale calls::scale_from(const dp_scale_said& s, const dp_gain_of& gain,
+                               const std::string& text)
 {
     output_scale o;
-    o.gain = gain;
+    o.gain = std::ldexp(gain.factor, -gain.shift);
+    o.factor = s.factor;
     o.pow2 = s.pow2;
     o.shift = s.shift;
     o.upscale = s.upscale;
@@ -32,7 +37,12 @@ output_scale ideal_scale(const ideal_options& o, std::size_t points, int input_w
         std::string why;
         if (!shift_stages(plan, n, &stages, &why))
             throw error(why);
-        const double gain = 1.0 / shift_divisor(plan, n);
+        // n of --shift=all, or a power of two.
+        const double d = shift_divisor(plan, n);
+        int e = 0;
+        const dp_gain_of gain = std::frexp(d, &e) == 0.5
+                                    ? dp_gain_of{e - 1, 1.0}
+                                    : dp_divided_by(static_cast<std::int64_t>(d));
         const dp_scale_said said = dp_scale_of(gain, n, o.inverse, input_width, o.width);
         return calls::scale_from(said, gain, dp_scale_text(said, o.inverse));
     });

@@ -135,6 +135,15 @@ inline cdd cdd_mul(cdd a, cdd b)
 // cos and sin of 2 pi k / n (n > 0, 0 <= k < n), each within 2^-100.
 void turn_cos_sin(std::int64_t k, std::int64_t n, dd* c, dd* s);
 
+// Twice cos(2 pi t / 12) where it is rational (t = 0, 2, 3, 4, 6, 8, 9,
+// 10: Niven, the only rational cosines at rational angles), else 3 (t = 1,
+// 5, 7, 11: +-sqrt(3)/2, which the caller computes as at any other angle).
+inline int twice_cos_twelfths(std::int64_t t)
+{
+    static constexpr int twice[12] = {2, 3, 1, 0, -1, 3, -2, 3, -1, 0, 1, 3};
+    return twice[((t % 12) + 12) % 12];
+}
+
 // The circle of n steps, e^(2 pi i k / n) for every k, from two tables of
 // about sqrt(n) entries each: e^(2 pi i (a 2^shift + b) / n) =
 // high[a] x low[b], one complex product, each part within 2^-98.

@@ -259,6 +259,7 @@ struct dp_stage {
     int product_shift;  // P
     int twiddle_shift;  // the twiddle's parts shifted before the multiply, by
     rounding twiddle_shift_round;
+    int other_shift;  // the untwiddled operand's (in frequency every input's)
     dp_scaling scaling;
     std::int64_t threshold;  // T of input:T and output:T
     kernel_stage kernel;
@@ -369,8 +370,9 @@ struct dp_result {
     std::vector<int> shifts;
     int exponent = 0;
     // With overflow_error: the stage whose outputs overflowed (S + 1: the
-    // final shift, S + 2: the inverse's conjugations, S + 3: a real-input
-    // transform's split, S + 4: its inverse's final shift, -1: --prescale).
+    // final shift, S + 2: the inverse's conjugation of the output, S + 3: a
+    // real-input transform's split, S + 4: its inverse's final shift, -1:
+    // --prescale, -2: the inverse's conjugation of the input).
     int refused = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datapath/presets.h"
+#include "datapath/scale.h"
 
 namespace {
 
@@ -185,6 +186,24 @@ TEST(DatapathTest, TheInverseIsMadeFourWays)
     EXPECT_EQ(conj.re, forward_conj.re);
     EXPECT_EQ(conj.im, negated(forward_conj.im));
     EXPECT_GE(conj.result.around.outputs, 1);  // the input's -128
+    // The prescale is the forward transform's input: the conjugated one's
+    // (R(-x 3, 2) under ceiling is not -R(x 3, 2)).
+    o.prescale = "3,2,ceiling";
+    o.inverse = false;
+    const outcome prescaled_conj = run(o, re, negated(im));
+    o.inverse = true;
+    const outcome conj_prescaled = run(o, re, im);
+    EXPECT_EQ(conj_prescaled.re, prescaled_conj.re);
+    EXPECT_EQ(conj_prescaled.im, negated(prescaled_conj.im));
+    o.prescale = "";
+    // Under --overflow=error the input's negated -128 refuses the run, as
+    // the output's would.
+    o.overflow = overflow_error;
+    const outcome refused = run(o, re, im);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.result.refused, -2);
+    EXPECT_EQ(refused.result.around.outputs, 1);
+    o.overflow = overflow_saturate;
     o.inverse_by = dp_by_swap;
     const outcome swap = run(o, re, im);
     EXPECT_EQ(swap.re, forward_swap.im);
@@ -282,6 +301,37 @@ TEST(DatapathTest, WhereAStageScales)
     }
 }
 
+// --twiddled-shift shifts the operands entering the twiddles' multiplier
+// and nothing else: on one butterfly (its twiddles W^0, in time) it gives
+// the words of inputs 1 ... r - 1 shifted before the stage, whatever the
+// butterfly's own products (radix 3, 5, 8: W_3, W_5, W_8).
+TEST(DatapathTest, TheTwiddledShiftIsTheMultipliersAlone)
+{
+    for (const int r : {2, 3, 4, 5, 7, 8}) {
+        const auto n = static_cast<std::size_t>(r);
+        std::vector<std::int32_t> re(n);
+        std::vector<std::int32_t> im(n);
+        std::vector<std::int32_t> hre(n);
+        std::vector<std::int32_t> him(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            re[k] = static_cast<std::int32_t>(k * 7919 % 20001) - 10000;
+            im[k] = static_cast<std::int32_t>(k * 104729 % 20001) - 10000;
+            hre[k] = k == 0 ? re[k] : re[k] >> 1;
+            him[k] = k == 0 ? im[k] : im[k] >> 1;
+        }
+        dp_options o;
+        o.radices = std::to_string(r);
+        o.twiddles = dp_computed;
+        o.output_shift = "0";
+        o.width = 20;
+        const outcome halved = run(o, hre, him);
+        o.twiddled_shift = "1:floor";
+        const outcome got = run(o, re, im);
+        EXPECT_EQ(got.re, halved.re) << r;
+        EXPECT_EQ(got.im, halved.im) << r;
+    }
+}
+
 // Scaling decided by the data, on a DC of 4 points in 8 bits (W^0 =
 // 127, products rounded back to the value): the stages' sums 40 and 80.
 TEST(DatapathTest, TheDataDecideTheShifts)
@@ -321,6 +371,96 @@ TEST(DatapathTest, TheDataDecideTheShifts)
     EXPECT_EQ(got.re[0], 100);  // (100 + 99) / 2, twice
     EXPECT_EQ(got.result.exponent, 2);
     EXPECT_EQ(got.result.stages[0].outputs, 0);
+}
+
+// The block exponent counts what --show-scale counts, the shifts and
+// constants on bin 0's path (scale.h), fixed or chosen by the data: a DC
+// comes out as its sum times 2^-E c.
+TEST(DatapathTest, TheExponentIsTheScaleOfBinZero)
+{
+    struct row {
+        const char* what;
+        std::int64_t n;
+        int shift;
+        double factor;
+        void (*set)(dp_options*);
+    };
+    const row rows[] = {
+        {"floor(a/2) +- b floor(w/2)",
+         64,
+         6,
+         1.0,
+         [](dp_options* o) {
+             o->other_shift = "1:floor";
+             o->twiddle_shift = "1:floor";
+             o->output_shift = "0";
+         }},
+        {"in frequency, (a + b) >> 1 and ((a - b) >> 1) w",
+         16,
+         4,
+         1.0,
+         [](dp_options* o) {
+             o->decimation = dp_in_frequency;
+             o->output_shift = "1/0";
+             o->twiddled_shift = "1";
+         }},
+        {"KISS FFT's division by the radix, 4 and 3",
+         12,
+         4,
+         16.0 / 12.0,
+         [](dp_options* o) {
+             o->radices = "kissfft";
+             o->input_scale = "radix";
+             o->output_shift = "0";
+         }},
+        {"KISS FFT's division by the radix, 4 and 4",
+         16,
+         4,
+         1.0,
+         [](dp_options* o) {
+             o->radices = "kissfft";
+             o->input_scale = "radix";
+             o->output_shift = "0";
+         }},
+        {"x 32767 >> 16, then a halving a stage",
+         8,
+         4,
+         32767.0 / 32768.0,
+         [](dp_options* o) { o->prescale = "32767,16"; }},
+        {"a 32767 + b w, then a halving, each stage",
+         8,
+         3,
+         std::pow(32767.0 / 32768.0, 3),
+         [](dp_options* o) {
+             o->products = "fused";
+             o->other_scale = "32767";
+         }},
+    };
+    for (const row& r : rows)
+        for (const char* scaling : {"fixed", "input:0"}) {
+            dp_options o;
+            o.width = 24;
+            o.twiddles = dp_computed;
+            o.scaling = scaling;
+            r.set(&o);
+            dp_plan plan;
+            std::string why;
+            ASSERT_TRUE(dp_plan_of(o, r.n, &plan, &why)) << r.what << ": " << why;
+            const dp_gain_of g = dp_gain(plan);
+            EXPECT_EQ(g.shift, r.shift) << r.what;
+            EXPECT_DOUBLE_EQ(g.factor, r.factor) << r.what;
+            const auto n = static_cast<std::size_t>(r.n);
+            const outcome got =
+                run(o, std::vector<std::int32_t>(n, 1 << 16), std::vector<std::int32_t>(n, 0));
+            EXPECT_EQ(got.result.exponent, r.shift) << r.what << " " << scaling;
+            const double want = std::ldexp(r.factor * static_cast<double>(r.n << 16), -r.shift);
+            EXPECT_NEAR(got.re[0], want, 0.01 * want) << r.what << " " << scaling;
+        }
+    // A constant of 0 on the path (--prescale=0,S) has no divisor, and
+    // none is divided by.
+    EXPECT_EQ(dp_scale_text(dp_scale_of({3, 0.0}, 8, false, 16, 16), false),
+              "output: 0 times the transform (a constant on its path is 0: no fixed-point "
+              "format)");
 }
 
 // The LISTs, resolved stage by stage: bracketed terms with and without a
@@ -529,6 +669,81 @@ TEST(DatapathTest, EveryRadixTransforms)
                                   << (inverse ? " inverse" : "");
         }
     }
+}
+
+// Every radix on an impulse of 20000 at x[1], in 20 bits, no shift: its
+// trivial twiddles applied exactly where asked (bin 0 takes W^0 = 1 alone:
+// 20000 exactly, where 32767 / 2^15 gives 19999), and its butterfly
+// turning the transform's way whatever the sine's sign in the table and
+// the products' rounding (bin 1's imaginary part -20000 sin(2 pi / N),
+// the inverse's +).
+TEST(DatapathTest, EveryRadixTurnsItsWayAndKeepsItsTrivialTwiddlesExact)
+{
+    const std::pair<const char*, std::int64_t> sizes[] = {
+        {"3", 3}, {"5", 5}, {"8", 8}, {"7", 7}, {"2,8", 16}, {"4,3", 12}, {"5,2", 10}};
+    for (const auto& [radices, n] : sizes)
+        for (const char* products : {"sum", "each", "each-term"})
+            for (const dp_sine sine : {dp_sine_minus, dp_sine_plus})
+                for (const bool inverse : {false, true})
+                    for (const char* trivial : {"exact", "multiply"}) {
+                        dp_options o;
+                        o.width = 20;
+                        o.radices = radices;
+                        o.twiddles = dp_computed;
+                        o.output_shift = "0";
+                        o.products = products;
+                        o.twiddle_sine = sine;
+                        o.inverse = inverse;
+                        o.trivial_twiddles = trivial;
+                        const auto size = static_cast<std::size_t>(n);
+                        std::vector<std::int32_t> re(size, 0);
+                        re[1] = 20000;
+                        const outcome got = run(o, re, std::vector<std::int32_t>(size, 0));
+                        const std::string at = std::string(radices) + " " + products +
+                                               (sine == dp_sine_plus ? " +sin" : " -sin") +
+                                               (inverse ? " inverse " : " ") + trivial;
+                        EXPECT_EQ(got.re[0], trivial[0] == 'e' ? 20000 : 19999) << at;
+                        EXPECT_EQ(got.im[0], 0) << at;
+                        const double want =
+                            (inverse ? 20000 : -20000) *
+                            std::sin(2 * 3.14159265358979323846 / static_cast<double>(n));
+                        EXPECT_NEAR(got.im[1], want, 3.0) << at;
+                    }
+}
+
+// An exact trivial product is the value itself under every rounding of
+// the products, add:C with C of 2^P or more too ((x 2^P + C) >> P would
+// be x + floor(C / 2^P)): bin 0 of 100 delta takes W^0 = 1 alone.
+TEST(DatapathTest, ExactTrivialProductsTakeNoRoundingConstant)
+{
+    const std::pair<const char*, std::int64_t> sizes[] = {
+        {"2*", 8}, {"4*", 16}, {"8", 8}, {"3*", 9}, {"6", 6}, {"4,5", 20}};
+    for (const auto& [radices, n] : sizes)
+        for (const char* products : {"sum", "each", "each-term"})
+            for (const char* rule : {"add:0x8000", "add:0x10000", "add:0x7FFF"}) {
+                dp_options o;
+                o.radices = radices;
+                o.twiddles = dp_computed;
+                o.trivial_twiddles = "exact";
+                o.output_shift = "0";
+                o.products = products;
+                o.round_products = rule;
+                const auto size = static_cast<std::size_t>(n);
+                std::vector<std::int32_t> re(size, 0);
+                re[0] = 100;
+                const outcome got = run(o, re, std::vector<std::int32_t>(size, 0));
+                EXPECT_EQ(got.re[0], 100) << radices << " " << products << " " << rule;
+                EXPECT_EQ(got.im[0], 0) << radices << " " << products << " " << rule;
+            }
+    // The widest exact twiddle, 2^62, bounded without an overflow (2^62 +
+    // 2^62 is no int64), and its product as exact.
+    dp_options o;
+    o.twiddles = dp_computed;
+    o.trivial_twiddles = "exact";
+    o.product_shift = "62";
+    o.output_shift = "0";
+    const outcome got = run(o, {100, 0, 0, 0, 0, 0, 0, 0}, std::vector<std::int32_t>(8, 0));
+    EXPECT_EQ(got.re[0], 100);
 }
 
 // --twiddle-math=double: the value as C computes it, which decides a

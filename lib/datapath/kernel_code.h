@@ -39,7 +39,8 @@ enum : unsigned {
     f_narrow = 1u << 13,  // the multiplier's inputs and twiddles lie within 32 bits
     f_sign = 1u << 14,    // some shift rounds values below zero otherwise
     f_other = 1u << 15,   // a radix but 2 and 4 (no known kind)
-    f_place = 1u << 16    // a shift before the sums or the multiplier, or --other-scale
+    f_place = 1u << 16,   // a shift before the sums or the multiplier, or --other-scale
+    f_marked = 1u << 17   // exact trivial twiddles marked in the table (kernel_stage::marked)
 };
 
 // A kind may know its products' right shift too (product: -1 where it
@@ -138,7 +139,8 @@ inline unsigned flags_of(const kernel_stage& st)
                           some([](const kernel_shift& s) { return s.neg != 0; }),
                           st.radix != 2 && st.radix != 4,
                           st.twiddled.right != 0 || st.twiddled.left != 0 || st.other.right != 0 ||
-                              st.other.left != 0 || st.other_scaled};
+                              st.other.left != 0 || st.other_scaled,
+                          st.marked};
     unsigned f = 0;
     for (std::size_t i = 0; i < std::size(flags); ++i)
         if (flags[i])
@@ -214,14 +216,26 @@ template <typename L, typename K> struct stage_code {
         return shift(v, s.scaled);
     }
 
-    // x times the twiddle (c, u).  Where they lie within 32 bits in wider
-    // lanes, they are taken as 32-bit values: the same values, multiplied
-    // as such.
-    FFTDATA_INLINE void times(L xr, L xi, L c, L u, L* pr, L* pi)
+    // x times the twiddle (c, u), x first shifted by --twiddled-shift
+    // (placed: a twiddle's operand, not a product inside the butterfly).
+    // Where they lie within 32 bits in wider lanes, they are taken as
+    // 32-bit values: the same values, multiplied as such.
+    FFTDATA_INLINE void times(L xr, L xi, L c, L u, L* pr, L* pi, bool placed = true)
     {
-        if (k.has(f_place)) {
+        if (k.has(f_place) && placed) {
             xr = shift(xr, s.twiddled);
             xi = shift(xi, s.twiddled);
+        }
+        if (k.has(f_marked)) {
+            // 2c + 1, 2u of an exact trivial twiddle (parts 0 or +-1, no
+            // rounding), 2c, 2u of the others.
+            const bool trivial = (c & 1) != 0;
+            c = static_cast<L>(c >> 1);
+            u = static_cast<L>(u >> 1);
+            if (trivial) {
+                rotated(xr, xi, c, u, pr, pi);
+                return;
+            }
         }
         if (k.has(f_narrow)) {
             xr = static_cast<L>(static_cast<std::int32_t>(xr));
@@ -240,6 +254,19 @@ template <typename L, typename K> struct stage_code {
         const L d = product(static_cast<L>(xi * c));
         const L e = product(static_cast<L>(xr * u));
         *pi = add(static_cast<L>(d + neg(e, s.nc)));
+    }
+
+    // x times an exact trivial twiddle (c, u of 0 and +-1), as times()
+    // but for the products' rounding.
+    FFTDATA_INLINE void rotated(L xr, L xi, L c, L u, L* pr, L* pi)
+    {
+        if (!k.has(f_each)) {
+            *pr = static_cast<L>(xr * c - xi * u);
+            *pi = static_cast<L>(xi * c + xr * u);
+            return;
+        }
+        *pr = add(static_cast<L>(xr * c + neg(neg(static_cast<L>(xi * u), s.nb), s.na)));
+        *pi = add(static_cast<L>(xi * c + neg(static_cast<L>(xr * u), s.nc)));
     }
 
     // A product's shift, by a constant where the kind knows it.

@@ -65,6 +65,10 @@ struct kernel_stage {
     std::int64_t tw_part = 0;
     std::int64_t tw_sum = 0;
     bool narrow = false;  // the multiplier's inputs and twiddles lie within 32 bits (kernel_lanes)
+    // Exact trivial twiddles whose products the rounding would not give
+    // back (add:C with C >= 2^P): the table holds 2c + 1, 2u of them (c, u
+    // of 0 and +-1, applied without rounding), 2c, 2u of the others.
+    bool marked = false;
 };
 
 // Every shift of a stage, for what looks at them all.

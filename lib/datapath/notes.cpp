@@ -113,20 +113,23 @@ std::vector<std::string> dp_notes(const dp_plan& plan, const dp_tally& t, const 
     };
     if (split != nullptr && split->inverse && split_note())
         return notes;
-    // The words around the stages: --prescale's, the inverse's conjugations.
-    if (note({"the prescale",
+    // The words around the stages: the inverse's conjugations (of the
+    // input, refused at W bits, and of the output, at the last stage's
+    // width), then --prescale's.
+    const bool output_conjugation = at(stages + 2);
+    if (note({"the inverse's conjugations",
+              t.around,
+              t.around_in,
+              last.around,
+              at(-2) || output_conjugation,
+              wrap,
+              "--overflow",
+              output_conjugation && count > 0 ? plan.stages.back().width : plan.width}) ||
+        note({"the prescale",
               t.prescale,
               t.prescale_in,
               last.prescale,
               at(-1),
-              wrap,
-              "--overflow",
-              plan.width}) ||
-        note({"the inverse's conjugations",
-              t.around,
-              t.around_in,
-              last.around,
-              at(stages + 2),
               wrap,
               "--overflow",
               plan.width}))

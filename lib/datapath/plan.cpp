@@ -62,6 +62,10 @@ kernel_stage kernel_of(const dp_plan& p, const dp_stage& s, const rounding& in_r
     const int p_shift = s.multiplier && !fused ? s.product_shift : 0;
     const int extra = fused ? s.product_shift : 0;
     k.product = shift_terms_of(p_shift, s.round_products);
+    // (x 2^P + C) >> P is x + floor(C / 2^P): an exact trivial product
+    // bypasses such a rounding (P is 62 at most where exact).
+    k.marked = s.exact && s.multiplier && p_shift > 0 && s.round_products.kind == round_add &&
+               s.round_products.add >= std::int64_t{1} << p_shift;
     k.scaled = shift_terms_of(k.dif ? 0 : -extra, s.round);
     // In frequency output 0 is a sum, never a product: no extra bits.
     k.out0 = shift_terms_of(s.output0 + (k.dif ? 0 : extra), out_round);
@@ -299,9 +303,9 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
             st.round_products = p_shift[s].round;
         const std::string at = "stage " + std::to_string(s + 1) + ": ";
         if (st.radix != 2 && st.radix != 4) {
-            // Every twiddle multiplied; radix 3, 5 and the generic
-            // butterfly (KISS FFT's forms) in time.
-            st.exact = false;
+            // A multiplier whatever the trivial twiddles (the butterfly's
+            // own constants); radix 3, 5 and the generic butterfly (KISS
+            // FFT's forms) in time.
             st.multiplier = true;
             if ((dif && st.radix != 8) || st.products == dp_fused) {
                 *why = at + "the butterflies of radix " + std::to_string(st.radix) +
@@ -336,6 +340,7 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
                         "(--products=fused)";
             return false;
         }
+        st.other_shift = static_cast<int>(other[s].a);
         placed pl;
         pl.twiddled = shift_terms_of(static_cast<int>(twiddled[s].a), own(twiddled[s], st.round));
         pl.other = shift_terms_of(static_cast<int>(other[s].a), own(other[s], st.round));
@@ -344,20 +349,26 @@ bool dp_plan_of(const dp_options& o, std::int64_t n, dp_plan* plan, std::string*
         const rounding in_round = own(in_shift[s], st.round);
         const rounding level_round = own(level[s], st.round);
         const rounding out_round = own(out[s], st.round);
-        // The values must fit 127 bits whatever the twiddles are (an exact
-        // trivial twiddle is 2^P only where the stage multiplies at all).
-        const std::int64_t big = std::int64_t{1}
-                                 << std::max(st.twiddle_width - 1,
-                                             st.exact && st.multiplier ? st.product_shift : 0);
-        st.kernel = kernel_of(*plan, st, in_round, level_round, out_round, pl, big, 2 * big);
+        // The values must fit 127 bits whatever the twiddles are: parts of
+        // T bits, an exact trivial one 2^P (62 at most), |c| + |u| twice
+        // the larger of the two, or 2^P; marked (kernel_stage::marked),
+        // each doubled.
+        const int t_bits = st.twiddle_width - 1;
+        const int p_bits = st.exact && st.multiplier ? st.product_shift : 0;
+        const std::int64_t big = std::int64_t{1} << std::max(t_bits, p_bits);
+        const std::int64_t sum = std::max(std::int64_t{2} << t_bits, std::int64_t{1} << p_bits);
+        st.kernel = kernel_of(*plan, st, in_round, level_round, out_round, pl, big, sum);
+        if (st.kernel.marked) {
+            st.kernel.tw_part = std::max(std::int64_t{2} << t_bits, std::int64_t{1} << p_bits);
+            st.kernel.tw_sum = std::max(std::int64_t{4} << t_bits, std::int64_t{1} << p_bits);
+        }
         st.scaling = static_cast<dp_scaling>(scaling[s].a);
         st.threshold = scaling[s].b;
         if (st.scaling != dp_scaling_fixed) {
             dp_stage bare = st;
             bare.input_shift = 0;
             bare.level0 = bare.levelk = bare.output0 = bare.outputk = 0;
-            st.unshifted =
-                kernel_of(*plan, bare, in_round, level_round, out_round, pl, big, 2 * big);
+            st.unshifted = kernel_of(*plan, bare, in_round, level_round, out_round, pl, big, sum);
             st.output_round = out_round;
             const bool fused = st.products == dp_fused && st.multiplier;
             st.output_extrak = fused ? st.product_shift : 0;

@@ -62,9 +62,9 @@ void radix8_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, st
                 br[k] = I(static_cast<L>(xr[k] - xr[k + 4]));
                 bi[k] = I(static_cast<L>(xi[k] - xi[k + 4]));
             }
-            // b_1 W_8, b_2 (-j), b_3 W_8^3.
-            code.times(br[1], bi[1], c1, u1, &br[1], &bi[1]);
-            code.times(br[3], bi[3], c3, u3, &br[3], &bi[3]);
+            // b_1 W_8, b_2 (-j), b_3 W_8^3: the butterfly's own products.
+            code.times(br[1], bi[1], c1, u1, &br[1], &bi[1], false);
+            code.times(br[3], bi[3], c3, u3, &br[3], &bi[3], false);
             br[1] = code.in_rule(br[1]);
             bi[1] = code.in_rule(bi[1]);
             br[3] = code.in_rule(br[3]);

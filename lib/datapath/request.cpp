@@ -240,6 +240,10 @@ void dp_parts_of(const dp_values& vals, std::int64_t n, dp_options* o, split_opt
             s->output_shift = std::to_string(stages.back());
         if (vals.shift.kind == shift_digits)
             complex.shift.digits.pop_back();
+    } else if (vals.from_shift && s->output_shift.empty() && vals.shift.kind == shift_all) {
+        // --shift=all at a size that is no power of two (no digits): the
+        // split's shift is 1, as every stage's.
+        s->output_shift = "1";
     }
     *o = dp_datapath_of(complex);
 }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "datapath/datapath.h"
+#include "datapath/scale.h"
 #include "datapath/split.h"
 
 namespace {
@@ -147,6 +148,7 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     const bool dif = plan.dif;
     const dp_observer* observer = hooks.observer;
     result->stages.assign(stages, {});
+    result->shifts.assign(stages, 0);
     result->final_shift = {};
     result->around = {};
     result->prescale = {};
@@ -209,6 +211,13 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             }
         }
     };
+    // The input conjugated (or its parts exchanged) first: the prescale is
+    // part of the forward transform's input.
+    around(plan.width);
+    if (overflow_rules[plan.overflow].refuses && result->around.outputs > 0) {
+        result->refused = -2;
+        return false;
+    }
     // --prescale: every input word R(x C, S), then the rule at W.
     if (plan.prescale.active) {
         const dp_prescale& ps = plan.prescale;
@@ -226,7 +235,6 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             return false;
         }
     }
-    around(plan.width);
     // The input as the datapath holds it.
     if (!dif) {
         if (radix2 || bitrev_slots) {
@@ -253,11 +261,14 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
         lanes[s] = l.bits;
         ks[s].narrow = l.narrow;
     };
+    // Each stage's shifts along bin 0's path (scale.h): those the data may
+    // take back, and the others.
     result->shifts.assign(stages, 0);
+    std::vector<dp_stage_gain> gains(stages);
     for (std::size_t s = 0; s < stages; ++s) {
         take(s, plan.stages[s].kernel);
-        const dp_stage& st = plan.stages[s];
-        result->shifts[s] = st.input_shift + (st.radix == 4 ? st.level0 : 0) + st.output0;
+        gains[s] = dp_stage_gain_of(plan.stages[s]);
+        result->shifts[s] = gains[s].gated + gains[s].fixed;
     }
     // Scaling decided by the data: stage s's kernel chosen, and its shift.
     const auto largest = [&]() {
@@ -272,10 +283,11 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
         if (st.scaling == dp_scaling_fixed)
             return;
         const int given = result->shifts[s];
+        const int fixed = gains[s].fixed;
         if (st.scaling == dp_scaling_input) {
             if (largest() <= st.threshold) {
                 take(s, st.unshifted);
-                result->shifts[s] = 0;
+                result->shifts[s] = fixed;
             }
             return;
         }
@@ -296,11 +308,11 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             const bool beyond = c.outer > 0 || largest() > st.threshold;
             again();
             take(s, beyond ? st.kernel : st.unshifted);
-            result->shifts[s] = beyond ? given : 0;
+            result->shifts[s] = beyond ? given : fixed;
         } else {
             // Block floating point: the least output shift k >= 0 at which
             // no output needs the rule.
-            const int base = st.input_shift + (st.radix == 4 ? st.level0 : 0);
+            const int base = gains[s].gated - st.output0 + fixed;
             for (int k = 0;; ++k) {
                 kernel_stage v = st.kernel;
                 v.out0 = shift_terms_of(k + st.output_extra0, st.output_round);
@@ -433,7 +445,7 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
                 return false;
     }
 
-    result->exponent = plan.final_shift;
+    result->exponent = plan.final_shift + dp_prescale_gain(plan.prescale).fixed;
     for (const int k : result->shifts)
         result->exponent += k;
     // The final shift, then the rule at the last stage's width.

@@ -142,14 +142,6 @@ std::string last_name(const std::string& list)
 
 // --- The coefficients ------------------------------------------------------
 
-// Twice cos(2 pi t / 12) where it is rational (Niven: t = 0, 2, 3, 4, 6, 8,
-// 9, 10), else 3.
-int twice_cos_twelfths(std::int64_t t)
-{
-    static const int twice[12] = {2, 3, 1, 0, -1, 3, -2, 3, -1, 0, 1, 3};
-    return twice[((t % 12) + 12) % 12];
-}
-
 // One part of a coefficient: (u + v x) / d, x the cosine or the sine of
 // 2 pi k / n.
 struct part_form {
@@ -180,9 +172,11 @@ bool stored(const split_stage& st, part_form f, std::int64_t k, std::int64_t n, 
     const auto saturate = [&](std::int64_t x) {
         return x < -top ? -top : x > top - 1 ? top - 1 : x;
     };
-    if ((12 * k) % n == 0) {
-        const std::int64_t twelfths = 12 * k / n;
-        const int twice = twice_cos_twelfths(f.sine ? twelfths - 3 : twelfths);
+    // x is rational at a multiple of 1/12 turn where twice_cos_twelfths
+    // says so (sin theta = cos(theta - 3/12 turn)); +-sqrt(3)/2 is not.
+    const std::int64_t twelfths = 12 * k / n;
+    const int twice = (12 * k) % n != 0 ? 3 : twice_cos_twelfths(f.sine ? twelfths - 3 : twelfths);
+    if (twice != 3) {
         // S (2u + v twice) / 2d + p / q = (S (2u + v twice) q + 2 d p) / (2 d q).
         const std::int64_t d = f.d;
         const std::int64_t a = scale * (2 * f.u + f.v * twice) * b.q + 2 * d * b.p;
@@ -753,13 +747,7 @@ bool complex_part(const dp_plan& plan, const dp_real& real, std::vector<std::int
 
 }  // namespace
 
-namespace {
-
-// The split's right shifts of the output's scale, where its gain is 2^-k:
-// the butterfly's (a + b) twice the bin, the direct form's coefficients'
-// 1.0 over 2^P; the inverse's halving of the complex inverse's sum (z of
-// N/2 points) and its final shift.
-int split_exponent(const split_stage& st)
+int split_shift(const split_stage& st)
 {
     int k = st.input_shift + st.outputk;
     if (st.form == split_butterfly)
@@ -768,8 +756,6 @@ int split_exponent(const split_stage& st)
         k += st.product_shift - (st.twiddle_width - (st.twiddle_scale == dp_scale_half ? 2 : 1));
     return st.inverse ? k + 1 + st.final_shift : k;
 }
-
-}  // namespace
 
 bool dp_real_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std::int32_t>* im,
                  dp_result* result, const dp_hooks& hooks)
@@ -793,7 +779,7 @@ bool dp_real_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector
             return false;
         const bool ok = split_run(st, real.tables, &zr, &zi, &counts);
         result->split.outputs = counts.outputs;
-        result->exponent += split_exponent(st);
+        result->exponent += split_shift(st);
         re->swap(zr);
         im->swap(zi);
         if (!ok)
@@ -816,7 +802,7 @@ bool dp_real_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector
         return false;
     }
     result->split = merge;
-    result->exponent += split_exponent(st);
+    result->exponent += split_shift(st);
     const bool ok = split_final(st, &hr, &hi, &counts);
     result->real_final.outputs = counts.final;
     re->swap(hr);

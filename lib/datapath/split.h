@@ -186,6 +186,13 @@ bool split_run(const split_stage& st, const split_tables& tables, std::vector<st
 bool split_final(const split_stage& st, std::vector<std::int32_t>* re,
                  std::vector<std::int32_t>* im, split_counts* counts);
 
+// The split's right shifts of the output's scale, where its gain is 2^-k
+// (scale.h): its input and output shifts of bins 1 ... N/2 - 1, less one
+// for the butterfly's (a + b), twice the bin; the direct form's
+// coefficients' 1.0 over 2^P; the inverse's halving of the complex
+// inverse's sum (z of N/2 points) and its final shift.
+int split_shift(const split_stage& st);
+
 // The options that differ from the defaults, as a command line gives
 // them ("--real --bins=full --split=direct ...").
 std::string split_command(const split_options& s);

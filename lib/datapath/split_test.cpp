@@ -75,6 +75,34 @@ TEST(SplitTest, EveryPresetSaysTheScaleOfItsLibrary)
         }
 }
 
+TEST(SplitTest, CoefficientsAtTwelfthsOfATurnAreRoundedFromTheirValues)
+{
+    // S_k = (-sin, -cos) of 2 pi k / n times 32767, halves away from zero:
+    // at 1/12 and 1/6 of a turn one part is rational (+-1/2 exactly: a
+    // half, away from zero) and the other +-sqrt(3)/2, rounded from its
+    // value as at any other angle.
+    struct row {
+        std::int64_t n, k, c, t;
+    };
+    const row rows[] = {
+        {6, 1, -28377, -16384},   // 60 degrees: sin sqrt(3)/2, cos 1/2
+        {12, 1, -16384, -28377},  // 30 degrees: sin 1/2, cos sqrt(3)/2
+        {12, 5, -16384, 28377},   // 150 degrees
+        {24, 4, -28377, -16384},
+        {8, 1, -23170, -23170},
+    };
+    for (const row& r : rows) {
+        split_stage st;
+        st.n = r.n;
+        split_tables tables;
+        std::string why;
+        ASSERT_TRUE(split_computed(st, &tables, &why)) << why;
+        const auto k = static_cast<std::size_t>(r.k);
+        EXPECT_EQ(tables.c[k], r.c) << r.n << " " << r.k;
+        EXPECT_EQ(tables.t[k], r.t) << r.n << " " << r.k;
+    }
+}
+
 TEST(SplitTest, TheLayoutsHoldTheBinsOfHalfTheSpectrum)
 {
     struct row {

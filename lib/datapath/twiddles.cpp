@@ -44,14 +44,6 @@ bool floor_decided(dd v, double err, std::int64_t* q)
     return r.hi > 2 * err && rest.hi > 2 * err;
 }
 
-// Twice cos(2 pi t / 12) where it is rational (t = 0, 2, 3, 4, 6, 8, 9,
-// 10: Niven, the only rational values at rational angles), else 3.
-int twice_cos_twelfths(std::int64_t t)
-{
-    static const int twice[12] = {2, 3, 1, 0, -1, 3, -2, 3, -1, 0, 1, 3};
-    return twice[((t % 12) + 12) % 12];
-}
-
 // The convention of a computed table at one width.
 struct convention {
     int bits;
@@ -476,7 +468,8 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
         const bool each = s.products == dp_each;
         auto made = std::make_shared<dp_stage_twiddles>();
         const bool exact = s.exact && s.multiplier;
-        const std::int64_t unit = exact ? std::int64_t{1} << s.product_shift : 1;
+        const bool marked = s.kernel.marked;
+        const std::int64_t unit = exact && !marked ? std::int64_t{1} << s.product_shift : 1;
         // A stored part as the multiplier takes it: shifted by --twiddle-shift.
         const auto part = [&](std::int64_t v) {
             return s.twiddle_shift == 0 ? v
@@ -490,16 +483,45 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             *c = part(cache != nullptr ? cache->c[k] : one->c[at]);
             *u = each ? t : g * t;
         };
+        // W_m^e where it is trivial in an exact stage: 1, -j, -1, j
+        // (forward; the inverse conjugates), exact at the products' scale.
+        // Where marked (kernel_stage::marked), 0 and +-1 and a mark, every
+        // other multiplied entry doubled.
+        const auto trivial = [&](std::int64_t e, std::int64_t* c, std::int64_t* u) {
+            e %= s.span;
+            const bool exact_one = s.exact && (4 * e) % s.span == 0;
+            if (exact_one) {
+                const std::int64_t quarter = 4 * e / s.span;
+                static const std::int64_t re[4] = {1, 0, -1, 0};
+                static const std::int64_t im[4] = {0, -1, 0, 1};
+                *c = re[quarter] * unit;
+                const std::int64_t w_im = (plan->inverse ? -im[quarter] : im[quarter]) * unit;
+                *u = each ? g * w_im : w_im;
+            }
+            if (marked) {
+                *c = 2 * *c + (exact_one ? 1 : 0);
+                *u = 2 * *u;
+            }
+        };
+        // A marked trivial product is x itself, bounded as x 2^P >> P.
+        const auto bound_marked = [&](dp_stage_twiddles* t) {
+            if (marked) {
+                t->part = std::max(t->part, std::int64_t{1} << s.product_shift);
+                t->sum = std::max(t->sum, std::int64_t{1} << s.product_shift);
+            }
+        };
         if (generic(s)) {
             pack(
                 2,
                 static_cast<std::size_t>(s.span),
                 [&](std::size_t, std::size_t i, std::int64_t* c, std::int64_t* u) {
                     entry(i * stride, c, u);
+                    trivial(static_cast<std::int64_t>(i), c, u);
                 },
                 0,
                 entry,
                 made.get());
+            bound_marked(made.get());
             plan->stages[si].twiddles = std::move(made);
             continue;
         }
@@ -521,17 +543,11 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             *c = part(*c);
             t = part(t);
             *u = each ? t : g * t;
-            const auto e = static_cast<std::int64_t>(q * j) % s.span;
-            if (s.exact && (4 * e) % s.span == 0) {
-                // 1, -j, -1, j (forward; the inverse conjugates)
-                const std::int64_t quarter = 4 * e / s.span;
-                static const std::int64_t re[4] = {1, 0, -1, 0};
-                static const std::int64_t im[4] = {0, -1, 0, 1};
-                *c = re[quarter] * unit;
-                const std::int64_t w_im = (plan->inverse ? -im[quarter] : im[quarter]) * unit;
-                *u = each ? g * w_im : w_im;
-            }
+            trivial(static_cast<std::int64_t>(q * j), c, u);
         };
+        // The butterfly's own constants W_r^k: radix 8 multiplies by them
+        // as by its twiddles; radix 3 and 5 take each part as a factor of
+        // its own, the signed sine g t whatever the products.
         const std::size_t own_pairs = own_constants(r) ? r - 1 : 0;
         pack(
             r,
@@ -540,8 +556,15 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             own_pairs,
             [&](std::size_t i, std::int64_t* c, std::int64_t* u) {
                 entry((i + 1) * static_cast<std::size_t>(n) / r, c, u);
+                if (each && r != 8)
+                    *u *= g;
+                if (marked && r == 8) {
+                    *c *= 2;
+                    *u *= 2;
+                }
             },
             made.get());
+        bound_marked(made.get());
         plan->stages[si].twiddles = std::move(made);
     }
     return true;
