@@ -114,14 +114,7 @@ FFTDATA_INLINE L shift_by(L v, int left, int right, L add, L neg, L odd, bool ha
 }
 
 // R(v, k): v shifted by k bits (right for k > 0, left for k < 0) under r.
-// (Inline: a left shift, which no rounding touches, costs a shift.)
-inline i128 round_shift(i128 v, int k, const rounding& r)
-{
-    if (k <= 0)
-        return v * (static_cast<i128>(1) << -k);
-    const shift_terms t = shift_terms_of(k, r);
-    return shift_by<i128>(v, 0, t.right, t.add, t.neg, t.odd, false, true, true);
-}
+i128 round_shift(i128 v, int k, const rounding& r);
 
 // a / d (d > 0) rounded by r, exactly (|a|, d below 2^61).
 std::int64_t round_divide(std::int64_t a, std::int64_t d, const rounding& r);
