@@ -102,7 +102,7 @@ template <typename L> struct lane_rule {
 // A stage's constants in the lanes' type.
 template <typename L> struct lanes {
     lane_shift<L> in, level0, levelk, product, scaled, out0, outk, twiddled, other;
-    lane_shift<wide_of<L>> wide;  // the products' shift in their own type
+    lane_shift<wide_of<L>> wide, wide_in;  // the products' and the inputs' scaling's, wide
     L in_mul, other_scale;
     lane_rule<L> outer, inner, adder;
     L na, nb, nc, ninv;  // 0, or -1 to negate
@@ -230,7 +230,9 @@ template <typename L, typename K> struct stage_code {
     // one compare and one subtract), and how many it saw.
     C outer = 0, inner = 0, adder = 0;
     std::int64_t seen_outer = 0, seen_inner = 0, seen_adder = 0;
-    C wraps = 0;  // the adds wrapped, where told by their signs (wide)
+    // Wide: the adds wrapped, told by their signs: by the adders' rule, or
+    // (none) by the outputs' rule, which takes the sums unshifted.
+    C wraps = 0, wraps_out = 0;
 
     // 32-bit lanes whose products are taken in 64 bits (kernel_lanes): its
     // rules all of 32 bits, which every value of the lanes lies within,
@@ -274,10 +276,11 @@ template <typename L, typename K> struct stage_code {
         const auto ub = static_cast<U>(b);
         const auto un = static_cast<U>(n);
         const auto t = static_cast<L>(static_cast<U>(a) + ((ub ^ un) - un));
-        if (k.has(f_adder)) {
-            const auto o = static_cast<L>((a ^ b ^ ~n) & (a ^ t));
+        const auto o = static_cast<L>((a ^ b ^ ~n) & (a ^ t));
+        if (k.has(f_adder))
             wraps = static_cast<C>(wraps - (o >> (8 * sizeof(L) - 1)));
-        }
+        else if (k.has(f_wrap))
+            wraps_out = static_cast<C>(wraps_out - (o >> (8 * sizeof(L) - 1)));
         return t;
     }
     FFTDATA_INLINE L sum(L a, L b)
@@ -319,9 +322,16 @@ template <typename L, typename K> struct stage_code {
     {
         L v = x;
         if (k.has(f_in)) {
-            if (k.has(f_mul))
-                v = static_cast<L>(v * s.in_mul);
-            v = shift(v, s.in);
+            if (wide() && k.has(f_mul))
+                v = narrowed(static_cast<wide_of<L>>(static_cast<wide_of<L>>(x) *
+                                                     static_cast<wide_of<L>>(s.in_mul)),
+                             s.wide_in,
+                             -1,
+                             false);
+            else if (k.has(f_mul))
+                v = shift(static_cast<L>(v * s.in_mul), s.in);
+            else
+                v = shift(v, s.in);
         }
         if (k.has(f_place) && k.has(f_dif))
             v = shift(v, s.other);
@@ -384,7 +394,9 @@ template <typename L, typename K> struct stage_code {
         const auto wi = static_cast<W>(xi);
         const auto wc = static_cast<W>(c);
         const auto wu = static_cast<W>(u);
-        const auto p = [&](W v) FFTDATA_LAMBDA_INLINE { return narrowed(v); };
+        const auto p = [&](W v) FFTDATA_LAMBDA_INLINE {
+            return narrowed(v, s.wide, K::product, K::floor);
+        };
         if (!k.has(f_each)) {
             *pr = p(static_cast<W>(wr * wc - wi * wu));
             *pi = p(static_cast<W>(wi * wc + wr * wu));
@@ -394,22 +406,23 @@ template <typename L, typename K> struct stage_code {
         *pi = sum_neg(p(static_cast<W>(wi * wc)), p(static_cast<W>(wr * wu)), s.nc);
     }
 
-    // A product of 64 bits brought back into the lanes by its shift, its
-    // result within 32 bits (kernel_lanes): the rounding's terms added in
-    // 64 bits, then, for a shift of 32 bits or fewer, the low 32 bits of a
+    // A product of 64 bits brought back into the lanes by its shift r, its
+    // result within 32 bits (kernel_lanes), the shift's right bits known
+    // (else -1), and that it is a floor: the rounding's terms added in 64
+    // bits, then, for a shift of 32 bits or fewer, the low 32 bits of a
     // logical shift, the same bits as the arithmetic one's.
-    FFTDATA_INLINE L narrowed(wide_of<L> v) const
+    FFTDATA_INLINE L narrowed(wide_of<L> v, const lane_shift<wide_of<L>>& r, int known,
+                              bool floor) const
     {
         using W = wide_of<L>;
-        const lane_shift<W>& r = s.wide;
-        const int right = K::product >= 0 ? K::product : r.right;
-        if (K::product < 0 && k.has(f_left))
+        const int right = known >= 0 ? known : r.right;
+        if (known < 0 && k.has(f_left))
             v = static_cast<W>(v << r.left);
         const auto t =
-            K::floor ? v
-                     : static_cast<W>(
-                           v + shift_terms_at<W>(
-                                   v, right, r.add, r.neg, r.odd, k.has(f_sign), k.has(f_even)));
+            floor ? v
+                  : static_cast<W>(
+                        v + shift_terms_at<W>(
+                                v, right, r.add, r.neg, r.odd, k.has(f_sign), k.has(f_even)));
         if (right > 32)
             return static_cast<L>(t >> right);
         return static_cast<L>(static_cast<std::uint64_t>(t) >> right);
@@ -447,6 +460,7 @@ template <typename L> lanes<L> lanes_of(const kernel_stage& st)
     s.levelk = lane_of<L>(st.levelk);
     s.product = lane_of<L>(st.product);
     s.wide = lane_of<wide_of<L>>(st.product);
+    s.wide_in = lane_of<wide_of<L>>(st.in);
     s.scaled = lane_of<L>(st.scaled);
     s.out0 = lane_of<L>(st.out0);
     s.outk = lane_of<L>(st.outk);
@@ -473,7 +487,8 @@ template <typename L, typename P, typename K> struct rows {
 
     void add(const code_t& c)
     {
-        total.outer += c.seen_outer - static_cast<std::int64_t>(c.outer);
+        total.outer += c.seen_outer - static_cast<std::int64_t>(c.outer) +
+                       static_cast<std::int64_t>(c.wraps_out);
         total.inner += c.seen_inner - static_cast<std::int64_t>(c.inner);
         total.adder +=
             c.seen_adder - static_cast<std::int64_t>(c.adder) + static_cast<std::int64_t>(c.wraps);

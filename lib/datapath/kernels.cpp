@@ -80,6 +80,7 @@ struct known_kind_of {
 constexpr unsigned cmsis2 = f_dif | f_each | f_wrap | f_inner | f_iwrap;
 constexpr unsigned cmsis4 = f_r4 | f_dif | f_swap | f_wrap | f_inner | f_level;
 constexpr unsigned kiss = f_mult | f_wrap | f_in | f_mul | f_inner | f_iwrap;
+constexpr unsigned kiss_real = f_mult | f_wrap | f_in | f_mul | f_adder;
 // Q31: every add wrapping at 32 bits, the inner rule moot.
 constexpr unsigned cmsis2_31 = f_dif | f_each | f_wrap | f_adder;
 constexpr unsigned cmsis4_31 = f_r4 | f_dif | f_swap | f_wrap | f_adder;
@@ -91,13 +92,16 @@ constexpr known_kind_of known[] = {
     {f_mult, 64, t32},                      // textbook, wide
     {f_r4 | kiss, 32, t16},                 // KISS FFT int16: radix 4
     {kiss, 32, t16},                        // its radix-2 stage
-    {f_r4 | kiss | f_narrow, 64, t32, 31},  // int32
-    {kiss | f_narrow, 64, t32, 31},         //
-    {kiss | f_other, 32, t16},              // its radix-3, radix-5, radix-8 and generic stages
-    {kiss | f_other, 64, t32, 31},          //
-    {cmsis2 | f_mult | f_in, 32, t16},      // CMSIS radix 2 Q15: first stage
-    {cmsis2 | f_mult, 32, t16},             // the middle ones
-    {cmsis2 | f_unit, 32, t16},             // the last
+    {f_r4 | kiss | f_narrow, 32, t32, 31},  // int32, wide
+    {kiss | f_narrow, 32, t32, 31},         //
+    // kiss_fftr's complex part at 32 bits: every add wrapping in C's int.
+    {f_r4 | kiss_real | f_narrow, 32, t32, 31},
+    {kiss_real | f_narrow, 32, t32, 31},
+    {kiss | f_other, 32, t16},          // its radix-3, radix-5, radix-8 and generic stages
+    {kiss | f_other, 64, t32, 31},      //
+    {cmsis2 | f_mult | f_in, 32, t16},  // CMSIS radix 2 Q15: first stage
+    {cmsis2 | f_mult, 32, t16},         // the middle ones
+    {cmsis2 | f_unit, 32, t16},         // the last
     // Q31, wide: 32-bit lanes, the products in 64 bits.
     {cmsis2_31 | f_mult | f_in | f_narrow, 32, t32, 32},
     {cmsis2_31 | f_mult | f_narrow, 32, t32, 32},
@@ -286,6 +290,15 @@ struct bounds {
         return rule(s, adder);
     }
     u128 sum(u128 a, u128 b, const kernel_rule& adder) { return sum_of(a + b, adder); }
+    // Of a sum of bound s that goes to the outputs' rule shifted by 0 bits
+    // where unshifted: wide, with no adders' rule, told by the signs where
+    // the outputs wrap (at 32 bits).
+    u128 output_sum(u128 s, const kernel_stage& st, bool unshifted)
+    {
+        if (wide && !st.adder.active && st.outer.wrap && unshifted)
+            return pow2(31);
+        return sum_of(s, st.adder);
+    }
     // Of the sum of two products each rounded by s, their values before
     // the shifts within d together: each rounding adds less than 2.
     static u128 two_products(u128 d, const kernel_shift& s)
@@ -305,10 +318,14 @@ bool walk(const kernel_stage& st, bounds& b)
         b.see(x);
     if (st.in_active) {
         const auto mul = static_cast<u128>(st.in_mul < 0 ? -st.in_mul : st.in_mul);
-        if (!b.wide || mul != 1)
+        if (b.wide) {
+            x = st.in_multiply ? b.product(x * mul, st.in) : b.shift(x, st.in);
+        } else {
             b.see(x * mul);
-        x = b.shift(x * mul, st.in);
+            x = b.shift(x * mul, st.in);
+        }
     }
+    const auto unshifted = [](const kernel_shift& s) { return s.left == 0 && s.right == 0; };
     const auto c = static_cast<u128>(st.tw_part);
     const auto csum = static_cast<u128>(st.tw_sum);
     // The largest multiplier input: within 32 bits where below 2^31, or
@@ -360,7 +377,7 @@ bool walk(const kernel_stage& st, bounds& b)
             into(x, false);
             const u128 t = product_in(x);
             const u128 a = untwiddled(x);
-            const u128 s = b.sum(a, t, st.adder);
+            const u128 s = b.output_sum(a + t, st, unshifted(st.out0) && unshifted(st.outk));
             b.shift(s, st.out0);
             b.shift(s, st.outk);
         } else {
@@ -383,8 +400,9 @@ bool walk(const kernel_stage& st, bounds& b)
             bounds::rule(b.sum(t0 > tq ? t0 : tq, t0 > tq ? t0 : tq, st.adder), st.inner);
         const u128 s0 = b.shift(l1, st.level0);
         const u128 sk = b.shift(l1, st.levelk);
-        const u128 z0 = b.sum(s0, s0, st.adder);
-        const u128 zk = b.sum(sk, sk, st.adder);
+        const u128 z0 = b.output_sum(s0 + s0, st, unshifted(st.out0));
+        const u128 zk =
+            st.dif ? b.sum(sk, sk, st.adder) : b.output_sum(sk + sk, st, unshifted(st.outk));
         b.shift(z0, st.out0);
         if (!st.dif) {
             b.shift(zk, st.outk);
@@ -411,12 +429,14 @@ bool runs_wide(const kernel_stage& st)
     w.wide = true;
     w.unit = unit_twiddles(st);
     walk(st, w);
+    // The shifts in the lanes below 32 bits; the products' (and a
+    // multiplied input's) in 64.
     int most_shift = 0;
     for (const kernel_shift* s : kernel_shifts(st))
-        if (s != &st.product)
+        if (s != &st.product && !(s == &st.in && st.in_multiply))
             most_shift = std::max({most_shift, s->left, s->right});
     return w.exact && w.most < pow2(31) && w.products < pow2(63) && most_shift < 31 &&
-           st.product.left < 31 && st.product.right < 63;
+           st.product.left < 31 && st.product.right < 63 && st.in.left < 31 && st.in.right < 63;
 }
 
 }  // namespace
