@@ -134,10 +134,8 @@ shift_terms shift_terms_of(int k, const rounding& r)
     return s;
 }
 
-i128 round_shift(i128 v, int k, const rounding& r)
+i128 round_shift_right(i128 v, int k, const rounding& r)
 {
-    if (k <= 0)  // a left shift, which no rounding touches
-        return v * (static_cast<i128>(1) << -k);
     const shift_terms t = shift_terms_of(k, r);
     return shift_by<i128>(v, 0, t.right, t.add, t.neg, t.odd, false, true, true);
 }

@@ -113,8 +113,13 @@ FFTDATA_INLINE L shift_by(L v, int left, int right, L add, L neg, L odd, bool ha
                           right);
 }
 
-// R(v, k): v shifted by k bits (right for k > 0, left for k < 0) under r.
-i128 round_shift(i128 v, int k, const rounding& r);
+// R(v, k): v shifted by k bits (right for k > 0, left for k < 0) under r;
+// a left shift, which no rounding touches, inline.
+i128 round_shift_right(i128 v, int k, const rounding& r);
+inline i128 round_shift(i128 v, int k, const rounding& r)
+{
+    return k <= 0 ? v * (static_cast<i128>(1) << -k) : round_shift_right(v, k, r);
+}
 
 // a / d (d > 0) rounded by r, exactly (|a|, d below 2^61).
 std::int64_t round_divide(std::int64_t a, std::int64_t d, const rounding& r);
