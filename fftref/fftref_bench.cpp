@@ -2,11 +2,18 @@
 // same data, and beside reading and writing the same files alone, at
 // 2^10, 2^16 and 2^20 points: a two-tone signal of 16-bit words and the
 // exact 16-bit twiddles; and the fixed model's presets at 2^20.
+//
+// fftref_bench --frames PRESET N COUNT: the preset's datapath (a complex
+// one) on one frame of N points COUNT times, one thread, as
+// tools/device_peer.c runs the library's own code on the same frame; it
+// prints the hash of the output words that the peer prints.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -187,6 +194,80 @@ BENCHMARK(preset)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(files)->Arg(1 << 10)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// The frame of tools/device_peer.c: word i of the real part, then of the
+// imaginary part, the top bits of s = 1664525 s + 1013904223 (mod 2^32,
+// from 12345) as a signed word of that many bits.
+void peer_frame(std::size_t n, int bits, words* re, words* im)
+{
+    std::uint32_t s = 12345u;
+    re->resize(n);
+    im->resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        s = s * 1664525u + 1013904223u;
+        (*re)[i] = static_cast<std::int32_t>(s) >> (32 - bits);
+        s = s * 1664525u + 1013904223u;
+        (*im)[i] = static_cast<std::int32_t>(s) >> (32 - bits);
+    }
+}
+
+// FNV-1a of the words, each bin's real and imaginary part in turn.
+unsigned long long peer_hash(const words& re, const words& im)
+{
+    unsigned long long h = 14695981039346656037ull;
+    for (std::size_t i = 0; i < re.size(); ++i) {
+        h = (h ^ static_cast<std::uint32_t>(re[i])) * 1099511628211ull;
+        h = (h ^ static_cast<std::uint32_t>(im[i])) * 1099511628211ull;
+    }
+    return h;
+}
+
+int frames(const char* name, const char* points, const char* count)
+{
+    const dp_preset* p = dp_preset_named(name);
+    const long n = std::atol(points);
+    const long times = std::atol(count);
+    dp_options o = p == nullptr ? dp_options{} : p->options;
+    o.twiddles = dp_computed;  // by coefgen's convention where they come from files
+    dp_plan plan;
+    std::string why = p == nullptr    ? "no such preset"
+                      : p->split.real ? "a real-input preset; --frames takes the complex ones"
+                                      : "COUNT is below 1";
+    if (p == nullptr || p->split.real || times < 1 || !dp_plan_of(o, n, &plan, &why) ||
+        !dp_give_twiddles(&plan, {}, &why)) {
+        std::fprintf(
+            stderr, "fftref_bench: --frames %s %s %s: %s\n", name, points, count, why.c_str());
+        return 2;
+    }
+    words re0;
+    words im0;
+    peer_frame(static_cast<std::size_t>(n), p->input_width, &re0, &im0);
+    words re;
+    words im;
+    dp_result result;
+    for (long i = 0; i < times; ++i) {
+        re = re0;
+        im = im0;
+        dp_run(plan, &re, &im, &result);
+    }
+    std::printf("%016llx\n", peer_hash(re, im));
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char* argv[])
+{
+    if (argc > 1 && std::strcmp(argv[1], "--frames") == 0) {
+        if (argc != 5) {
+            std::fprintf(stderr, "usage: fftref_bench --frames PRESET N COUNT\n");
+            return 2;
+        }
+        return frames(argv[2], argv[3], argv[4]);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

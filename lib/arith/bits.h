@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 __extension__ typedef __int128 i128;
 __extension__ typedef unsigned __int128 u128;
@@ -46,12 +47,25 @@ constexpr std::size_t bitrev_next(std::size_t rev, std::size_t n)
 }
 
 // Puts v[0..n) (n a power of two) in bit-reversed order, in place: entry k
-// takes entry bitrev(k).  The order is its own inverse.
+// takes entry bitrev(k).  The order is its own inverse.  With k's m bits
+// as (a, c, b), a and b of m / 2 bits and c the middle one where m is odd,
+// bitrev(k) = (rev(b), c, rev(a)): each pair is exchanged once, from k
+// with a < rev(b), so that no test of k against bitrev(k) is taken.
 template <typename T> void bitrev_permute(T* v, std::size_t n)
 {
-    for (std::size_t i = 0, j = 0; i < n; ++i, j = bitrev_next(j, n))
-        if (i < j)
-            std::swap(v[i], v[j]);
+    const int m = log2_of(static_cast<std::int64_t>(n));
+    const int h = m / 2;
+    const std::size_t side = std::size_t{1} << h;
+    const std::size_t a_step = side << (m % 2);  // the place of a
+    std::vector<std::size_t> rev(side);
+    for (std::size_t k = 1; k < side; ++k)
+        rev[k] = (rev[k >> 1] >> 1) | ((k & 1) << (h - 1));
+    for (std::size_t c = 0; c < a_step; c += side)
+        for (std::size_t b = 0; b < side; ++b) {
+            const std::size_t rb = rev[b];
+            for (std::size_t a = 0; a < rb; ++a)
+                std::swap(v[a * a_step + c + b], v[rb * a_step + c + rev[a]]);
+        }
 }
 
 #endif

@@ -23,16 +23,16 @@ FFTDATA_INLINE void butterfly2(C& code, std::int32_t* pr, std::int32_t* pi, std:
         code.times(br, bi, c, u, &tr, &ti);
         ar = code.untwiddled(ar);
         ai = code.untwiddled(ai);
-        *pr = static_cast<std::int32_t>(code.out(code.add(static_cast<L>(ar + tr)), code.s.out0));
-        *pi = static_cast<std::int32_t>(code.out(code.add(static_cast<L>(ai + ti)), code.s.out0));
-        *qr = static_cast<std::int32_t>(code.out(code.add(static_cast<L>(ar - tr)), code.s.outk));
-        *qi = static_cast<std::int32_t>(code.out(code.add(static_cast<L>(ai - ti)), code.s.outk));
+        *pr = static_cast<std::int32_t>(code.out(code.sum(ar, tr), code.s.out0));
+        *pi = static_cast<std::int32_t>(code.out(code.sum(ai, ti), code.s.out0));
+        *qr = static_cast<std::int32_t>(code.out(code.dif(ar, tr), code.s.outk));
+        *qi = static_cast<std::int32_t>(code.out(code.dif(ai, ti), code.s.outk));
         return;
     }
-    const L sr = code.add(static_cast<L>(ar + br));
-    const L si = code.add(static_cast<L>(ai + bi));
-    L dr = code.add(static_cast<L>(ar - br));
-    L di = code.add(static_cast<L>(ai - bi));
+    const L sr = code.sum(ar, br);
+    const L si = code.sum(ai, bi);
+    L dr = code.dif(ar, br);
+    L di = code.dif(ai, bi);
     *pr = static_cast<std::int32_t>(code.out(sr, code.s.out0));
     *pi = static_cast<std::int32_t>(code.out(si, code.s.out0));
     if (code.k.has(f_mult)) {

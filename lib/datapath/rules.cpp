@@ -134,10 +134,10 @@ shift_terms shift_terms_of(int k, const rounding& r)
     return s;
 }
 
-i128 round_shift(i128 v, int k, const rounding& r)
+i128 round_shift_right(i128 v, int k, const rounding& r)
 {
     const shift_terms t = shift_terms_of(k, r);
-    return shift_by<i128>(v, t.left, t.right, t.add, t.neg, t.odd, true, true, true);
+    return shift_by<i128>(v, 0, t.right, t.add, t.neg, t.odd, false, true, true);
 }
 
 std::int64_t round_divide(std::int64_t a, std::int64_t d, const rounding& r)
@@ -180,13 +180,4 @@ std::int64_t round_from_floor(std::int64_t q, const rounding& r)
         return q;
     const rounding_rule& row = rounding_rules[r.kind];
     return q + (q >= 0 ? row.pos_f : row.neg_f);
-}
-
-i128 into_width(i128 v, int w, bool wrap)
-{
-    const i128 lo = -(static_cast<i128>(1) << (w - 1));
-    const i128 hi = (static_cast<i128>(1) << (w - 1)) - 1;
-    if (wrap)
-        return wrapped_to<i128, u128>(v, lo, (static_cast<u128>(1) << w) - 1);
-    return saturated_to<i128, u128>(v, lo, hi);
 }

@@ -91,22 +91,35 @@ shift_terms shift_terms_of(int k, const rounding& r);
 
 // R(v, k) of resolved terms, in any signed integer type; the flags say
 // which terms may be other than zero (constants in a known kernel).
+// The terms added to v (shifted left already) before its right shift.
+template <typename L>
+FFTDATA_INLINE L shift_terms_at(L v, int right, L add, L neg, L odd, bool has_sign, bool has_odd)
+{
+    L a = add;
+    if (has_sign)
+        a = static_cast<L>(a + (static_cast<L>(v >> (8 * sizeof(L) - 1)) & neg));
+    if (has_odd)
+        a = static_cast<L>(a + ((v >> right) & odd));
+    return a;
+}
+
 template <typename L>
 FFTDATA_INLINE L shift_by(L v, int left, int right, L add, L neg, L odd, bool has_left,
                           bool has_sign, bool has_odd)
 {
     if (has_left)
         v = static_cast<L>(v << left);
-    L a = add;
-    if (has_sign)
-        a = static_cast<L>(a + (static_cast<L>(v >> (8 * sizeof(L) - 1)) & neg));
-    if (has_odd)
-        a = static_cast<L>(a + ((v >> right) & odd));
-    return static_cast<L>((v + a) >> right);
+    return static_cast<L>((v + shift_terms_at(v, right, add, neg, odd, has_sign, has_odd)) >>
+                          right);
 }
 
-// R(v, k): v shifted by k bits (right for k > 0, left for k < 0) under r.
-i128 round_shift(i128 v, int k, const rounding& r);
+// R(v, k): v shifted by k bits (right for k > 0, left for k < 0) under r;
+// a left shift, which no rounding touches, inline.
+i128 round_shift_right(i128 v, int k, const rounding& r);
+inline i128 round_shift(i128 v, int k, const rounding& r)
+{
+    return k <= 0 ? v * (static_cast<i128>(1) << -k) : round_shift_right(v, k, r);
+}
 
 // a / d (d > 0) rounded by r, exactly (|a|, d below 2^61).
 std::int64_t round_divide(std::int64_t a, std::int64_t d, const rounding& r);
@@ -147,6 +160,13 @@ template <typename L, typename U> FFTDATA_INLINE L wrapped_to(L v, L lo, U mask)
 }
 
 // v into w bits under the rule (error: saturated, the caller refusing).
-i128 into_width(i128 v, int w, bool wrap);
+inline i128 into_width(i128 v, int w, bool wrap)
+{
+    const i128 lo = -(static_cast<i128>(1) << (w - 1));
+    const i128 hi = (static_cast<i128>(1) << (w - 1)) - 1;
+    if (wrap)
+        return wrapped_to<i128, u128>(v, lo, (static_cast<u128>(1) << w) - 1);
+    return saturated_to<i128, u128>(v, lo, hi);
+}
 
 #endif
