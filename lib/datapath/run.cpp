@@ -483,10 +483,14 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
             };
             using yes = std::true_type;
             using no = std::false_type;
-            if (wrap)
-                t.left > 0 ? words(yes{}, yes{}) : words(yes{}, no{});
+            if (wrap && t.left > 0)
+                words(yes{}, yes{});
+            else if (wrap)
+                words(yes{}, no{});
+            else if (t.left > 0)
+                words(no{}, yes{});
             else
-                t.left > 0 ? words(no{}, yes{}) : words(no{}, no{});
+                words(no{}, no{});
         } else {
             for (std::vector<std::int32_t>* v : {re, im})
                 for (std::int32_t& w : *v) {
