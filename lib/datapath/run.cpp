@@ -472,8 +472,9 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
                 std::int64_t count = 0;
                 for (std::vector<std::int32_t>* v : {re, im})
                     for (std::int32_t& w : *v) {
-                        const L x = left ? static_cast<L>(static_cast<L>(w) << t.left)
-                                         : shift_by<L>(w, 0, t.right, add, neg, odd, false, true, true);
+                        const L x =
+                            left ? static_cast<L>(static_cast<L>(w) << t.left)
+                                 : shift_by<L>(w, 0, t.right, add, neg, odd, false, true, true);
                         const L y = wraps ? wrapped_to<L, std::uint64_t>(x, lo, mask)
                                           : saturated_to<L, std::uint64_t>(x, lo, hi);
                         count += y != x ? 1 : 0;
