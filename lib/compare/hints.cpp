@@ -859,8 +859,11 @@ bool clipped_tone(const hint_input& in, const expected<T>& x, const sums& s, con
 void name_clipped(const clipped& c, std::vector<std::string>* hints)
 {
     std::string bins;
-    for (std::size_t i = 0; i < c.harmonics.size() && i < 4; ++i)
-        bins += (i > 0 ? ", " : "") + std::to_string(c.harmonics[i]);
+    for (std::size_t i = 0; i < c.harmonics.size() && i < 4; ++i) {
+        if (i > 0)
+            bins += ", ";
+        bins += std::to_string(c.harmonics[i]);
+    }
     if (c.harmonics.size() > 4)
         bins += ", ...";
     add(hints,
