@@ -270,6 +270,11 @@ struct dp_stage {
     rounding output_round;
     int output_extra0, output_extrak;
     std::shared_ptr<const dp_stage_twiddles> twiddles;
+    // The lanes of kernel and unshifted with these twiddles, chosen once
+    // where they are handed in (dp_stage_lanes): of lanes_for alone, for a
+    // stage given another's twiddles chooses again.
+    const dp_stage_twiddles* lanes_for = nullptr;
+    kernel_lanes_of lanes, unshifted_lanes;
 };
 
 // The twiddles' convention: how a computed table is made, and how the
@@ -342,6 +347,11 @@ struct dp_table {
 // tables read (one a need of dp_tables_needed, in its order).  false,
 // with why, where they cannot be had.
 bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::string* why);
+
+// A stage's kernel k with its twiddles t; and the lanes of the stage's
+// kernels with its twiddles, chosen (dp_stage::lanes_for).
+kernel_stage dp_with_twiddles(const kernel_stage& k, const dp_stage_twiddles& t);
+void dp_stage_lanes(dp_stage* s);
 
 // The stored (c, t) of W_n^k (0 <= k < n) under o's convention at bits
 // bits; false, with why, where the rounding cannot be decided (none is

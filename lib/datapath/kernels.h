@@ -96,8 +96,8 @@ struct kernel_counts {
 // (narrow) whether the multiplier's inputs lie within 32 bits, where wider
 // lanes multiply them as 32-bit values.
 struct kernel_lanes_of {
-    int bits;
-    bool narrow;
+    int bits = 0;
+    bool narrow = false;
 };
 kernel_lanes_of kernel_lanes(const kernel_stage& st);
 

@@ -252,13 +252,14 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     std::vector<int> lanes(stages);
     // Stage s's kernel k with its twiddles, in the lanes it needs.
     const auto take = [&](std::size_t s, const kernel_stage& k) {
-        const dp_stage_twiddles& t = *plan.stages[s].twiddles;
-        ks[s] = k;
-        ks[s].tw_part = t.part;
-        ks[s].tw_sum = t.sum;
-        ks[s].tw = t.entries();
-        ks[s].tw_bytes = t.bytes;
-        const kernel_lanes_of l = kernel_lanes(ks[s]);
+        const dp_stage& st = plan.stages[s];
+        const dp_stage_twiddles& t = *st.twiddles;
+        ks[s] = dp_with_twiddles(k, t);
+        // The plan's choice where it is of these kernels and twiddles.
+        const bool chosen = st.lanes_for == &t && (&k == &st.kernel || &k == &st.unshifted);
+        const kernel_lanes_of l = !chosen            ? kernel_lanes(ks[s])
+                                  : &k == &st.kernel ? st.lanes
+                                                     : st.unshifted_lanes;
         lanes[s] = l.bits;
         ks[s].narrow = l.narrow;
     };

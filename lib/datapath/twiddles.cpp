@@ -523,6 +523,7 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
                 made.get());
             bound_marked(made.get());
             plan->stages[si].twiddles = std::move(made);
+            dp_stage_lanes(&plan->stages[si]);
             continue;
         }
         const auto twiddle = [&](std::size_t q, std::size_t j, std::int64_t* c, std::int64_t* u) {
@@ -566,6 +567,27 @@ bool dp_give_twiddles(dp_plan* plan, const std::vector<dp_table>& tables, std::s
             made.get());
         bound_marked(made.get());
         plan->stages[si].twiddles = std::move(made);
+        dp_stage_lanes(&plan->stages[si]);
     }
     return true;
+}
+
+kernel_stage dp_with_twiddles(const kernel_stage& k, const dp_stage_twiddles& t)
+{
+    kernel_stage w = k;
+    w.tw_part = t.part;
+    w.tw_sum = t.sum;
+    w.tw = t.entries();
+    w.tw_bytes = t.bytes;
+    return w;
+}
+
+void dp_stage_lanes(dp_stage* s)
+{
+    const dp_stage_twiddles& t = *s->twiddles;
+    s->lanes = kernel_lanes(dp_with_twiddles(s->kernel, t));
+    s->unshifted_lanes = s->scaling != dp_scaling_fixed
+                             ? kernel_lanes(dp_with_twiddles(s->unshifted, t))
+                             : kernel_lanes_of{};
+    s->lanes_for = &t;
 }
