@@ -13,13 +13,8 @@ bool dp_run_stage(const dp_plan& plan, std::size_t s, std::vector<std::int32_t>*
         return false;
     // The stage's kernel with its twiddles, in the lanes it needs, as the
     // run takes it.
-    kernel_stage k = st.kernel;
-    const dp_stage_twiddles& t = *st.twiddles;
-    k.tw_part = t.part;
-    k.tw_sum = t.sum;
-    k.tw = t.entries();
-    k.tw_bytes = t.bytes;
-    const kernel_lanes_of lanes = kernel_lanes(k);
+    kernel_stage k = dp_with_twiddles(st.kernel, *st.twiddles);
+    const kernel_lanes_of lanes = st.lanes_for == st.twiddles.get() ? st.lanes : kernel_lanes(k);
     k.narrow = lanes.narrow;
     const kernel_counts c = kernel_run(k, lanes.bits, re->data(), im->data(), 0, n, 0, k.h);
     *counts = {};
