@@ -29,10 +29,7 @@ void generic_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, s
         std::int32_t* r0 = re + g;
         std::int32_t* i0 = im + g;
         for (std::size_t j = j0; j < j1; ++j) {
-            for (std::size_t q = 0; q < p; ++q) {
-                xr[q] = code.scale(r0[j + q * h]);
-                xi[q] = code.scale(i0[j + q * h]);
-            }
+            code.load(r0, i0, j, h, p, xr.data(), xi.data());
             xr[0] = code.untwiddled(xr[0]);
             xi[0] = code.untwiddled(xi[0]);
             for (std::size_t k = 0; k < p; ++k) {

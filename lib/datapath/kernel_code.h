@@ -351,6 +351,33 @@ template <typename L, typename K> struct stage_code {
         return shift(v, s.scaled);
     }
 
+    // A butterfly's r inputs at j, h apart, scaled.
+    FFTDATA_INLINE void load(const std::int32_t* r0, const std::int32_t* i0, std::size_t j,
+                             std::size_t h, std::size_t r, L* xr, L* xi) const
+    {
+        for (std::size_t q = 0; q < r; ++q) {
+            xr[q] = scale(r0[j + q * h]);
+            xi[q] = scale(i0[j + q * h]);
+        }
+    }
+
+    // In time, a butterfly's inputs as its sums take them: the untwiddled
+    // one placed, each other one times its twiddle of the table tw (into
+    // tr, ti, which may be xr, xi).
+    template <std::size_t R, typename P>
+    FFTDATA_INLINE void twiddled(P tw, std::size_t j, std::size_t h, L* xr, L* xi, L* tr, L* ti)
+    {
+        xr[0] = untwiddled(xr[0]);
+        xi[0] = untwiddled(xi[0]);
+        for (std::size_t q = 1; q < R; ++q)
+            times(xr[q],
+                  xi[q],
+                  static_cast<L>(tw[2 * (q - 1) * h + j]),
+                  static_cast<L>(tw[2 * (q - 1) * h + h + j]),
+                  &tr[q],
+                  &ti[q]);
+    }
+
     // x times the twiddle (c, u), x first shifted by --twiddled-shift
     // (placed: a twiddle's operand, not a product inside the butterfly).
     // Where they lie within 32 bits in wider lanes, they are taken as

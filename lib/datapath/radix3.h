@@ -28,21 +28,10 @@ void radix3_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, st
         for (std::size_t j = j0; j < j1; ++j) {
             L xr[3];
             L xi[3];
-            for (std::size_t q = 0; q < 3; ++q) {
-                xr[q] = code.scale(r0[j + q * h]);
-                xi[q] = code.scale(i0[j + q * h]);
-            }
-            xr[0] = code.untwiddled(xr[0]);
-            xi[0] = code.untwiddled(xi[0]);
+            code.load(r0, i0, j, h, 3, xr, xi);
             L tr[3];
             L ti[3];
-            for (std::size_t q = 1; q < 3; ++q)
-                code.times(xr[q],
-                           xi[q],
-                           static_cast<L>(tw[2 * (q - 1) * h + j]),
-                           static_cast<L>(tw[2 * (q - 1) * h + h + j]),
-                           &tr[q],
-                           &ti[q]);
+            code.template twiddled<3>(tw, j, h, xr, xi, tr, ti);
             const L sr = code.in_rule(code.add(static_cast<L>(tr[1] + tr[2])));
             const L si = code.in_rule(code.add(static_cast<L>(ti[1] + ti[2])));
             const L dr0 = code.in_rule(code.add(static_cast<L>(tr[1] - tr[2])));

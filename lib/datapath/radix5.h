@@ -40,21 +40,10 @@ void radix5_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, st
         for (std::size_t j = j0; j < j1; ++j) {
             L xr[5];
             L xi[5];
-            for (std::size_t q = 0; q < 5; ++q) {
-                xr[q] = code.scale(r0[j + q * h]);
-                xi[q] = code.scale(i0[j + q * h]);
-            }
-            xr[0] = code.untwiddled(xr[0]);
-            xi[0] = code.untwiddled(xi[0]);
+            code.load(r0, i0, j, h, 5, xr, xi);
             L tr[5];
             L ti[5];
-            for (std::size_t q = 1; q < 5; ++q)
-                code.times(xr[q],
-                           xi[q],
-                           static_cast<L>(tw[2 * (q - 1) * h + j]),
-                           static_cast<L>(tw[2 * (q - 1) * h + h + j]),
-                           &tr[q],
-                           &ti[q]);
+            code.template twiddled<5>(tw, j, h, xr, xi, tr, ti);
             const L pr = I(static_cast<L>(tr[1] + tr[4]));
             const L pi = I(static_cast<L>(ti[1] + ti[4]));
             const L qr = I(static_cast<L>(tr[1] - tr[4]));

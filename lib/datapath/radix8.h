@@ -37,21 +37,9 @@ void radix8_stage(rows<L, P, K>& r, const kernel_stage& st, std::int32_t* re, st
         for (std::size_t j = j0; j < j1; ++j) {
             L xr[8];
             L xi[8];
-            for (std::size_t q = 0; q < 8; ++q) {
-                xr[q] = code.scale(r0[j + q * h]);
-                xi[q] = code.scale(i0[j + q * h]);
-            }
-            if (!dif) {
-                xr[0] = code.untwiddled(xr[0]);
-                xi[0] = code.untwiddled(xi[0]);
-                for (std::size_t q = 1; q < 8; ++q)
-                    code.times(xr[q],
-                               xi[q],
-                               static_cast<L>(tw[2 * (q - 1) * h + j]),
-                               static_cast<L>(tw[2 * (q - 1) * h + h + j]),
-                               &xr[q],
-                               &xi[q]);
-            }
+            code.load(r0, i0, j, h, 8, xr, xi);
+            if (!dif)
+                code.template twiddled<8>(tw, j, h, xr, xi, xr, xi);
             L ar[4];
             L ai[4];
             L br[4];
