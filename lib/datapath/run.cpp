@@ -454,54 +454,51 @@ bool dp_run(const dp_plan& plan, std::vector<std::int32_t>* re, std::vector<std:
     const dp_stage& last = plan.stages[stages - 1];
     if (plan.final_shift != 0) {
         const bool wrap = overflow_rules[plan.overflow].wraps;
-        // In 64 bits where every step lies within them: a word below 2^31
-        // shifted left by 31 bits at most, or plus terms below 2^62.
         const shift_terms t = shift_terms_of(plan.final_shift, plan.final_round);
-        const i128 most = static_cast<i128>(1) << 62;
-        const auto within = [&](i128 v) { return v <= most && v >= -most; };
-        if (t.left <= 31 && within(t.add) && within(t.add + t.neg)) {
-            using L = std::int64_t;
+        // Every word R(w, k) in lanes of L (its unsigned U), then brought
+        // into the last stage's width; the rule and whether the shift goes
+        // left known in each loop, for the compiler's vectors.
+        const auto words = [&](auto lane, auto unsigned_lane, auto wraps, auto left) {
+            using L = decltype(lane);
+            using U = decltype(unsigned_lane);
             const L lo = -(L{1} << (last.width - 1));
             const L hi = (L{1} << (last.width - 1)) - 1;
-            const auto mask = static_cast<std::uint64_t>((std::uint64_t{1} << last.width) - 1);
+            const U mask = (U{1} << last.width) - 1;
             const auto add = static_cast<L>(t.add);
             const auto neg = static_cast<L>(t.neg);
             const auto odd = static_cast<L>(t.odd);
-            // The rule and whether the shift goes left known in each loop,
-            // for the compiler's vectors.
-            const auto words = [&](auto wraps, auto left) {
-                std::int64_t count = 0;
-                for (std::vector<std::int32_t>* v : {re, im})
-                    for (std::int32_t& w : *v) {
-                        const L x =
-                            left ? static_cast<L>(static_cast<L>(w) << t.left)
-                                 : shift_by<L>(w, 0, t.right, add, neg, odd, false, true, true);
-                        const L y = wraps ? wrapped_to<L, std::uint64_t>(x, lo, mask)
-                                          : saturated_to<L, std::uint64_t>(x, lo, hi);
-                        count += y != x ? 1 : 0;
-                        w = static_cast<std::int32_t>(y);
-                    }
-                result->final_shift.outputs += count;
-            };
+            std::int64_t count = 0;
+            for (std::vector<std::int32_t>* v : {re, im})
+                for (std::int32_t& w : *v) {
+                    const L x = left ? static_cast<L>(static_cast<L>(w) << t.left)
+                                     : shift_by<L>(w, 0, t.right, add, neg, odd, false, true, true);
+                    const L y =
+                        wraps ? wrapped_to<L, U>(x, lo, mask) : saturated_to<L, U>(x, lo, hi);
+                    count += y != x ? 1 : 0;
+                    w = static_cast<std::int32_t>(y);
+                }
+            result->final_shift.outputs += count;
+        };
+        const auto in_lanes = [&](auto lane, auto unsigned_lane) {
             using yes = std::true_type;
             using no = std::false_type;
             if (wrap && t.left > 0)
-                words(yes{}, yes{});
+                words(lane, unsigned_lane, yes{}, yes{});
             else if (wrap)
-                words(yes{}, no{});
+                words(lane, unsigned_lane, yes{}, no{});
             else if (t.left > 0)
-                words(no{}, yes{});
+                words(lane, unsigned_lane, no{}, yes{});
             else
-                words(no{}, no{});
-        } else {
-            for (std::vector<std::int32_t>* v : {re, im})
-                for (std::int32_t& w : *v) {
-                    const i128 x = round_shift(w, plan.final_shift, plan.final_round);
-                    const i128 y = into_width(x, last.width, wrap);
-                    result->final_shift.outputs += y != x ? 1 : 0;
-                    w = static_cast<std::int32_t>(y);
-                }
-        }
+                words(lane, unsigned_lane, no{}, no{});
+        };
+        // In 64 bits where every step lies within them: a word below 2^31
+        // shifted left by 31 bits at most, or plus terms below 2^62.
+        const i128 most = static_cast<i128>(1) << 62;
+        const auto within = [&](i128 v) { return v <= most && v >= -most; };
+        if (t.left <= 31 && within(t.add) && within(t.add + t.neg))
+            in_lanes(std::int64_t{}, std::uint64_t{});
+        else
+            in_lanes(i128{}, u128{});
         if (overflow_rules[plan.overflow].refuses && result->final_shift.outputs > 0) {
             result->refused = static_cast<int>(stages) + 1;
             return false;
